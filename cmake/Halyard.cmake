@@ -1,0 +1,46 @@
+# Helpers every folder's CMakeLists uses.
+#
+#   halyard_sources(<target> file...)      add sources of this folder to a library
+#   halyard_test(<name> LABEL <folder> SOURCES file... [DEPS lib...] [WINE])
+#
+# A test links GoogleTest's main, the core, Quillet's core and the stand-ins.
+# WINE marks a test that the windows preset also builds and runs under Wine;
+# native-only tests are skipped there.
+
+function(halyard_sources target)
+  foreach(f IN LISTS ARGN)
+    target_sources(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+  endforeach()
+endfunction()
+
+function(halyard_test name)
+  cmake_parse_arguments(T "WINE" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT T_LABEL)
+    message(FATAL_ERROR "halyard_test(${name}) needs a LABEL")
+  endif()
+  if(CMAKE_CROSSCOMPILING AND NOT T_WINE)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_DEPS}
+      halyard_core quillet_core halyard_standins halyard_base
+      GTest::gtest GTest::gmock GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING)
+    target_link_options(${name} PRIVATE -static)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT 600)
+endfunction()
+
+# A static library with no sources yet cannot be created; give each an
+# empty translation unit so folders can fill them in any order.
+function(halyard_finish_empty_libraries)
+  foreach(lib IN LISTS ARGN)
+    get_target_property(srcs ${lib} SOURCES)
+    if(NOT srcs)
+      file(WRITE "${CMAKE_BINARY_DIR}/${lib}_empty.cpp" "// intentionally empty\n")
+      target_sources(${lib} PRIVATE "${CMAKE_BINARY_DIR}/${lib}_empty.cpp")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,39 @@
+# Third-party libraries. Natively they come from Debian's packages; for the
+# cross build their sources are unpacked by the entry script under
+# ${HALYARD_THIRD_PARTY_DIR} and compiled here. Nothing third-party is in
+# the repository.
+
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(GTest REQUIRED)
+  find_package(pugixml REQUIRED)
+  add_library(halyard::pugixml ALIAS pugixml::pugixml)
+  find_package(benchmark QUIET)
+else()
+  set(_pugi "${HALYARD_THIRD_PARTY_DIR}/pugixml/src")
+  if(NOT EXISTS "${_pugi}/pugixml.cpp")
+    message(FATAL_ERROR "pugixml sources missing in ${_pugi}; run ./x build")
+  endif()
+  add_library(halyard_pugixml STATIC "${_pugi}/pugixml.cpp")
+  target_include_directories(halyard_pugixml SYSTEM PUBLIC "${_pugi}")
+  add_library(halyard::pugixml ALIAS halyard_pugixml)
+
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gmock ALIAS gmock)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+endif()
+
+# tree-sitter runtime and the C# grammar, compiled from the npm packages'
+# C sources in both builds.
+set(_ts "${HALYARD_THIRD_PARTY_DIR}/node_modules/tree-sitter/vendor/tree-sitter/lib")
+set(_tscs "${HALYARD_THIRD_PARTY_DIR}/node_modules/tree-sitter-c-sharp/src")
+if(EXISTS "${_ts}/src/lib.c" AND EXISTS "${_tscs}/parser.c")
+  add_library(halyard_treesitter STATIC "${_ts}/src/lib.c" "${_tscs}/parser.c" "${_tscs}/scanner.c")
+  target_include_directories(halyard_treesitter SYSTEM PUBLIC "${_ts}/include" PRIVATE "${_ts}/src" "${_tscs}")
+  set_target_properties(halyard_treesitter PROPERTIES C_STANDARD 11 POSITION_INDEPENDENT_CODE ON)
+  add_library(halyard::treesitter ALIAS halyard_treesitter)
+else()
+  message(FATAL_ERROR "tree-sitter sources missing under ${HALYARD_THIRD_PARTY_DIR}; run ./x build")
+endif()
