@@ -1,0 +1,19 @@
+#include "addin/TessaryVS.h"
+
+
+namespace halyard {
+
+void TessaryVS::Release() {
+  CurrentProject.reset();
+  CurrentModel.reset();
+  RunningObjects.reset();
+  CurrentSyncDoc.reset();
+  CurrentPackageGuid.clear();
+  CurrentProjectGuid.clear();
+}
+
+void EnsureUtility(TessaryVS& vs) {
+  if (!vs.RunningObjects) vs.RunningObjects = vs.os.objects.Create(kUtilityClsid);
+}
+
+}  // namespace halyard

@@ -1,0 +1,51 @@
+#include "automation/Object.h"
+
+namespace automation {
+
+Variant Object::Get(std::string_view name) {
+  Args args;
+  return Invoke(name, InvokeKind::PropertyGet, args);
+}
+
+Variant Object::Get(std::string_view name, Args args) { return Invoke(name, InvokeKind::PropertyGet, args); }
+
+void Object::Put(std::string_view name, Variant value) {
+  Args args{std::move(value)};
+  Invoke(name, InvokeKind::PropertyPut, args);
+}
+
+void Object::PutRef(std::string_view name, Variant value) {
+  Args args{std::move(value)};
+  Invoke(name, InvokeKind::PropertyPutRef, args);
+}
+
+Variant Object::Call(std::string_view name, Args args) { return Invoke(name, InvokeKind::Method, args); }
+
+Variant Object::CallRef(std::string_view name, Args& args) { return Invoke(name, InvokeKind::Method, args); }
+
+ObjectPtr Object::GetObjectRef(std::string_view name) { return ObjectOf(Get(name)); }
+
+ObjectPtr Object::GetObjectRef(std::string_view name, Args args) { return ObjectOf(Get(name, std::move(args))); }
+
+ObjectPtr ObjectOf(const Variant& v) {
+  if (!v.IsObject()) {
+    if (v.IsEmpty() || v.IsNull()) throw Error::Standard(errors::kObjectNotSet);
+    throw Error::Standard(errors::kObjectRequired);
+  }
+  if (!v.RawObject()) throw Error::Standard(errors::kObjectNotSet);
+  return v.RawObject();
+}
+
+void ForEachItem(const ObjectPtr& collection, const std::function<void(const Variant&)>& visit) {
+  if (!collection) throw Error::Standard(errors::kObjectNotSet);
+  int32_t count = collection->Get("Count").ToLong();
+  for (int32_t i = 1; i <= count; ++i) visit(collection->Get("Item", {Variant(i)}));
+}
+
+std::vector<Variant> ItemsOf(const ObjectPtr& collection) {
+  std::vector<Variant> items;
+  ForEachItem(collection, [&](const Variant& v) { items.push_back(v); });
+  return items;
+}
+
+}  // namespace automation

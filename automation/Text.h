@@ -1,0 +1,42 @@
+// Text: the string helpers automation code leans on.
+//
+// Strings in the core are UTF-8. Comparisons "without regard to case" fold
+// ASCII letters only, which is what GUIDs, member names and the file names
+// the system compares need.
+//
+//   EqualsNoCase("{ab-1}", "{AB-1}")  // true
+//   ReplaceAll("a\\nb", "\\n", "\r\n") // "a\r\nb"
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace automation {
+
+std::string ToLowerAscii(std::string_view s);
+std::string ToUpperAscii(std::string_view s);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+bool StartsWith(std::string_view s, std::string_view prefix);
+bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+bool EndsWithNoCase(std::string_view s, std::string_view suffix);
+// Position of `needle` in `haystack` ignoring ASCII case, or npos.
+size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t from = 0);
+// Spaces (only spaces, as automation's Trim) removed at both ends.
+std::string Trim(std::string_view s);
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+// Replaces the first occurrence of `from`; returns false when there is none.
+bool ReplaceFirst(std::string& s, std::string_view from, std::string_view to);
+std::vector<std::string> Split(std::string_view s, char sep);
+// Upper-case hexadecimal without leading zeros; a negative number as its
+// 32-bit two's complement (eight digits).
+std::string HexNumber(int32_t n);
+
+// Functor for maps keyed case-insensitively.
+struct NoCaseLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
+}  // namespace automation
