@@ -22,6 +22,7 @@ namespace halyard {
 
 class CVSModel;
 class CTessaryModel;
+class ProjectGuidCache;
 
 // The class identifier of Quillet's running-object utility.
 inline constexpr const char* kUtilityClsid = "{27A85639-4EB9-4E09-8BAD-60E5863F337F}";
@@ -42,6 +43,9 @@ struct TessaryVS {
   // Quillet's running-object utility (IUtility), or null.
   automation::ObjectPtr RunningObjects;
   bool MergeInProgress = false;
+  // Project GUIDs read from project files (vslink/Discovery.h); a cache,
+  // not state, so Release() keeps it.
+  std::shared_ptr<ProjectGuidCache> ProjectGuids;
 
   // What Tessary_Disconnect releases.
   void Release();

@@ -2,6 +2,12 @@
 
 namespace automation {
 
+uint32_t Object::Advise(const std::shared_ptr<Object>&) {
+  throw Error(errors::kNoSuchMember, "Object does not raise events");
+}
+
+void Object::Unadvise(uint32_t) {}
+
 Variant Object::Get(std::string_view name) {
   Args args;
   return Invoke(name, InvokeKind::PropertyGet, args);

@@ -49,6 +49,13 @@ class Object : public std::enable_shared_from_this<Object> {
   // the process may answer true for every name.
   virtual bool HasMember(std::string_view name) const = 0;
 
+  // Advise subscribes `sink` to this object's events: the object then
+  // calls the sink's members by the events' names (for example
+  // "OnBuildDone") with the events' arguments. Returns a cookie for
+  // Unadvise. Objects without events raise Error 438.
+  virtual uint32_t Advise(const std::shared_ptr<Object>& sink);
+  virtual void Unadvise(uint32_t cookie);
+
   // Get reads a property (or calls a parameterless method).
   Variant Get(std::string_view name);
   Variant Get(std::string_view name, Args args);

@@ -41,7 +41,7 @@ void Control::SetFocus() {
 bool Control::HasFocus() const { return owner_ && owner_->Focused() == this; }
 
 void Control::Changed() {
-  if (owner_) owner_->NotifyChanged();
+  if (owner_) owner_->NotifyChanged(this);
 }
 
 void Button::Click() {

@@ -64,7 +64,7 @@ class Dialog {
   // For controls.
   void Register(Control* control);
   void SetFocusTo(Control* control);
-  void NotifyChanged() { shell_.OnChanged(*this); }
+  void NotifyChanged(const Control* control = nullptr) { shell_.OnChanged(*this, control); }
 
  protected:
   virtual void OnLoad() {}

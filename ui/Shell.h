@@ -17,6 +17,7 @@
 namespace ui {
 
 class Dialog;
+class Control;
 
 // Message-box flags and answers, with the platform's values.
 namespace mb {
@@ -79,8 +80,9 @@ class Shell {
   // Milliseconds on the shell's clock, for timers.
   virtual int64_t Now() const = 0;
 
-  // Called by controls and dialogs when what they show changed.
-  virtual void OnChanged(Dialog& /*dialog*/) {}
+  // Called by controls and dialogs when what they show changed; `control`
+  // is null when the dialog itself changed (caption, closing).
+  virtual void OnChanged(Dialog& /*dialog*/, const Control* /*control*/) {}
 };
 
 }  // namespace ui

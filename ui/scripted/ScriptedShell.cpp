@@ -122,6 +122,7 @@ void ScriptedShell::ShowModal(Dialog& dialog, Dialog* /*owner*/) {
       break;
     }
   }
+  if (!script) script = defaultScript_;
   if (script) script(dialog, *this);
   if (dialog.IsClosed()) return;
   if (!RunUntil([&] { return dialog.IsClosed(); }, idleLimitMs_))

@@ -59,6 +59,8 @@ class ScriptedShell : public Shell {
   // the message must contain; a mismatch fails the script.
   void AnswerNext(int answer, std::string expectedTextPart = {});
   const std::vector<MessageRecord>& Messages() const { return messages_; }
+  bool HasQueuedAnswer() const { return !answers_.empty(); }
+  bool HasQueuedOpenFileAnswer() const { return !openFileAnswers_.empty(); }
   void ClearMessages() { messages_.clear(); }
 
   // Dialogs: scripts run in the order the dialogs are shown, per dialog
@@ -67,6 +69,10 @@ class ScriptedShell : public Shell {
   void OnDialog(const std::string& dialogName, DialogScript script);
   template <class D>
   void OnDialog(std::function<void(D&, ScriptedShell&)> script);
+  // The script for dialogs that have none queued (for example a shell that
+  // asks a person at a terminal). Without one such dialogs run their
+  // timers until they close.
+  void SetDefaultScript(DialogScript script) { defaultScript_ = std::move(script); }
   // Names of the dialogs shown, in order.
   const std::vector<std::string>& DialogsShown() const { return shown_; }
 
@@ -121,6 +127,7 @@ class ScriptedShell : public Shell {
   std::vector<MessageRecord> messages_;
   std::map<std::string, std::deque<DialogScript>> scripts_;
   std::vector<std::string> shown_;
+  DialogScript defaultScript_;
   std::deque<std::optional<std::string>> openFileAnswers_;
   std::vector<OpenFileRecord> openFiles_;
   std::vector<Dialog*> stack_;

@@ -1,0 +1,225 @@
+// HostRepository: the stand-in of the modelling host's repository.
+//
+// It offers, by name and late-bound, every member the add-in calls on the
+// host (listed in standins/host/README.md, the contract for every client):
+// library version, connections-entry state, tree selection, context item,
+// lookups by id and GUID, the package's code-model export, tabs and the
+// search import. It is built in a few lines by tests or loaded from a
+// repository file, and saved back atomically.
+//
+//   auto repo = standins::host::HostRepository::Create();
+//   repo->SetLibraryVersion(793);
+//   auto model = repo->AddRootPackage("Model");
+//   auto domain = model->AddPackage("Domain")->Linked(true)
+//                     ->Contents("<CodeModel Name=\"Domain\"><Class Name=\"Customer\"/></CodeModel>");
+//   auto customer = domain->AddElement("Customer", "Class")->CodeFile("C:\\src\\Customer.cs");
+//   customer->AddMethod("Save");
+//   repo->SelectInTree(customer);
+//   automation::ObjectPtr r = repo;   // what the add-in receives
+//
+// Objects are kept by the repository; ids are handed out from 1 upwards
+// (packages, elements and other items each count on their own) and GUIDs
+// are made up when the builder is given none.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "automation/Object.h"
+#include "platform/Platform.h"
+
+namespace standins::host {
+
+// Object kinds the host reports through ObjectType.
+namespace kind {
+inline constexpr int32_t kNone = 0;
+inline constexpr int32_t kElement = 4;
+inline constexpr int32_t kPackage = 5;
+inline constexpr int32_t kDiagram = 8;  // holds a package identifier
+inline constexpr int32_t kAttribute = 23;
+inline constexpr int32_t kMethod = 24;
+inline constexpr int32_t kParameter = 25;  // its element must be selected instead
+}  // namespace kind
+
+class HostRepository;
+class HostPackage;
+class HostElement;
+class HostItem;
+using HostPackagePtr = std::shared_ptr<HostPackage>;
+using HostElementPtr = std::shared_ptr<HostElement>;
+using HostItemPtr = std::shared_ptr<HostItem>;
+
+// HostItem: an object that is neither package nor element: a diagram
+// (kind 8), an attribute or method of an element (23, 24), a parameter
+// (25) or any other kind a test needs.
+class HostItem : public automation::Dispatchable<HostItem> {
+ public:
+  static const automation::MemberTable<HostItem>& Members();
+
+  int32_t kind = 0;
+  int32_t id = 0;
+  std::string name;
+  std::string guid;
+  int32_t packageId = 0;  // the package that holds it
+  int32_t parentId = 0;   // the element that owns it; 0 when a package holds it directly
+};
+
+// HostElement: a model element (kind 4).
+class HostElement : public automation::Dispatchable<HostElement> {
+ public:
+  static const automation::MemberTable<HostElement>& Members();
+
+  // Builder.
+  HostElementPtr CodeFile(std::string path);
+  HostElementPtr Guid(std::string guid);
+  HostElementPtr Data(size_t index, std::string text);
+  HostItemPtr AddAttribute(std::string name);
+  HostItemPtr AddMethod(std::string name);
+  HostItemPtr AddItem(int32_t kind, std::string name);
+
+  int32_t id = 0;
+  std::string name;
+  std::string type;  // "Class", "Interface", "Enumeration", ...
+  std::string guid;
+  int32_t packageId = 0;
+  std::string codeFile;
+  std::vector<std::string> dataStrings;  // indexed data strings; missing ones read ""
+  std::vector<HostItemPtr> items;
+
+ private:
+  friend class HostRepository;
+  std::weak_ptr<HostRepository> repo_;
+};
+
+// HostPackage: a package (kind 5). A root of the model has ParentID 0.
+class HostPackage : public automation::Dispatchable<HostPackage> {
+ public:
+  static const automation::MemberTable<HostPackage>& Members();
+
+  // Builder.
+  HostPackagePtr AddPackage(std::string name, std::string guid = {});
+  HostElementPtr AddElement(std::string name, std::string type = "Class", std::string guid = {});
+  HostItemPtr AddDiagram(std::string name);
+  HostItemPtr AddItem(int32_t kind, std::string name);
+  HostPackagePtr Linked(bool linked);
+  HostPackagePtr Guid(std::string guid);
+  // The package's contents as a Model document ("CodeModel" element text).
+  HostPackagePtr Contents(std::string codeModelXml);
+
+  // The Model document text the code-model export hands out: the contents
+  // when given, else one written from the package's elements and
+  // sub-packages (see README.md).
+  std::string ExportText() const;
+
+  int32_t id = 0;
+  std::string name;
+  std::string guid;
+  int32_t parentId = 0;
+  bool linked = false;
+  std::optional<std::string> contents;
+  std::vector<HostPackagePtr> packages;
+  std::vector<HostElementPtr> elements;
+  std::vector<HostItemPtr> items;
+
+ private:
+  friend class HostRepository;
+  std::weak_ptr<HostRepository> repo_;
+};
+
+// HostRepository: the repository object handed to every add-in member.
+class HostRepository : public automation::Dispatchable<HostRepository> {
+ public:
+  static const automation::MemberTable<HostRepository>& Members();
+  static std::shared_ptr<HostRepository> Create();
+
+  // Loads a repository file (format in README.md). Errors: automation
+  // errors 53 (missing file) and 5 with the parser's description.
+  static std::shared_ptr<HostRepository> Load(const std::string& path);
+  static std::shared_ptr<HostRepository> Parse(const std::string& xmlText);
+  // Writes the repository file through a temporary file renamed over the
+  // target, so a failed save leaves the old file whole.
+  void Save(const std::string& path) const;
+  std::string ToXml() const;
+
+  // Builder.
+  HostPackagePtr AddRootPackage(std::string name, std::string guid = {});
+  void SetLibraryVersion(int32_t version) { libraryVersion_ = version; }
+  void SetConnectionsEnabled(bool enabled) { connectionsEnabled_ = enabled; }
+  // Tree selection and context item; nullptr clears them (kind 0).
+  void SelectInTree(automation::ObjectPtr object) { treeSelection_ = std::move(object); }
+  void SetContext(automation::ObjectPtr object) { context_ = std::move(object); }
+  // Where AddTab creates the control it hosts; without one AddTab fails
+  // with Error 429.
+  void SetObjectFactory(platform::ObjectFactory* factory) { factory_ = factory; }
+  // Makes the next call of `member` (any case) fail with `error`.
+  void FailNext(std::string member, automation::Error error);
+
+  // Lookups (null when absent).
+  HostPackagePtr FindPackage(int32_t id) const;
+  HostPackagePtr FindPackage(const std::string& guid) const;
+  HostElementPtr FindElement(int32_t id) const;
+  HostElementPtr FindElement(const std::string& guid) const;
+  const std::vector<HostPackagePtr>& Roots() const { return roots_; }
+
+  int32_t LibraryVersion() const { return libraryVersion_; }
+  bool ConnectionsEnabled() const { return connectionsEnabled_; }
+
+  // What the add-in did to the host.
+  struct Tab {
+    std::string caption;
+    std::string progId;
+    automation::ObjectPtr control;
+  };
+  const std::vector<Tab>& Tabs() const { return tabs_; }
+  // Captions passed to ActivateTab, in order.
+  const std::vector<std::string>& ActivatedTabs() const { return activated_; }
+  // Texts passed to ImportSearchDefinition, in order.
+  const std::vector<std::string>& ImportedSearches() const { return searches_; }
+  // Every member called on the repository, by its name in the table.
+  const std::vector<std::string>& Calls() const { return calls_; }
+  // Closes a tab as the user would; the host then tells the add-in.
+  bool CloseTab(const std::string& caption);
+
+  automation::Variant Invoke(std::string_view name, automation::InvokeKind kind,
+                             automation::Args& args) override;
+
+ private:
+  friend class HostPackage;
+  friend class HostElement;
+  // id 0 takes the next free number.
+  HostPackagePtr NewPackage(std::string name, std::string guid, int32_t parentId, int32_t id = 0);
+  HostElementPtr NewElement(std::string name, std::string type, std::string guid, int32_t packageId,
+                            int32_t id = 0);
+  HostItemPtr NewItem(int32_t kind, std::string name, int32_t packageId, int32_t parentId, int32_t id = 0,
+                      std::string guid = {});
+  static int32_t KindOf(const automation::ObjectPtr& object);
+
+  int32_t libraryVersion_ = 793;
+  bool connectionsEnabled_ = true;
+  automation::ObjectPtr treeSelection_;
+  automation::ObjectPtr context_;
+  platform::ObjectFactory* factory_ = nullptr;
+  std::vector<HostPackagePtr> roots_;
+  std::map<int32_t, HostPackagePtr> packagesById_;
+  std::map<int32_t, HostElementPtr> elementsById_;
+  int32_t nextPackageId_ = 1;
+  int32_t nextElementId_ = 1;
+  int32_t nextItemId_ = 1;
+  int32_t guidCounter_ = 0;
+  std::vector<Tab> tabs_;
+  std::vector<std::string> activated_;
+  std::vector<std::string> searches_;
+  std::vector<std::string> calls_;
+  std::map<std::string, automation::Error, automation::NoCaseLess> failNext_;
+
+ public:
+  std::string NewGuid();
+  // Lookup of any object (package, element, item) by GUID, for loading.
+  automation::ObjectPtr FindAnyByGuid(const std::string& guid) const;
+};
+
+}  // namespace standins::host

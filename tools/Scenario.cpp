@@ -1,0 +1,104 @@
+#include "tools/Scenario.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "automation/Text.h"
+#include "ui/Shell.h"
+
+namespace halyard::host {
+
+std::vector<std::string> Scenario::Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string current;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (any) words.push_back(current);
+      current.clear();
+      any = false;
+    } else if (!quoted && c == '#') {
+      break;
+    } else {
+      current += c;
+      any = true;
+    }
+  }
+  if (quoted) throw std::runtime_error("unterminated quote");
+  if (any) words.push_back(current);
+  return words;
+}
+
+int Scenario::AnswerFromWord(const std::string& word) {
+  std::string w = automation::ToLowerAscii(word);
+  if (w == "ok") return ui::mb::kIdOk;
+  if (w == "cancel") return ui::mb::kIdCancel;
+  if (w == "yes") return ui::mb::kIdYes;
+  if (w == "no") return ui::mb::kIdNo;
+  return 0;
+}
+
+Scenario Scenario::Parse(const std::string& text) {
+  static const std::vector<std::string> kVerbs = {"wait",  "click",  "dblclick", "check",  "uncheck", "press",
+                                                  "select", "type",  "toggle",   "escape", "enter",   "close"};
+  Scenario scenario;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  DialogSteps* open = nullptr;
+  auto fail = [&](const std::string& why) {
+    throw std::runtime_error("scenario line " + std::to_string(number) + ": " + why);
+  };
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> words;
+    try {
+      words = Words(line);
+    } catch (const std::runtime_error& e) {
+      fail(e.what());
+    }
+    if (words.empty()) continue;
+    const std::string verb = automation::ToLowerAscii(words[0]);
+    if (open) {
+      if (verb == "end") {
+        open = nullptr;
+        continue;
+      }
+      bool known = false;
+      for (const auto& v : kVerbs) known = known || v == verb;
+      if (!known) fail("unknown dialog step '" + words[0] + "'");
+      open->steps.push_back({verb, std::vector<std::string>(words.begin() + 1, words.end()), number});
+      continue;
+    }
+    if (verb == "message") {
+      if (words.size() < 2 || !AnswerFromWord(words[1])) fail("message needs an answer: ok, cancel, yes or no");
+      scenario.messages.push_back({AnswerFromWord(words[1]), words.size() > 2 ? words[2] : std::string()});
+    } else if (verb == "open-file") {
+      if (words.size() != 2) fail("open-file needs a path or 'cancel'");
+      scenario.openFiles.push_back(automation::EqualsNoCase(words[1], "cancel") ? std::string() : words[1]);
+    } else if (verb == "dialog") {
+      if (words.size() != 2) fail("dialog needs a dialog name");
+      scenario.dialogs.push_back({words[1], {}});
+      open = &scenario.dialogs.back();
+    } else {
+      fail("unknown line '" + words[0] + "'");
+    }
+  }
+  if (open) throw std::runtime_error("scenario: dialog " + open->dialog + " has no 'end'");
+  return scenario;
+}
+
+Scenario Scenario::FromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read scenario file " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Parse(text.str());
+}
+
+}  // namespace halyard::host

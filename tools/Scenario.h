@@ -1,0 +1,55 @@
+// Scenario: the answers halyard-host gives in place of a person.
+//
+// A scenario is a text file of lines; "#" starts a comment.
+//
+//   message yes "Connect package"      # next message box; must contain the text
+//   open-file C:\work\Shop.sln          # next open-file dialog ("cancel" cancels)
+//   dialog frmConnections               # steps for the next showing of that dialog
+//     wait 1000                         # let timers run for 1000 ms
+//     click ListViewVSProjects "Shop.Core"
+//     press cmdConnect
+//   end
+//
+// Dialog steps: wait <ms>; click|dblclick <list> <row>; check|uncheck
+// <list> <row>|all; press <button>; select <combo-or-list> <item>; type
+// <combo-or-text> <text>; toggle <check box>; escape; enter; close. A row
+// is a 0-based index or a text that the row's text or one of its sub-items
+// contains. Answers: ok, cancel, yes, no.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace halyard::host {
+
+struct Scenario {
+  struct Message {
+    int answer = 0;
+    std::string textPart;
+  };
+  struct Step {
+    std::string verb;
+    std::vector<std::string> args;
+    int line = 0;
+  };
+  struct DialogSteps {
+    std::string dialog;
+    std::vector<Step> steps;
+  };
+  // In file order; messages and open-file answers are taken in order, each
+  // dialog block by the next showing of its dialog.
+  std::vector<Message> messages;
+  std::vector<std::string> openFiles;  // "" cancels
+  std::vector<DialogSteps> dialogs;
+
+  // Parses a scenario; raises std::runtime_error naming the line of a
+  // mistake.
+  static Scenario Parse(const std::string& text);
+  static Scenario FromFile(const std::string& path);
+  // Splits a line into words; double quotes group words.
+  static std::vector<std::string> Words(const std::string& line);
+  // "yes" -> 6 etc.; 0 for an unknown word.
+  static int AnswerFromWord(const std::string& word);
+};
+
+}  // namespace halyard::host
