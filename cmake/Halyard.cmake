@@ -4,8 +4,11 @@
 #   halyard_test(<name> LABEL <folder> SOURCES file... [DEPS lib...] [WINE])
 #
 # A test links GoogleTest's main, the core, Quillet's core and the stand-ins.
-# WINE marks a test that the windows preset also builds and runs under Wine;
-# native-only tests are skipped there.
+# WINE marks a test that the windows preset also builds and runs under Wine
+# (through CMAKE_CROSSCOMPILING_EMULATOR); native-only tests are skipped
+# there. A Wine test that is a script rather than a test program is a plain
+# add_test whose COMMAND starts with ${HALYARD_WINE}, e.g.
+#   add_test(NAME x COMMAND ${HALYARD_WINE} cscript //nologo x.js)
 
 function(halyard_sources target)
   foreach(f IN LISTS ARGN)
@@ -25,9 +28,6 @@ function(halyard_test name)
   target_link_libraries(${name} PRIVATE ${T_DEPS}
       halyard_core quillet_core halyard_standins halyard_base
       GTest::gtest GTest::gmock GTest::gtest_main)
-  if(CMAKE_CROSSCOMPILING)
-    target_link_options(${name} PRIVATE -static)
-  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT 600)

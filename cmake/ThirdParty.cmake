@@ -20,9 +20,12 @@ else()
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gmock ALIAS gmock)
-  add_library(GTest::gtest_main ALIAS gtest_main)
+  # googletest's own CMakeLists defines the GTest:: names since 1.11.
+  foreach(_lib gtest gmock gtest_main)
+    if(NOT TARGET GTest::${_lib})
+      add_library(GTest::${_lib} ALIAS ${_lib})
+    endif()
+  endforeach()
 endif()
 
 # tree-sitter runtime and the C# grammar, compiled from the npm packages'
@@ -32,6 +35,9 @@ set(_tscs "${HALYARD_THIRD_PARTY_DIR}/node_modules/tree-sitter-c-sharp/src")
 if(EXISTS "${_ts}/src/lib.c" AND EXISTS "${_tscs}/parser.c")
   add_library(halyard_treesitter STATIC "${_ts}/src/lib.c" "${_tscs}/parser.c" "${_tscs}/scanner.c")
   target_include_directories(halyard_treesitter SYSTEM PUBLIC "${_ts}/include" PRIVATE "${_ts}/src" "${_tscs}")
+  # Linked statically into our programs and DLLs: the grammar must not add
+  # itself to a DLL's export table.
+  target_compile_definitions(halyard_treesitter PRIVATE TREE_SITTER_HIDE_SYMBOLS)
   set_target_properties(halyard_treesitter PROPERTIES C_STANDARD 11 POSITION_INDEPENDENT_CODE ON)
   add_library(halyard::treesitter ALIAS halyard_treesitter)
 else()

@@ -190,9 +190,12 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
  private:
   friend class HostPackage;
   friend class HostElement;
-  HostPackagePtr NewPackage(std::string name, std::string guid, int32_t parentId);
-  HostElementPtr NewElement(std::string name, std::string type, std::string guid, int32_t packageId);
-  HostItemPtr NewItem(int32_t kind, std::string name, int32_t packageId, int32_t parentId);
+  // id 0 takes the next free number.
+  HostPackagePtr NewPackage(std::string name, std::string guid, int32_t parentId, int32_t id = 0);
+  HostElementPtr NewElement(std::string name, std::string type, std::string guid, int32_t packageId,
+                            int32_t id = 0);
+  HostItemPtr NewItem(int32_t kind, std::string name, int32_t packageId, int32_t parentId, int32_t id = 0,
+                      std::string guid = {});
   static int32_t KindOf(const automation::ObjectPtr& object);
 
   int32_t libraryVersion_ = 793;

@@ -1,0 +1,577 @@
+#include "standins/host/HostRepository.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "automation/Collection.h"
+
+namespace standins::host {
+
+using automation::Args;
+using automation::Arg;
+using automation::Error;
+using automation::MemberTable;
+using automation::ObjectPtr;
+using automation::Variant;
+
+namespace {
+
+constexpr int32_t kHostFailure = static_cast<int32_t>(0x80004005u);  // E_FAIL
+
+Error NotFound() { return Error(kHostFailure, "Can't find matching ID", "Repository"); }
+
+// The result of a package's code-model export: one property, the text.
+class ExportResult : public automation::Dispatchable<ExportResult> {
+ public:
+  explicit ExportResult(std::string text) : text_(std::move(text)) {}
+  static const MemberTable<ExportResult>& Members() {
+    static const auto table =
+        MemberTable<ExportResult>().Get("Text", [](ExportResult& r, Args&) { return Variant(r.text_); });
+    return table;
+  }
+
+ private:
+  std::string text_;
+};
+
+template <class T>
+ObjectPtr CollectionOf(const std::vector<std::shared_ptr<T>>& items) {
+  auto c = std::make_shared<automation::Collection>();
+  for (const auto& item : items) c->Add(Variant(ObjectPtr(item)));
+  return c;
+}
+
+void WriteExport(pugi::xml_node parent, const HostPackage& package) {
+  for (const auto& sub : package.packages) {
+    auto ns = parent.append_child("Namespace");
+    ns.append_attribute("Name") = sub->name.c_str();
+    WriteExport(ns, *sub);
+  }
+  for (const auto& element : package.elements) {
+    const char* tag = nullptr;
+    if (element->type == "Class" || element->type == "Interface") tag = "Class";
+    else if (element->type == "Enumeration") tag = "Enum";
+    else if (element->type == "Struct") tag = "Struct";
+    if (!tag) continue;
+    auto node = parent.append_child(tag);
+    node.append_attribute("Name") = element->name.c_str();
+    if (!element->codeFile.empty()) node.append_child("GenFile").text() = element->codeFile.c_str();
+  }
+}
+
+std::string Serialize(const pugi::xml_node& node) {
+  std::ostringstream out;
+  node.print(out, "", pugi::format_raw);
+  return out.str();
+}
+
+}  // namespace
+
+// --- HostItem ---------------------------------------------------------------
+
+const MemberTable<HostItem>& HostItem::Members() {
+  static const auto table = MemberTable<HostItem>()
+      .Get("ObjectType", [](HostItem& i, Args&) { return Variant(i.kind); })
+      .Get("Name", [](HostItem& i, Args&) { return Variant(i.name); })
+      .Get("ID", [](HostItem& i, Args&) { return Variant(i.id); })
+      .Get("GUID", [](HostItem& i, Args&) { return Variant(i.guid); })
+      .Get("PackageID", [](HostItem& i, Args&) { return Variant(i.packageId); })
+      .Get("ParentID", [](HostItem& i, Args&) { return Variant(i.parentId); });
+  return table;
+}
+
+// --- HostElement ------------------------------------------------------------
+
+const MemberTable<HostElement>& HostElement::Members() {
+  static const auto table = MemberTable<HostElement>()
+      .Get("ObjectType", [](HostElement&, Args&) { return Variant(kind::kElement); })
+      .Get("Name", [](HostElement& e, Args&) { return Variant(e.name); })
+      .Get("Type", [](HostElement& e, Args&) { return Variant(e.type); })
+      .Get("ElementID", [](HostElement& e, Args&) { return Variant(e.id); })
+      .Get("ElementGUID", [](HostElement& e, Args&) { return Variant(e.guid); })
+      .Get("PackageID", [](HostElement& e, Args&) { return Variant(e.packageId); })
+      .Get("ParentID", [](HostElement&, Args&) { return Variant(int32_t{0}); })
+      .Get("CodeFilePath", [](HostElement& e, Args&) { return Variant(e.codeFile); })
+      .Get("DataString", [](HostElement& e, Args& a) {
+        automation::RequireArgs(a, 1);
+        int32_t index = a[0].ToLong();
+        if (index < 0) throw Error::Standard(automation::errors::kSubscriptOutOfRange);
+        auto i = static_cast<size_t>(index);
+        return Variant(i < e.dataStrings.size() ? e.dataStrings[i] : std::string());
+      });
+  return table;
+}
+
+HostElementPtr HostElement::CodeFile(std::string path) {
+  codeFile = std::move(path);
+  return std::static_pointer_cast<HostElement>(shared_from_this());
+}
+
+HostElementPtr HostElement::Guid(std::string value) {
+  guid = std::move(value);
+  return std::static_pointer_cast<HostElement>(shared_from_this());
+}
+
+HostElementPtr HostElement::Data(size_t index, std::string text) {
+  if (dataStrings.size() <= index) dataStrings.resize(index + 1);
+  dataStrings[index] = std::move(text);
+  return std::static_pointer_cast<HostElement>(shared_from_this());
+}
+
+HostItemPtr HostElement::AddAttribute(std::string itemName) { return AddItem(kind::kAttribute, std::move(itemName)); }
+HostItemPtr HostElement::AddMethod(std::string itemName) { return AddItem(kind::kMethod, std::move(itemName)); }
+
+HostItemPtr HostElement::AddItem(int32_t itemKind, std::string itemName) {
+  auto repo = repo_.lock();
+  if (!repo) throw Error::Standard(automation::errors::kObjectNotSet);
+  auto item = repo->NewItem(itemKind, std::move(itemName), packageId, id);
+  items.push_back(item);
+  return item;
+}
+
+// --- HostPackage ------------------------------------------------------------
+
+const MemberTable<HostPackage>& HostPackage::Members() {
+  static const auto table = MemberTable<HostPackage>()
+      .Get("ObjectType", [](HostPackage&, Args&) { return Variant(kind::kPackage); })
+      .Get("Name", [](HostPackage& p, Args&) { return Variant(p.name); })
+      .Get("PackageID", [](HostPackage& p, Args&) { return Variant(p.id); })
+      .Get("PackageGUID", [](HostPackage& p, Args&) { return Variant(p.guid); })
+      .Get("ParentID", [](HostPackage& p, Args&) { return Variant(p.parentId); })
+      .Get("IsLinked", [](HostPackage& p, Args&) { return Variant(p.linked); })
+      .Get("Packages", [](HostPackage& p, Args&) { return Variant(CollectionOf(p.packages)); })
+      .Get("Elements", [](HostPackage& p, Args&) { return Variant(CollectionOf(p.elements)); })
+      .Method("ExportCodeModel", [](HostPackage& p, Args&) {
+        return Variant(ObjectPtr(std::make_shared<ExportResult>(p.ExportText())));
+      });
+  return table;
+}
+
+HostPackagePtr HostPackage::AddPackage(std::string packageName, std::string packageGuid) {
+  auto repo = repo_.lock();
+  if (!repo) throw Error::Standard(automation::errors::kObjectNotSet);
+  auto package = repo->NewPackage(std::move(packageName), std::move(packageGuid), id);
+  packages.push_back(package);
+  return package;
+}
+
+HostElementPtr HostPackage::AddElement(std::string elementName, std::string elementType, std::string elementGuid) {
+  auto repo = repo_.lock();
+  if (!repo) throw Error::Standard(automation::errors::kObjectNotSet);
+  auto element = repo->NewElement(std::move(elementName), std::move(elementType), std::move(elementGuid), id);
+  elements.push_back(element);
+  return element;
+}
+
+HostItemPtr HostPackage::AddDiagram(std::string itemName) { return AddItem(kind::kDiagram, std::move(itemName)); }
+
+HostItemPtr HostPackage::AddItem(int32_t itemKind, std::string itemName) {
+  auto repo = repo_.lock();
+  if (!repo) throw Error::Standard(automation::errors::kObjectNotSet);
+  auto item = repo->NewItem(itemKind, std::move(itemName), id, 0);
+  items.push_back(item);
+  return item;
+}
+
+HostPackagePtr HostPackage::Linked(bool value) {
+  linked = value;
+  return std::static_pointer_cast<HostPackage>(shared_from_this());
+}
+
+HostPackagePtr HostPackage::Guid(std::string value) {
+  guid = std::move(value);
+  return std::static_pointer_cast<HostPackage>(shared_from_this());
+}
+
+HostPackagePtr HostPackage::Contents(std::string codeModelXml) {
+  contents = std::move(codeModelXml);
+  return std::static_pointer_cast<HostPackage>(shared_from_this());
+}
+
+std::string HostPackage::ExportText() const {
+  if (contents) return *contents;
+  pugi::xml_document doc;
+  auto root = doc.append_child("CodeModel");
+  root.append_attribute("Name") = name.c_str();
+  WriteExport(root, *this);
+  return Serialize(root);
+}
+
+// --- HostRepository ---------------------------------------------------------
+
+std::shared_ptr<HostRepository> HostRepository::Create() { return std::make_shared<HostRepository>(); }
+
+int32_t HostRepository::KindOf(const ObjectPtr& object) {
+  if (!object) return kind::kNone;
+  return object->Get("ObjectType").ToLong();
+}
+
+const MemberTable<HostRepository>& HostRepository::Members() {
+  static const auto table = MemberTable<HostRepository>()
+      .Get("LibraryVersion", [](HostRepository& r, Args&) { return Variant(r.libraryVersion_); })
+      .Get("ConnectionsEnabled", [](HostRepository& r, Args&) { return Variant(r.connectionsEnabled_); })
+      .Method("GetTreeSelectedObject", [](HostRepository& r, Args&) { return Variant(r.treeSelection_); })
+      .Method("GetTreeSelectedItemType", [](HostRepository& r, Args&) { return Variant(KindOf(r.treeSelection_)); })
+      .Method("GetContextObject", [](HostRepository& r, Args&) { return Variant(r.context_); })
+      .Method("GetContextItemType", [](HostRepository& r, Args&) { return Variant(KindOf(r.context_)); })
+      .Method("GetPackageByID", [](HostRepository& r, Args& a) {
+        automation::RequireArgs(a, 1);
+        auto p = r.FindPackage(a[0].ToLong());
+        if (!p) throw NotFound();
+        return Variant(ObjectPtr(p));
+      })
+      .Method("GetElementByID", [](HostRepository& r, Args& a) {
+        automation::RequireArgs(a, 1);
+        auto e = r.FindElement(a[0].ToLong());
+        if (!e) throw NotFound();
+        return Variant(ObjectPtr(e));
+      })
+      .Method("GetPackageByGuid", [](HostRepository& r, Args& a) {
+        automation::RequireArgs(a, 1);
+        return Variant(ObjectPtr(r.FindPackage(a[0].ToString())));
+      })
+      .Method("GetElementByGuid", [](HostRepository& r, Args& a) {
+        automation::RequireArgs(a, 1);
+        return Variant(ObjectPtr(r.FindElement(a[0].ToString())));
+      })
+      .Method("AddTab", [](HostRepository& r, Args& a) {
+        automation::RequireArgs(a, 2);
+        if (!r.factory_) throw Error::Standard(automation::errors::kCannotCreateObject);
+        ObjectPtr control = r.factory_->Create(a[1].ToString());
+        r.tabs_.push_back({a[0].ToString(), a[1].ToString(), control});
+        return Variant(control);
+      })
+      .Method("ActivateTab", [](HostRepository& r, Args& a) {
+        automation::RequireArgs(a, 1);
+        std::string caption = a[0].ToString();
+        r.activated_.push_back(caption);
+        for (const auto& tab : r.tabs_)
+          if (tab.caption == caption) return Variant(true);
+        return Variant(false);
+      })
+      .Method("ImportSearchDefinition", [](HostRepository& r, Args& a) {
+        automation::RequireArgs(a, 1);
+        r.searches_.push_back(a[0].ToString());
+        return Variant(true);
+      });
+  return table;
+}
+
+Variant HostRepository::Invoke(std::string_view name, automation::InvokeKind invokeKind, Args& args) {
+  calls_.emplace_back(name);
+  auto failure = failNext_.find(std::string(name));
+  if (failure != failNext_.end()) {
+    Error error = failure->second;
+    failNext_.erase(failure);
+    throw error;
+  }
+  return Dispatchable<HostRepository>::Invoke(name, invokeKind, args);
+}
+
+void HostRepository::FailNext(std::string member, Error error) {
+  failNext_.insert_or_assign(std::move(member), std::move(error));
+}
+
+bool HostRepository::CloseTab(const std::string& caption) {
+  for (auto it = tabs_.begin(); it != tabs_.end(); ++it) {
+    if (it->caption == caption) {
+      tabs_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string HostRepository::NewGuid() {
+  char text[40];
+  std::snprintf(text, sizeof text, "{6E0F0000-0000-4000-8000-%012X}", static_cast<unsigned>(++guidCounter_));
+  return text;
+}
+
+HostPackagePtr HostRepository::AddRootPackage(std::string name, std::string guid) {
+  auto package = NewPackage(std::move(name), std::move(guid), 0);
+  roots_.push_back(package);
+  return package;
+}
+
+namespace {
+int32_t TakeId(int32_t id, int32_t& next) {
+  if (id == 0) return next++;
+  next = std::max(next, id + 1);
+  return id;
+}
+}  // namespace
+
+HostPackagePtr HostRepository::NewPackage(std::string name, std::string guid, int32_t parentId, int32_t id) {
+  auto package = std::make_shared<HostPackage>();
+  package->repo_ = std::static_pointer_cast<HostRepository>(shared_from_this());
+  package->id = TakeId(id, nextPackageId_);
+  package->name = std::move(name);
+  package->guid = guid.empty() ? NewGuid() : std::move(guid);
+  package->parentId = parentId;
+  packagesById_[package->id] = package;
+  return package;
+}
+
+HostElementPtr HostRepository::NewElement(std::string name, std::string type, std::string guid, int32_t packageId,
+                                          int32_t id) {
+  auto element = std::make_shared<HostElement>();
+  element->repo_ = std::static_pointer_cast<HostRepository>(shared_from_this());
+  element->id = TakeId(id, nextElementId_);
+  element->name = std::move(name);
+  element->type = type.empty() ? "Class" : std::move(type);
+  element->guid = guid.empty() ? NewGuid() : std::move(guid);
+  element->packageId = packageId;
+  elementsById_[element->id] = element;
+  return element;
+}
+
+HostItemPtr HostRepository::NewItem(int32_t itemKind, std::string name, int32_t packageId, int32_t parentId,
+                                    int32_t id, std::string guid) {
+  auto item = std::make_shared<HostItem>();
+  item->kind = itemKind;
+  item->id = TakeId(id, nextItemId_);
+  item->name = std::move(name);
+  item->guid = guid.empty() ? NewGuid() : std::move(guid);
+  item->packageId = packageId;
+  item->parentId = parentId;
+  return item;
+}
+
+HostPackagePtr HostRepository::FindPackage(int32_t id) const {
+  auto it = packagesById_.find(id);
+  return it == packagesById_.end() ? nullptr : it->second;
+}
+
+HostPackagePtr HostRepository::FindPackage(const std::string& guid) const {
+  for (const auto& [id, package] : packagesById_)
+    if (automation::EqualsNoCase(package->guid, guid)) return package;
+  return nullptr;
+}
+
+HostElementPtr HostRepository::FindElement(int32_t id) const {
+  auto it = elementsById_.find(id);
+  return it == elementsById_.end() ? nullptr : it->second;
+}
+
+HostElementPtr HostRepository::FindElement(const std::string& guid) const {
+  for (const auto& [id, element] : elementsById_)
+    if (automation::EqualsNoCase(element->guid, guid)) return element;
+  return nullptr;
+}
+
+ObjectPtr HostRepository::FindAnyByGuid(const std::string& guid) const {
+  if (auto p = FindPackage(guid)) return p;
+  if (auto e = FindElement(guid)) return e;
+  for (const auto& [id, package] : packagesById_)
+    for (const auto& item : package->items)
+      if (automation::EqualsNoCase(item->guid, guid)) return item;
+  for (const auto& [id, element] : elementsById_)
+    for (const auto& item : element->items)
+      if (automation::EqualsNoCase(item->guid, guid)) return item;
+  return nullptr;
+}
+
+// --- Repository file --------------------------------------------------------
+
+namespace {
+
+std::string GuidOf(const ObjectPtr& object) {
+  if (auto p = std::dynamic_pointer_cast<HostPackage>(object)) return p->guid;
+  if (auto e = std::dynamic_pointer_cast<HostElement>(object)) return e->guid;
+  if (auto i = std::dynamic_pointer_cast<HostItem>(object)) return i->guid;
+  return {};
+}
+
+// Reads the file's ids in a first pass, so that objects without one are
+// numbered past the largest given and never collide.
+struct IdPlan {
+  std::set<int32_t> packages, elements, items;
+  int32_t maxPackage = 0, maxElement = 0, maxItem = 0;
+
+  static void Take(std::set<int32_t>& seen, int32_t& max, const pugi::xml_node& node, const char* what) {
+    auto attr = node.attribute("ID");
+    if (!attr) return;
+    int32_t id = attr.as_int();
+    if (id <= 0) throw Error(automation::errors::kInvalidProcedureCall, std::string("Invalid ") + what + " ID " + attr.value());
+    if (!seen.insert(id).second)
+      throw Error(automation::errors::kInvalidProcedureCall, std::string("Duplicate ") + what + " ID " + attr.value());
+    max = std::max(max, id);
+  }
+  void Walk(const pugi::xml_node& node) {
+    for (auto child : node.children()) {
+      std::string tag = child.name();
+      if (tag == "Package") Take(packages, maxPackage, child, "package");
+      else if (tag == "Element") Take(elements, maxElement, child, "element");
+      else if (tag == "Item") Take(items, maxItem, child, "item");
+      else continue;
+      Walk(child);
+    }
+  }
+};
+
+void WriteItem(pugi::xml_node parent, const HostItem& item) {
+  auto node = parent.append_child("Item");
+  node.append_attribute("Kind") = item.kind;
+  node.append_attribute("Name") = item.name.c_str();
+  node.append_attribute("ID") = item.id;
+  node.append_attribute("GUID") = item.guid.c_str();
+}
+
+void WritePackage(pugi::xml_node parent, const HostPackage& package) {
+  auto node = parent.append_child("Package");
+  node.append_attribute("Name") = package.name.c_str();
+  node.append_attribute("ID") = package.id;
+  node.append_attribute("GUID") = package.guid.c_str();
+  node.append_attribute("Linked") = package.linked ? "true" : "false";
+  if (package.contents) {
+    pugi::xml_document contents;
+    if (contents.load_string(package.contents->c_str()) && contents.document_element())
+      node.append_copy(contents.document_element());
+  }
+  for (const auto& element : package.elements) {
+    auto e = node.append_child("Element");
+    e.append_attribute("Name") = element->name.c_str();
+    e.append_attribute("ID") = element->id;
+    e.append_attribute("GUID") = element->guid.c_str();
+    e.append_attribute("Type") = element->type.c_str();
+    if (!element->codeFile.empty()) e.append_attribute("CodeFile") = element->codeFile.c_str();
+    for (size_t i = 0; i < element->dataStrings.size(); ++i) {
+      if (element->dataStrings[i].empty()) continue;
+      auto d = e.append_child("Data");
+      d.append_attribute("Index") = static_cast<unsigned>(i);
+      d.text() = element->dataStrings[i].c_str();
+    }
+    for (const auto& item : element->items) WriteItem(e, *item);
+  }
+  for (const auto& item : package.items) WriteItem(node, *item);
+  for (const auto& sub : package.packages) WritePackage(node, *sub);
+}
+
+}  // namespace
+
+std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText) {
+  pugi::xml_document doc;
+  pugi::xml_parse_result parsed = doc.load_string(xmlText.c_str());
+  if (!parsed)
+    throw Error(automation::errors::kInvalidProcedureCall,
+                std::string("Repository file does not parse: ") + parsed.description() + " at offset " +
+                    std::to_string(parsed.offset));
+  auto root = doc.child("Repository");
+  if (!root) throw Error(automation::errors::kInvalidProcedureCall, "Repository file has no Repository element");
+
+  IdPlan plan;
+  plan.Walk(root);
+  auto repo = Create();
+  repo->libraryVersion_ = root.attribute("LibraryVersion").as_int(793);
+  repo->connectionsEnabled_ = root.attribute("ConnectionsEnabled").as_bool(true);
+
+  // Ids given in the file are kept; the others are numbered past them.
+  repo->nextPackageId_ = plan.maxPackage + 1;
+  repo->nextElementId_ = plan.maxElement + 1;
+  repo->nextItemId_ = plan.maxItem + 1;
+  auto readItem = [&](const pugi::xml_node& node, int32_t packageId, int32_t parentId) {
+    if (!node.attribute("Kind"))
+      throw Error(automation::errors::kInvalidProcedureCall, "Repository file: Item without Kind");
+    return repo->NewItem(node.attribute("Kind").as_int(), node.attribute("Name").value(), packageId, parentId,
+                         node.attribute("ID").as_int(0), node.attribute("GUID").value());
+  };
+  std::function<HostPackagePtr(const pugi::xml_node&, int32_t)> readPackage = [&](const pugi::xml_node& node,
+                                                                                  int32_t parentId) {
+    auto package = repo->NewPackage(node.attribute("Name").value(), node.attribute("GUID").value(), parentId,
+                                    node.attribute("ID").as_int(0));
+    package->linked = node.attribute("Linked").as_bool(false);
+    for (auto child : node.children()) {
+      std::string tag = child.name();
+      if (tag == "CodeModel") {
+        package->contents = Serialize(child);
+      } else if (tag == "Package") {
+        package->packages.push_back(readPackage(child, package->id));
+      } else if (tag == "Element") {
+        auto element = repo->NewElement(child.attribute("Name").value(), child.attribute("Type").value(),
+                                        child.attribute("GUID").value(), package->id, child.attribute("ID").as_int(0));
+        element->codeFile = child.attribute("CodeFile").value();
+        package->elements.push_back(element);
+        for (auto part : child.children()) {
+          std::string partTag = part.name();
+          if (partTag == "Data") element->Data(part.attribute("Index").as_uint(0), part.text().get());
+          else if (partTag == "Item") element->items.push_back(readItem(part, package->id, element->id));
+        }
+      } else if (tag == "Item") {
+        package->items.push_back(readItem(child, package->id, 0));
+      }
+    }
+    return package;
+  };
+  for (auto node : root.children("Package")) repo->roots_.push_back(readPackage(node, 0));
+
+  auto resolve = [&](const char* attribute) -> ObjectPtr {
+    std::string guid = root.attribute(attribute).value();
+    if (guid.empty()) return nullptr;
+    ObjectPtr found = repo->FindAnyByGuid(guid);
+    if (!found)
+      throw Error(automation::errors::kInvalidProcedureCall,
+                  std::string("Repository file: ") + attribute + " names no object: " + guid);
+    return found;
+  };
+  repo->treeSelection_ = resolve("TreeSelection");
+  repo->context_ = resolve("Context");
+  return repo;
+}
+
+std::shared_ptr<HostRepository> HostRepository::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error(automation::errors::kFileNotFound, "File not found: " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Parse(text.str());
+}
+
+std::string HostRepository::ToXml() const {
+  pugi::xml_document doc;
+  auto root = doc.append_child("Repository");
+  root.append_attribute("LibraryVersion") = libraryVersion_;
+  root.append_attribute("ConnectionsEnabled") = connectionsEnabled_ ? "true" : "false";
+  if (std::string g = GuidOf(treeSelection_); !g.empty()) root.append_attribute("TreeSelection") = g.c_str();
+  if (std::string g = GuidOf(context_); !g.empty()) root.append_attribute("Context") = g.c_str();
+  for (const auto& package : roots_) WritePackage(root, *package);
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  return out.str();
+}
+
+void HostRepository::Save(const std::string& path) const {
+  namespace fs = std::filesystem;
+  std::string text = ToXml();
+  fs::path target(path);
+  fs::path temp = target;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) throw Error(automation::errors::kPathFileAccess, "Cannot write " + temp.string());
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      throw Error(automation::errors::kPathFileAccess, "Cannot write " + temp.string());
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw Error(automation::errors::kPathFileAccess, "Cannot replace " + path + ": " + ec.message());
+  }
+}
+
+}  // namespace standins::host

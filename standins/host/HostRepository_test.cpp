@@ -1,0 +1,168 @@
+#include "standins/host/HostRepository.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+namespace standins::host {
+namespace {
+
+using automation::Args;
+using automation::ObjectPtr;
+using automation::Variant;
+
+class HostRepositoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    repo = HostRepository::Create();
+    model = repo->AddRootPackage("Model");
+    domain = model->AddPackage("Domain", "{AAAA0000-0000-0000-0000-000000000001}")->Linked(true);
+    customer = domain->AddElement("Customer", "Class")->CodeFile("C:\\src\\Customer.cs")->Data(0, "12");
+    save = customer->AddMethod("Save");
+    diagram = domain->AddDiagram("Overview");
+  }
+  ObjectPtr R() { return repo; }
+
+  std::shared_ptr<HostRepository> repo;
+  HostPackagePtr model, domain;
+  HostElementPtr customer;
+  HostItemPtr save, diagram;
+};
+
+TEST_F(HostRepositoryTest, AnswersTheHostMembersByName) {
+  EXPECT_EQ(R()->Get("libraryversion").ToLong(), 793);
+  EXPECT_TRUE(R()->Get("ConnectionsEnabled").ToBool());
+  EXPECT_EQ(R()->Call("GetTreeSelectedItemType").ToLong(), 0);
+  EXPECT_TRUE(R()->Call("GetTreeSelectedObject").IsNothing());
+
+  repo->SelectInTree(save);
+  EXPECT_EQ(R()->Call("GetTreeSelectedItemType").ToLong(), kind::kMethod);
+  ObjectPtr selected = R()->Call("GetTreeSelectedObject").ToObject();
+  ObjectPtr owner = R()->Call("GetElementByID", {selected->Get("ParentID")}).ToObject();
+  EXPECT_EQ(owner->Get("Name").ToString(), "Customer");
+  ObjectPtr package = R()->Call("GetPackageByID", {owner->Get("PackageID")}).ToObject();
+  EXPECT_EQ(package->Get("PackageGUID").ToString(), "{AAAA0000-0000-0000-0000-000000000001}");
+  EXPECT_TRUE(package->Get("IsLinked").ToBool());
+  ObjectPtr root = R()->Call("GetPackageByID", {package->Get("ParentID")}).ToObject();
+  EXPECT_EQ(root->Get("ParentID").ToLong(), 0);
+
+  EXPECT_EQ(ObjectPtr(diagram)->Get("PackageID").ToLong(), domain->id);
+  EXPECT_EQ(ObjectPtr(customer)->Get("DataString", {Variant(0)}).ToString(), "12");
+  EXPECT_EQ(ObjectPtr(customer)->Get("DataString", {Variant(3)}).ToString(), "");
+  EXPECT_EQ(ObjectPtr(customer)->Get("CodeFilePath").ToString(), "C:\\src\\Customer.cs");
+
+  repo->SetContext(customer);
+  EXPECT_EQ(R()->Call("GetContextItemType").ToLong(), kind::kElement);
+  EXPECT_TRUE(automation::Is(R()->Call("GetContextObject").ToObject(), customer));
+}
+
+TEST_F(HostRepositoryTest, LookupsByGuidIgnoreCaseAndAnswerNothingWhenUnknown) {
+  EXPECT_TRUE(automation::Is(R()->Call("GetPackageByGuid", {Variant("{aaaa0000-0000-0000-0000-000000000001}")}).ToObject(),
+                             domain));
+  EXPECT_TRUE(R()->Call("GetPackageByGuid", {Variant(customer->guid)}).IsNothing());
+  EXPECT_TRUE(automation::Is(R()->Call("GetElementByGuid", {Variant(customer->guid)}).ToObject(), customer));
+  EXPECT_TRUE(R()->Call("GetElementByGuid", {Variant("{nope}")}).IsNothing());
+  EXPECT_THROW(R()->Call("GetElementByID", {Variant(999)}), automation::Error);
+  EXPECT_THROW(R()->Call("GetPackageByID", {Variant(999)}), automation::Error);
+}
+
+TEST_F(HostRepositoryTest, ExportGivesTheContentsOrAModelDocumentWrittenFromThePackage) {
+  auto sub = domain->AddPackage("Billing");
+  sub->AddElement("Invoice", "Class");
+  sub->AddElement("Note", "Note");
+  domain->AddElement("Color", "Enumeration");
+  ObjectPtr result = ObjectPtr(domain)->Call("ExportCodeModel", {Variant("")}).ToObject();
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(result->Get("Text").ToString().c_str()));
+  auto codeModel = doc.first_child();
+  EXPECT_STREQ(codeModel.name(), "CodeModel");
+  EXPECT_STREQ(codeModel.attribute("Name").value(), "Domain");
+  EXPECT_STREQ(codeModel.select_node("Class[@Name='Customer']/GenFile").node().text().get(), "C:\\src\\Customer.cs");
+  EXPECT_TRUE(codeModel.select_node("Namespace[@Name='Billing']/Class[@Name='Invoice']"));
+  EXPECT_TRUE(codeModel.select_node("Enum[@Name='Color']"));
+  EXPECT_FALSE(codeModel.select_node("//*[@Name='Note']"));
+
+  domain->Contents("<CodeModel Name=\"Domain\"><Struct Name=\"P\"/></CodeModel>");
+  result = ObjectPtr(domain)->Call("ExportCodeModel", {Variant("")}).ToObject();
+  EXPECT_EQ(result->Get("Text").ToString(), "<CodeModel Name=\"Domain\"><Struct Name=\"P\"/></CodeModel>");
+}
+
+TEST_F(HostRepositoryTest, TabsSearchesAndInjectedFailuresAreRecorded) {
+  Args tabArgs{Variant("Tab"), Variant("Some.Control")};
+  EXPECT_THROW(R()->CallRef("AddTab", tabArgs), automation::Error);  // no factory
+
+  R()->Call("ImportSearchDefinition", {Variant("<x/>")});
+  EXPECT_EQ(repo->ImportedSearches(), std::vector<std::string>{"<x/>"});
+  EXPECT_FALSE(R()->Call("ActivateTab", {Variant("Tab")}).ToBool());
+
+  repo->FailNext("libraryVersion", automation::Error(462, "gone"));
+  EXPECT_THROW(R()->Get("LibraryVersion"), automation::Error);
+  EXPECT_EQ(R()->Get("LibraryVersion").ToLong(), 793);
+}
+
+TEST_F(HostRepositoryTest, SavedFileLoadsBackTheSameRepository) {
+  domain->Contents("<CodeModel Name=\"Domain\"><Class Name=\"Customer\"><GenLanguage>C#</GenLanguage></Class></CodeModel>");
+  repo->SelectInTree(save);
+  repo->SetContext(domain);
+  repo->SetLibraryVersion(785);
+  repo->SetConnectionsEnabled(false);
+  auto folder = std::filesystem::path(::testing::TempDir()) / "host_repo_roundtrip";
+  std::filesystem::create_directories(folder);
+  std::string path = (folder / "model.xml").string();
+  repo->Save(path);
+  repo->Save(path);  // replaces the file
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+  auto loaded = HostRepository::Load(path);
+  EXPECT_EQ(loaded->ToXml(), repo->ToXml());
+  EXPECT_EQ(loaded->LibraryVersion(), 785);
+  EXPECT_FALSE(loaded->ConnectionsEnabled());
+  auto element = loaded->FindElement(customer->id);
+  ASSERT_TRUE(element);
+  EXPECT_EQ(element->guid, customer->guid);
+  EXPECT_EQ(element->dataStrings.at(0), "12");
+  EXPECT_EQ(*loaded->FindPackage(domain->id)->contents, *domain->contents);
+  ObjectPtr l = loaded;
+  EXPECT_EQ(l->Call("GetTreeSelectedItemType").ToLong(), kind::kMethod);
+  EXPECT_EQ(l->Call("GetContextItemType").ToLong(), kind::kPackage);
+}
+
+TEST(HostRepositoryFile, ObjectsWithoutIdsAreNumberedPastTheGivenOnes) {
+  auto repo = HostRepository::Parse(R"(<Repository>
+      <Package Name="Model"><Package Name="A" ID="7"><Element Name="E"/><Element Name="F" ID="3"/></Package></Package>
+    </Repository>)");
+  ASSERT_EQ(repo->Roots().size(), 1u);
+  EXPECT_EQ(repo->Roots()[0]->id, 8);
+  EXPECT_EQ(repo->Roots()[0]->packages[0]->id, 7);
+  EXPECT_EQ(repo->Roots()[0]->packages[0]->parentId, 8);
+  EXPECT_EQ(repo->FindElement(4)->name, "E");
+  EXPECT_EQ(repo->FindElement(3)->name, "F");
+}
+
+TEST(HostRepositoryFile, BadFilesAreClearErrors) {
+  struct Row {
+    const char* text;
+    const char* expected;
+  } rows[] = {
+      {"<Repository><Package", "does not parse"},
+      {"<Other/>", "no Repository element"},
+      {"<Repository><Package Name='a' ID='1'/><Package Name='b' ID='1'/></Repository>", "Duplicate package ID 1"},
+      {"<Repository><Package Name='a'><Item Name='x'/></Package></Repository>", "Item without Kind"},
+      {"<Repository TreeSelection='{x}'><Package Name='a'/></Repository>", "names no object"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    try {
+      HostRepository::Parse(row.text);
+      ADD_FAILURE() << "no error";
+    } catch (const automation::Error& e) {
+      EXPECT_NE(e.Description().find(row.expected), std::string::npos) << e.Description();
+    }
+  }
+  EXPECT_THROW(HostRepository::Load("/nonexistent/repo.xml"), automation::Error);
+}
+
+}  // namespace
+}  // namespace standins::host
