@@ -226,6 +226,9 @@ class Generator {
     if (Int(0, 2) == 0) AddChildElement(type, "GenLanguage", "C#");
     if (Int(0, 3) == 0) AddChildElement(type, Pick({"IsStatic", "IsAbstract"}), Pick({"True", "False"}));
     if (Int(0, 4) == 0) AddChildElement(type, "Notes", Pick({"", "note"}));
+    // Rare elements that only an identical branch may hold without failing.
+    if (Int(0, 20) == 0) type.append_child(Pick({"Notes", "Attribute"})).append_attribute("Foo") = "1";
+    if (Int(0, 20) == 0) type.append_child("Namespace");
     int members = Int(0, 3);
     for (int i = 0; i < members; ++i) {
       switch (Int(0, 5)) {
