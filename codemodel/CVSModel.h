@@ -118,12 +118,21 @@ class CVSModel {
  private:
   CVSModel& CurrentReader();
   void CreateDocument();
-  void WalkCodeElements(const automation::ObjectPtr& container, pugi::xml_node parent);
+  // The walk: the project's code model, a namespace, and the list of
+  // either; the Write* writers skip the checks the walk has already made.
+  void WalkProject(const automation::ObjectPtr& codeModel, pugi::xml_node parent);
+  void WalkNamespace(const automation::ObjectPtr& ns, pugi::xml_node parent);
+  void WalkCollection(const automation::ObjectPtr& collection, pugi::xml_node target);
+  void WalkList(int32_t count, const std::function<automation::ObjectPtr(int32_t)>& item, pugi::xml_node target);
   void PrepareProgress(int32_t count);
   void StepProgress();
+  pugi::xml_node WriteClass(const automation::ObjectPtr& cls, int32_t kind, pugi::xml_node parent);
+  void WriteInterface(const automation::ObjectPtr& iface, pugi::xml_node parent);
+  void WriteStruct(const automation::ObjectPtr& structure, pugi::xml_node parent);
   std::string Bases(const automation::ObjectPtr& type);
   std::string FunctionIDPart(const automation::ObjectPtr& function, bool nameOnly);
   std::string PropertyIDPart(const automation::ObjectPtr& property, const std::string& wanted);
+  std::string CodeIDOf(const automation::ObjectPtr& element, int32_t kind);
   automation::ObjectPtr SourceControl();
   automation::ObjectPtr OpenFileInInstance(const std::string& fileName);
 
@@ -131,8 +140,9 @@ class CVSModel {
   std::shared_ptr<pugi::xml_document> doc_;
   pugi::xml_node root_;
   automation::Collection handedOut_;
-  // Read once per load: the same for every type of the walk.
+  // The instance's SourceControl, read once per load and instance.
   automation::ObjectPtr sourceControl_;
+  automation::ObjectPtr sourceControlOf_;
 };
 
 }  // namespace halyard

@@ -1,0 +1,283 @@
+// Builder: the objects of a stand-in Visual Studio instance, and the few
+// C++ calls that fill them in a test.
+//
+//   auto vs = vs::VisualStudio::Start(os, "8.0");
+//   vs::Project& p = vs.AddSolution(dir + "/Shop.sln")
+//                        .AddProject("Shop", vs::kind::kCSharpProject, "{1A2B...}", dir + "/Shop");
+//   vs::CodeElement& order = p.AddFile("Order.cs").AddNamespace("Shop").AddClass("Order");
+//   order.SetAccess(vs::access::kPublic).Doc("<summary>An order.</summary>");
+//   order.AddFunction("Total", "decimal").Param("tax", "int");
+//   p.AddFile("Forms/Main.cs").SetDesigner(true);   // item in folder "Forms"
+//
+// Every object here is an automation::Object whose members carry the names
+// of the automation model (Name, FullName, Kind, ProjectItems, CodeModel,
+// ...). Builder calls are plain C++: they neither count as calls nor fail
+// by fault injection. Objects are owned by their parents (instance, then
+// solution, project, item, element); back references are weak.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "automation/Object.h"
+#include "standins/visualstudio/Constants.h"
+
+namespace standins::vs {
+
+class Instance;
+class Solution;
+class Project;
+class ProjectItem;
+class CodeElement;
+class Document;
+
+using automation::Args;
+using automation::InvokeKind;
+using automation::ObjectPtr;
+using automation::Variant;
+
+// ModelObject: what every object of an instance shares: the instance it
+// belongs to (for closing, call counting and fault injection).
+class ModelObject : public automation::Object {
+ public:
+  explicit ModelObject(std::shared_ptr<Instance> instance) : instance_(std::move(instance)) {}
+  Instance& GetInstance() const { return *instance_; }
+  const std::shared_ptr<Instance>& InstancePtr() const { return instance_; }
+  // The name a collection's Item(name) matches; empty when none.
+  virtual std::string LookupName() const { return {}; }
+
+ protected:
+  // Counts the call and raises the error of a closed instance or of an
+  // injected fault.
+  void Enter(std::string_view member) const;
+  std::shared_ptr<Instance> instance_;
+};
+
+// Node: a ModelObject whose members come from `Self::Members()`.
+template <class Self>
+class Node : public ModelObject {
+ public:
+  using ModelObject::ModelObject;
+  Variant Invoke(std::string_view name, InvokeKind kind, Args& args) override {
+    Enter(name);
+    return Self::Members().Invoke(static_cast<Self&>(*this), name, kind, args);
+  }
+  bool HasMember(std::string_view name) const override { return Self::Members().Has(name); }
+};
+
+// CodeElement: one element of a code model: namespace, class, interface,
+// structure, enumeration, module, delegate, function, property, variable,
+// parameter or IDL library (`kind`, the vsCMElement value).
+class CodeElement : public Node<CodeElement> {
+ public:
+  static const automation::MemberTable<CodeElement>& Members();
+  CodeElement(std::shared_ptr<Instance> instance, int32_t kind, std::string name);
+
+  // Children. A dotted namespace name makes nested namespaces and returns
+  // the innermost. Each returns the new element.
+  CodeElement& AddNamespace(const std::string& name);
+  CodeElement& AddClass(const std::string& name);
+  CodeElement& AddInterface(const std::string& name);
+  CodeElement& AddStruct(const std::string& name);
+  CodeElement& AddEnum(const std::string& name);
+  CodeElement& AddModule(const std::string& name);
+  CodeElement& AddDelegate(const std::string& name, const std::string& returnType = "void");
+  CodeElement& AddIdlLibrary(const std::string& name);
+  CodeElement& AddFunction(const std::string& name, const std::string& returnType = "void");
+  CodeElement& AddProperty(const std::string& name, const std::string& type, bool getter = true,
+                           bool setter = true);
+  CodeElement& AddVariable(const std::string& name, const std::string& type);
+  // An enumeration constant (a variable).
+  CodeElement& AddConstant(const std::string& name, const std::string& value = {});
+  CodeElement& Add(std::shared_ptr<CodeElement> child);
+
+  // Properties; each returns this element for chaining.
+  CodeElement& Param(const std::string& name, const std::string& type);  // function, delegate, property
+  CodeElement& Base(const std::string& fullName);        // base class / base interface
+  CodeElement& Implements(const std::string& fullName);  // implemented interface of a class
+  CodeElement& SetAccess(int32_t vsCMAccess);
+  // The documentation comment in the automation model's form:
+  // "<doc>" CR LF inner CR LF "</doc>".
+  CodeElement& Doc(const std::string& innerXml);
+  CodeElement& SetDocComment(const std::string& raw);
+  CodeElement& SetLines(int32_t startLine, int32_t endLine);
+  CodeElement& SetLocation(int32_t vsCMInfoLocation);
+  CodeElement& SetShared(bool shared = true);
+  // The enclosing element (this one at the top).
+  CodeElement& Up();
+
+  // Qualified name: enclosing namespaces and types joined by ".".
+  std::string QualifiedName() const;
+  CodeElement* FindChild(const std::string& name) const;
+
+  std::string LookupName() const override { return name; }
+
+  int32_t kind;
+  std::string name;
+  int32_t access = access::kPublic;
+  int32_t infoLocation = location::kProject;
+  std::string docComment;
+  int32_t startLine = 1, startColumn = 1, endLine = 1, endColumn = 1;
+  std::string type;  // return type, variable or property type, as written
+  std::string initializer;
+  bool isShared = false;
+  bool isPartial = false;
+  std::vector<std::shared_ptr<CodeElement>> children;    // Members / Children
+  std::vector<std::shared_ptr<CodeElement>> parameters;  // Kind 6
+  std::vector<std::string> bases;
+  std::vector<std::string> interfaces;
+  std::shared_ptr<CodeElement> getter, setter;  // property accessors (functions)
+  std::weak_ptr<CodeElement> parent;
+  std::weak_ptr<ProjectItem> item;  // the file declaring it; empty for external
+  std::weak_ptr<Project> project;
+  // Set on merged namespace views of a project's code model: the
+  // declarations they stand for.
+  std::vector<std::shared_ptr<CodeElement>> mergedFrom;
+};
+
+// ProjectItem: a file or folder of a project, or an item of a solution
+// folder (a file, or a sub-project through `subProject`).
+class ProjectItem : public Node<ProjectItem> {
+ public:
+  static const automation::MemberTable<ProjectItem>& Members();
+  ProjectItem(std::shared_ptr<Instance> instance, std::string name, std::string path, std::string kind);
+
+  // Nested items; `relativePath` may name sub-folders ("Sub/A.cs").
+  ProjectItem& AddFile(const std::string& relativePath);
+  ProjectItem& AddFolder(const std::string& relativePath);
+  // Text of the file when it does not exist on disk (builder projects).
+  ProjectItem& SetText(const std::string& text);
+  // The item opens in a designer by default (a form).
+  ProjectItem& SetDesigner(bool designer = true);
+  // Lines first..last (1-based) of the file are hidden when it is opened,
+  // until outlining is toggled; the line `first` itself stays visible.
+  ProjectItem& CollapseLines(int32_t first, int32_t last);
+  ProjectItem& SetProperty(const std::string& name, const Variant& value);
+
+  // Top-level code of the file.
+  CodeElement& AddNamespace(const std::string& name);
+  CodeElement& AddClass(const std::string& name);
+  CodeElement& AddInterface(const std::string& name);
+  CodeElement& AddStruct(const std::string& name);
+  CodeElement& AddEnum(const std::string& name);
+  CodeElement& AddModule(const std::string& name);
+  CodeElement& AddDelegate(const std::string& name, const std::string& returnType = "void");
+  CodeElement& AddIdlLibrary(const std::string& name);
+  CodeElement& AddCode(std::shared_ptr<CodeElement> element);
+
+  bool IsFolder() const;
+  Project* GetProject() const { return project.lock().get(); }
+  std::string LookupName() const override { return name; }
+
+  std::string name;
+  std::string path;  // full path of the file or folder
+  std::string kind;
+  std::vector<std::shared_ptr<ProjectItem>> items;
+  std::vector<std::shared_ptr<CodeElement>> code;
+  std::optional<std::string> text;
+  bool designer = false;
+  std::vector<std::pair<int32_t, int32_t>> collapsed;
+  std::map<std::string, Variant, automation::NoCaseLess> properties;
+  std::shared_ptr<Project> subProject;
+  std::weak_ptr<ProjectItem> parentItem;
+  std::weak_ptr<Project> project;
+  // The item's code model was produced by parsing its file; it is parsed
+  // again after its document is saved.
+  bool parsed = false;
+};
+
+// A task item that a build of the project reports in addition to what
+// parsing finds (builder projects).
+struct BuildTask {
+  int32_t priority = priority::kHigh;
+  std::string file;
+  int32_t line = 0;
+  std::string description;
+};
+
+// Project: a project of the solution, or a solution folder
+// (kind::kSolutionFolder) whose items hold sub-projects.
+class Project : public Node<Project> {
+ public:
+  static const automation::MemberTable<Project>& Members();
+  Project(std::shared_ptr<Instance> instance, std::string name, std::string kind);
+
+  ProjectItem& AddFile(const std::string& relativePath);
+  ProjectItem& AddFolder(const std::string& relativePath);
+  // A namespace of a referenced assembly (InfoLocation external).
+  CodeElement& AddReferencedNamespace(const std::string& name);
+  // "System" and "Microsoft" with a few external types, as a project that
+  // references the framework lists them.
+  Project& AddStandardReferences();
+  Project& SetProperty(const std::string& name, const Variant& value);
+  Project& SetLanguage(const std::string& languageGuid);
+  Project& SetConfiguration(const std::string& name);
+  // The project failed to load: FullName and most members then raise.
+  Project& SetUnloaded(bool unloaded = true);
+  // Task items the next builds report.
+  Project& AddBuildTask(BuildTask task);
+  // Solution folders: a project or folder inside this folder.
+  Project& AddProject(const std::string& name, const std::string& kind, const std::string& guid,
+                      const std::string& folder);
+  Project& AddSolutionFolder(const std::string& name);
+  // Writes a small project file to `fullName` naming the GUID and the
+  // items, so that the project can be read back from disk.
+  void WriteProjectFile() const;
+
+  bool IsSolutionFolder() const;
+  // Items of the project, depth first.
+  std::vector<ProjectItem*> AllItems() const;
+  ProjectItem* FindItemByPath(const std::string& path) const;
+  std::string LookupName() const override { return name; }
+
+  std::string name;
+  std::string kind;
+  std::string guid;
+  std::string fullName;  // the project file
+  std::string folder;    // without a trailing separator
+  std::string uniqueName;
+  std::string languageGuid;
+  std::string configuration = "Debug";
+  std::string platformName = "Any CPU";
+  bool unloaded = false;
+  bool fromDisk = false;
+  std::vector<std::shared_ptr<ProjectItem>> items;
+  std::vector<std::shared_ptr<CodeElement>> references;
+  std::map<std::string, Variant, automation::NoCaseLess> properties;
+  std::vector<BuildTask> buildTasks;
+  std::weak_ptr<Solution> solution;
+  std::weak_ptr<ProjectItem> parentItem;  // the solution folder's item holding it
+  // Merged namespace views of the project's code model, by full name.
+  std::map<std::string, std::shared_ptr<CodeElement>, automation::NoCaseLess> namespaceViews;
+  uint64_t viewStamp = 0;
+};
+
+// Solution: the open solution of an instance.
+class Solution : public Node<Solution> {
+ public:
+  static const automation::MemberTable<Solution>& Members();
+  explicit Solution(std::shared_ptr<Instance> instance);
+
+  Project& AddProject(const std::string& name, const std::string& kind, const std::string& guid,
+                      const std::string& folder);
+  Project& AddSolutionFolder(const std::string& name);
+  Project& Add(std::shared_ptr<Project> project);
+  // Writes the .sln (format 9.00 unless set) and every project file.
+  void WriteToDisk() const;
+
+  // Every project, solution folders' sub-projects included, depth first.
+  std::vector<Project*> AllProjects() const;
+  Project* FindProject(const std::string& nameOrUniqueName) const;
+
+  std::string fullName;  // empty when no solution is open
+  std::string formatVersion = "9.00";
+  bool isOpen = false;
+  std::vector<std::shared_ptr<Project>> projects;
+  std::string activeConfiguration = "Debug";
+};
+
+}  // namespace standins::vs
