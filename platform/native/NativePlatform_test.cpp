@@ -207,7 +207,9 @@ TEST(Windows1252Test, ConvertsAndReportsLoss) {
     bool lossless = !row.lossless;
     EXPECT_EQ(ansi.ToAnsi(row.utf8, &lossless), row.bytes);
     EXPECT_EQ(lossless, row.lossless);
-    if (row.lossless) EXPECT_EQ(ansi.FromAnsi(row.bytes), row.utf8);
+    if (row.lossless) {
+      EXPECT_EQ(ansi.FromAnsi(row.bytes), row.utf8);
+    }
   }
   const AnsiCodePage& codePage = ansi;
   EXPECT_EQ(codePage.ToAnsi("\xC3\xA9"), "\xE9");  // the flag is optional
