@@ -89,6 +89,7 @@ TEST_F(HostDriveTest, CreateConnectListClickDisconnect) {
     Names dialogs(shell.DialogsShown().begin() + static_cast<std::ptrdiff_t>(dialogsBefore), shell.DialogsShown().end());
     if (row.version >= 785) {
       EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "frmAbout"), 1);
+      EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "frmConnections"), 3);
       ASSERT_EQ(os.help.requests.size(), 1u);
       EXPECT_EQ(os.help.requests[0].topic, 1000);
     } else {
