@@ -26,6 +26,7 @@ class Collection : public Dispatchable<Collection> {
   // Item by 1-based index (Error 9 outside) or by key (Error 5 when absent).
   const Variant& Item(int32_t index) const;
   const Variant& Item(std::string_view key) const;
+  const Variant& Item(const char* key) const { return Item(std::string_view(key)); }
   const Variant& Item(const Variant& indexOrKey) const;
   bool Contains(std::string_view key) const;
   void Remove(const Variant& indexOrKey);

@@ -25,12 +25,16 @@ double ParseNumber(std::string_view text) {
   if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h')) {
     char* end = nullptr;
     errno = 0;
-    unsigned long long v = std::strtoull(s.c_str() + 2, &end, 16);
-    if (*end != '\0' || errno == ERANGE || end == s.c_str() + 2) TypeMismatch();
-    // &H literals of up to 8 digits are 32-bit two's complement.
-    if (s.size() - 2 <= 4) return static_cast<int16_t>(v);
-    if (s.size() - 2 <= 8) return static_cast<int32_t>(static_cast<uint32_t>(v));
-    return static_cast<double>(v);
+    const char* digits = s.c_str() + 2;
+    if (!std::isxdigit(static_cast<unsigned char>(*digits))) TypeMismatch();
+    unsigned long long v = std::strtoull(digits, &end, 16);
+    if (*end != '\0') TypeMismatch();
+    // Up to 4 digits are a 16-bit and up to 8 a 32-bit two's complement
+    // value, as automation reads "&H" numbers; more do not fit.
+    size_t count = static_cast<size_t>(end - digits);
+    if (errno == ERANGE || v > 0xFFFFFFFFull) Overflow();
+    if (count <= 4) return static_cast<int16_t>(static_cast<uint16_t>(v));
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
   }
   for (char c : s) {
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
@@ -38,8 +42,10 @@ double ParseNumber(std::string_view text) {
       TypeMismatch();
   }
   char* end = nullptr;
+  errno = 0;
   double v = std::strtod(s.c_str(), &end);
   if (end == s.c_str() || *end != '\0') TypeMismatch();
+  if (errno == ERANGE && std::isinf(v)) Overflow();
   return v;
 }
 
@@ -97,10 +103,33 @@ Variant::Variant(const Variant& other)
       object_(other.object_),
       array_(other.array_ ? std::make_unique<Array>(*other.array_) : nullptr) {}
 
+Variant::Variant(Variant&& other) noexcept
+    : type_(other.type_),
+      int_(other.int_),
+      double_(other.double_),
+      string_(std::move(other.string_)),
+      object_(std::move(other.object_)),
+      array_(std::move(other.array_)) {
+  other.type_ = VarType::Empty;
+}
+
 Variant& Variant::operator=(const Variant& other) {
   if (this != &other) {
     Variant copy(other);
     *this = std::move(copy);
+  }
+  return *this;
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    type_ = other.type_;
+    int_ = other.int_;
+    double_ = other.double_;
+    string_ = std::move(other.string_);
+    object_ = std::move(other.object_);
+    array_ = std::move(other.array_);
+    other.type_ = VarType::Empty;
   }
   return *this;
 }

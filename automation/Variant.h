@@ -73,9 +73,10 @@ class Variant {
   Variant(std::shared_ptr<T> o) : Variant(ObjectPtr(std::move(o))) {}
 
   Variant(const Variant& other);
-  Variant(Variant&& other) noexcept = default;
+  // A moved-from Variant is Empty.
+  Variant(Variant&& other) noexcept;
   Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept = default;
+  Variant& operator=(Variant&& other) noexcept;
   ~Variant();
 
   static Variant Null();

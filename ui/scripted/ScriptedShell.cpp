@@ -61,6 +61,7 @@ Timer* ScriptedShell::NextDueTimer(int64_t until) const {
       if (c->Kind() != ControlKind::Timer) continue;
       auto* t = static_cast<Timer*>(c);
       if (!t->Enabled() || t->Interval() <= 0 || !t->onTimer) continue;
+      if (std::find(firing_.begin(), firing_.end(), t) != firing_.end()) continue;
       if (t->DueAt() > until) continue;
       if (!best || t->DueAt() < best->DueAt()) best = t;
     }
@@ -68,14 +69,21 @@ Timer* ScriptedShell::NextDueTimer(int64_t until) const {
   return best;
 }
 
+void ScriptedShell::Fire(Timer& timer) {
+  now_ = std::max(now_, timer.DueAt());
+  timer.Rearm(now_);
+  firing_.push_back(&timer);
+  struct Done {
+    std::vector<const Timer*>& firing;
+    ~Done() { firing.pop_back(); }
+  } done{firing_};
+  timer.onTimer();
+}
+
 void ScriptedShell::Elapse(int64_t ms) {
   int64_t until = now_ + ms;
-  while (Timer* t = NextDueTimer(until)) {
-    now_ = std::max(now_, t->DueAt());
-    t->Rearm(now_);
-    t->onTimer();
-  }
-  now_ = until;
+  while (Timer* t = NextDueTimer(until)) Fire(*t);
+  now_ = std::max(now_, until);
 }
 
 bool ScriptedShell::RunUntil(const std::function<bool()>& done, int64_t limitMs) {
@@ -83,9 +91,7 @@ bool ScriptedShell::RunUntil(const std::function<bool()>& done, int64_t limitMs)
   while (!done()) {
     Timer* t = NextDueTimer(limit);
     if (!t) return false;
-    now_ = std::max(now_, t->DueAt());
-    t->Rearm(now_);
-    t->onTimer();
+    Fire(*t);
   }
   return true;
 }
@@ -98,6 +104,10 @@ void ScriptedShell::ShowModal(Dialog& dialog, Dialog* /*owner*/) {
     ~Pop() { stack.pop_back(); }
   } pop{stack_};
 
+  // Timers start counting when their dialog is shown, not when it was
+  // constructed.
+  for (Control* c : dialog.Controls())
+    if (c->Kind() == ControlKind::Timer) static_cast<Timer*>(c)->Rearm(now_);
   dialog.Load();
   if (dialog.IsClosed()) return;
   dialog.Activate();

@@ -116,7 +116,10 @@ class ScriptedShell : public Shell {
   };
   [[noreturn]] void Fail(const std::string& what);
   // The next due timer of the open dialogs at or before `until`, or null.
+  // A timer whose handler is still running is not due again until it
+  // returns.
   Timer* NextDueTimer(int64_t until) const;
+  void Fire(Timer& timer);
 
   int64_t now_ = 0;
   int64_t idleLimitMs_ = 600000;
@@ -128,6 +131,7 @@ class ScriptedShell : public Shell {
   std::deque<std::optional<std::string>> openFileAnswers_;
   std::vector<OpenFileRecord> openFiles_;
   std::vector<Dialog*> stack_;
+  std::vector<const Timer*> firing_;
   std::vector<std::string> failures_;
   int beeps_ = 0;
   int helpKeys_ = 0;

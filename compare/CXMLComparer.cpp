@@ -1,0 +1,400 @@
+#include "compare/CXMLComparer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "addin/TessaryVS.h"
+#include "automation/Error.h"
+#include "codemodel/CVSModel.h"
+#include "automation/Text.h"
+#include "codemodel/HelperFuncs.h"
+#include "compare/HelperFuncs.h"
+
+namespace halyard {
+
+namespace {
+
+bool TagIs(const pugi::xml_node& node, const char* tag) {
+  return node.type() == pugi::node_element && std::strcmp(node.name(), tag) == 0;
+}
+
+bool IsTypeElement(const pugi::xml_node& node) {
+  return TagIs(node, "Class") || TagIs(node, "Enum") || TagIs(node, "Struct");
+}
+
+// Tags of the children a source-only element is followed into.
+bool IsDescendedInto(const pugi::xml_node& node) { return TagIs(node, "Namespace") || IsTypeElement(node); }
+
+bool StartsWithIs(const pugi::xml_node& node) {
+  const char* tag = node.name();
+  return tag[0] == 'I' && tag[1] == 's';
+}
+
+// The text of a leaf without building a string in the usual cases (no
+// children, or one text child).
+std::string_view LeafText(const pugi::xml_node& node, std::string& buffer) {
+  if (node.type() != pugi::node_element) return node.value();
+  pugi::xml_node first = node.first_child();
+  if (!first) return {};
+  if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+    return first.value();
+  buffer = NodeText(node);
+  return buffer;
+}
+
+// Node key as the pairing sees it: the text tag [":" Name], held as views.
+// Two keys are equal when those texts are equal, however they split.
+struct KeyView {
+  std::string_view tag;
+  std::string_view name;
+  bool hasName = false;
+
+  size_t Length() const { return tag.size() + (hasName ? 1 + name.size() : 0); }
+  char At(size_t i) const {
+    if (i < tag.size()) return tag[i];
+    if (i == tag.size()) return ':';
+    return name[i - tag.size() - 1];
+  }
+  bool operator==(const KeyView& other) const {
+    if (Length() != other.Length()) return false;
+    if (hasName == other.hasName && tag == other.tag) return !hasName || name == other.name;
+    for (size_t i = 0, n = Length(); i < n; ++i)
+      if (At(i) != other.At(i)) return false;
+    return true;
+  }
+};
+
+struct KeyHash {
+  size_t operator()(const KeyView& k) const {
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull; };
+    for (char c : k.tag) add(c);
+    if (k.hasName) {
+      add(':');
+      for (char c : k.name) add(c);
+    }
+    // FNV leaves the low bits, which pick the table entry, weakly mixed.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+  }
+};
+
+// The node key, or an error for an element with attributes but no "Name"
+// (raised by GetNodeKey, so its text is the one the path procedures give).
+std::optional<KeyView> KeyOf(const pugi::xml_node& node) {
+  KeyView key;
+  if (node.type() != pugi::node_element) return key;
+  key.tag = node.name();
+  if (!node.first_attribute()) return key;
+  pugi::xml_attribute name = node.attribute("Name");
+  if (!name) return std::nullopt;
+  key.name = name.value();
+  key.hasName = true;
+  return key;
+}
+
+KeyView RequireKey(const pugi::xml_node& node) {
+  std::optional<KeyView> key = KeyOf(node);
+  if (!key) GetNodeKey(node);  // raises the error of a nameless element
+  return *key;
+}
+
+// The identical-subtree test. A pair is identical when its serialised
+// texts are equal: same kinds, names, values, attributes in order and
+// children in order. Walking a pair stops at the first difference and
+// remembers the way there: how many leading children of each pair on that
+// way are identical, and whether the difference lies deeper, inside the
+// next pair. The comparison below then pairs those leading children
+// without walking them again, and hands the rest of the way to the pair
+// it descends into, so no subtree is walked once per ancestor.
+struct Level {
+  uint32_t identicalPrefix;  // leading children identical pairwise
+  bool deeper;               // child `identicalPrefix` differs only inside
+};
+
+bool SameOwn(const pugi::xml_node& a, const pugi::xml_node& b) {
+  if (a.type() != b.type() || std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
+    return false;
+  pugi::xml_attribute x = a.first_attribute(), y = b.first_attribute();
+  for (; x && y; x = x.next_attribute(), y = y.next_attribute())
+    if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0) return false;
+  return !x && !y;
+}
+
+// True when the children of a and b (whose own data is the same) are
+// identical; otherwise `way` receives the levels of the first difference,
+// deepest first.
+bool SameChildren(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<Level>& way) {
+  uint32_t i = 0;
+  pugi::xml_node c = a.first_child(), d = b.first_child();
+  for (; c && d; c = c.next_sibling(), d = d.next_sibling(), ++i) {
+    if (!SameOwn(c, d)) {
+      way.push_back({i, false});
+      return false;
+    }
+    if (!SameChildren(c, d, way)) {
+      way.push_back({i, true});
+      return false;
+    }
+  }
+  if (c || d) {
+    way.push_back({i, false});
+    return false;
+  }
+  return true;
+}
+
+// One call of GetRequiredChanges.
+class Comparison {
+ public:
+  Comparison(const NewFilePathFn& newFilePath, ChangeList& out) : newFilePath_(newFilePath), out_(out) {}
+
+  void Run(pugi::xml_node target, pugi::xml_node source) { CompareNodes(target, source, nullptr, 0); }
+
+ private:
+  static constexpr size_t npos = static_cast<size_t>(-1);
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // The unmatched source children of one pair, in order. Matched ones are
+  // marked taken rather than removed, so positions stay put; a search
+  // gives what a linear search from the start would give, raising the
+  // same error on a nameless element met before the match.
+  class Unmatched {
+   public:
+    struct Slot {
+      explicit Slot(pugi::xml_node n) : node(n) {}
+      pugi::xml_node node;
+      uint32_t nextSameKey = kNone;
+      bool taken = false;
+    };
+    std::vector<Slot> slots;
+
+    size_t Find(const KeyView& key) {
+      while (front_ < slots.size() && slots[front_].taken) ++front_;
+      if (front_ == slots.size()) return npos;
+      // The usual case: both sides list their children in the same order.
+      if (RequireKey(slots[front_].node) == key) return front_;
+      if (!indexed_) BuildIndex();
+      size_t found = Lookup(key);
+      if (firstNameless_ != npos && (found == npos || firstNameless_ < found)) RequireKey(slots[firstNameless_].node);
+      return found;
+    }
+
+   private:
+    void BuildIndex() {
+      indexed_ = true;
+      size_t capacity = 16;
+      while (capacity < 2 * (slots.size() - front_)) capacity *= 2;
+      table_.assign(capacity, Entry{});
+      for (size_t i = front_; i < slots.size(); ++i) {
+        if (slots[i].taken) continue;
+        std::optional<KeyView> key = KeyOf(slots[i].node);
+        if (!key) {
+          // Never matched, so it stays the first nameless one.
+          if (firstNameless_ == npos) firstNameless_ = i;
+          continue;
+        }
+        size_t h = KeyHash()(*key);
+        size_t e = Probe(*key, h);
+        Entry& entry = table_[e];
+        if (entry.head == kNone) {
+          entry = {static_cast<uint32_t>(i), static_cast<uint32_t>(i), h};
+        } else {
+          slots[entry.tail].nextSameKey = static_cast<uint32_t>(i);
+          entry.tail = static_cast<uint32_t>(i);
+        }
+      }
+    }
+
+    // The table entry of `key`: its own, or the empty one where it goes.
+    size_t Probe(const KeyView& key, size_t h) const {
+      size_t mask = table_.size() - 1;
+      for (size_t e = h & mask;; e = (e + 1) & mask) {
+        const Entry& entry = table_[e];
+        if (entry.head == kNone) return e;
+        if (entry.hash == h && *KeyOf(slots[entry.tail].node) == key) return e;
+      }
+    }
+
+    size_t Lookup(const KeyView& key) {
+      Entry& entry = table_[Probe(key, KeyHash()(key))];
+      if (entry.head == kNone) return npos;
+      // Taken slots leave the front of their key's chain; the last one
+      // stays as the entry's mark.
+      while (entry.head != entry.tail && slots[entry.head].taken) entry.head = slots[entry.head].nextSameKey;
+      return slots[entry.head].taken ? npos : entry.head;
+    }
+
+    size_t front_ = 0;
+    bool indexed_ = false;
+    size_t firstNameless_ = npos;
+    struct Entry {
+      uint32_t head = kNone;  // first slot of the key not known to be taken
+      uint32_t tail = kNone;  // last slot of the key
+      size_t hash = 0;
+    };
+    std::vector<Entry> table_;
+  };
+
+  // `way`, when given, tells that a and b differ and how (from the walk
+  // of an ancestor pair); `depth` is its length.
+  void CompareNodes(pugi::xml_node a, pugi::xml_node b, const Level* way, size_t depth) {
+    std::vector<Level> ownWay;
+    if (a && b && !way) {
+      if (!SameOwn(a, b)) {
+        ownWay.push_back({0, false});
+      } else if (SameChildren(a, b, ownWay)) {
+        return;
+      } else {
+        std::reverse(ownWay.begin(), ownWay.end());  // this pair's level first
+      }
+      way = ownWay.data();
+      depth = ownWay.size();
+    }
+    const uint32_t identicalPrefix = way ? way[0].identicalPrefix : 0;
+    const bool deeper = way && way[0].deeper && depth > 1;
+
+    Unmatched r;
+    if (b)
+      for (pugi::xml_node cb = b.first_child(); cb; cb = cb.next_sibling()) r.slots.emplace_back(cb);
+
+    std::vector<pugi::xml_node> targetOnly;
+    std::string textBuffer, otherBuffer;
+    if (a && b) {
+      uint32_t i = 0;
+      for (pugi::xml_node ca = a.first_child(); ca; ca = ca.next_sibling(), ++i) {
+        KeyView key = RequireKey(ca);  // raises for a nameless element, as the search would
+        if (i < identicalPrefix) {
+          // Identical to the source child at the same place, which every
+          // search for its key finds first; such a pair gives nothing.
+          r.slots[i].taken = true;
+          continue;
+        }
+        size_t pos = r.Find(key);
+        if (pos == npos && TagIs(ca, "Namespace")) {
+          pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
+          r.slots.emplace_back(added);
+          pos = r.slots.size() - 1;
+        }
+        if (IsStructuralNode(ca)) {
+          if (pos == npos) {
+            targetOnly.push_back(ca);
+          } else {
+            r.slots[pos].taken = true;
+            if (deeper && i == identicalPrefix && pos == identicalPrefix)
+              CompareNodes(ca, r.slots[pos].node, way + 1, depth - 1);
+            else
+              CompareNodes(ca, r.slots[pos].node, nullptr, 0);
+          }
+        } else {
+          std::string_view s;
+          if (pos == npos) {
+            s = StartsWithIs(ca) ? std::string_view("False") : std::string_view();
+          } else {
+            r.slots[pos].taken = true;
+            s = LeafText(r.slots[pos].node, otherBuffer);
+          }
+          if (LeafText(ca, textBuffer) != s) AddValueDiff(ca);
+        }
+      }
+    }
+
+    for (const auto& slot : r.slots) {
+      if (slot.taken) continue;
+      pugi::xml_node cb = slot.node;
+      if (IsStructuralNode(cb)) {
+        AddSourceOnly(cb);
+      } else {
+        std::string_view text = LeafText(cb, textBuffer);
+        if (StartsWithIs(cb) ? text != "False" : !text.empty()) AddValueDiff(cb);
+      }
+    }
+    for (const pugi::xml_node& node : targetOnly) AddTargetOnly(node);
+  }
+
+  void AddSourceOnly(const pugi::xml_node& node) {
+    auto change = std::make_shared<CChange>();
+    change->ChangeKind = CChange::SourceOnly;
+    change->ElementPath = GetElementPath(node);
+    if (!copies_) copies_ = std::make_shared<pugi::xml_document>();
+    change->SourceElement = NodeRef::DeepCopy(node, copies_);
+    change->GenFile = CXMLComparer::GetGenFile(node);
+    // Only a type gets a proposed file: a namespace or a member naming
+    // one would take a file name that a new class may need.
+    if (change->GenFile.empty() && IsTypeElement(node) && newFilePath_)
+      change->GenFile = newFilePath_(change->ElementPath);
+    change->IsLocked = CXMLComparer::GetLockedState(node);
+    out_.push_back(std::move(change));
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+      if (IsDescendedInto(child)) AddSourceOnly(child);
+  }
+
+  // Both value builders give the same record for the leaf they name.
+  void AddValueDiff(const pugi::xml_node& leaf) {
+    auto change = std::make_shared<CChange>();
+    change->ChangeKind = CChange::ValueDiffers;
+    change->ElementPath = GetElementPath(leaf);
+    change->GenFile = CXMLComparer::GetGenFile(leaf);
+    change->IsLocked = CXMLComparer::GetLockedState(leaf);
+    out_.push_back(std::move(change));
+  }
+
+  void AddTargetOnly(const pugi::xml_node& node) {
+    auto change = std::make_shared<CChange>();
+    change->ChangeKind = CChange::TargetOnly;
+    change->ElementPath = GetElementPath(node);
+    change->IsLocked = CXMLComparer::GetLockedState(node);
+    out_.push_back(std::move(change));
+  }
+
+  const NewFilePathFn& newFilePath_;
+  ChangeList& out_;
+  // Holds the copies of source-only elements; shared by their records.
+  std::shared_ptr<pugi::xml_document> copies_;
+};
+
+pugi::xml_node NearestType(pugi::xml_node node) {
+  while (node && !IsTypeElement(node)) node = node.parent();
+  return node;
+}
+
+}  // namespace
+
+NewFilePathFn NewFilePathsOf(TessaryVS& vs) {
+  return [&vs](const std::string& codeId) {
+    return vs.CurrentProject ? vs.CurrentProject->GetNewFilePath(codeId) : std::string();
+  };
+}
+
+CXMLComparer::CXMLComparer(NewFilePathFn newFilePath) : newFilePath_(std::move(newFilePath)) {}
+
+ChangeList CXMLComparer::GetRequiredChanges(pugi::xml_node target, pugi::xml_node source) {
+  ChangeList changes;
+  Comparison(newFilePath_, changes).Run(target, source);
+  return changes;
+}
+
+std::string CXMLComparer::GetGenFile(const pugi::xml_node& node) {
+  pugi::xml_node type = NearestType(node);
+  if (!type) return {};
+  pugi::xml_node genFile = type.child("GenFile");
+  return genFile ? NodeText(genFile) : std::string();
+}
+
+bool CXMLComparer::GetLockedState(const pugi::xml_node& node) {
+  pugi::xml_node type = NearestType(node);
+  if (!type) return false;
+  pugi::xml_attribute locked = type.attribute("IsLocked");
+  return locked && automation::EqualsNoCase(locked.value(), "True");
+}
+
+}  // namespace halyard

@@ -1,0 +1,136 @@
+#include "compare/HelperFuncs.h"
+
+#include <cstring>
+
+#include "automation/Error.h"
+
+namespace halyard {
+
+namespace {
+
+bool IsLevelMarker(char c) { return c == '@' || c == '#' || c == '$' || c == '%' || c == ':'; }
+
+// The DOM name of a node as the comparer sees it: the tag for elements,
+// the DOM's "#..." names for the other kinds.
+std::string DomNodeName(const pugi::xml_node& node) {
+  switch (node.type()) {
+    case pugi::node_element:
+    case pugi::node_pi:
+    case pugi::node_declaration:
+      return node.name();
+    case pugi::node_pcdata:
+      return "#text";
+    case pugi::node_cdata:
+      return "#cdata-section";
+    case pugi::node_comment:
+      return "#comment";
+    case pugi::node_document:
+      return "#document";
+    default:
+      return node.name();
+  }
+}
+
+std::string RequireName(const pugi::xml_node& element) {
+  pugi::xml_attribute name = element.attribute("Name");
+  if (!name)
+    throw automation::Error(automation::errors::kObjectNotSet,
+                            "Element \"" + std::string(element.name()) + "\" has no Name attribute");
+  return name.value();
+}
+
+}  // namespace
+
+int GetNodeLevel(const pugi::xml_node& element) {
+  const char* tag = element.name();
+  if (std::strcmp(tag, "Namespace") == 0) return 0;
+  if (std::strcmp(tag, "Class") == 0 || std::strcmp(tag, "Enum") == 0 || std::strcmp(tag, "Struct") == 0) return 1;
+  if (std::strcmp(tag, "Attribute") == 0) return 2;
+  if (std::strcmp(tag, "Operation") == 0) return 3;
+  return 4;
+}
+
+std::string GetElementPath(const pugi::xml_node& node) {
+  // A node whose parent is the document node is either the document
+  // element or a copy outside any tree; neither adds a step of its own
+  // beyond the document element's.
+  if (!node || node.type() == pugi::node_document) return {};
+  if (node.type() == pugi::node_element && std::strcmp(node.name(), "CodeModel") == 0) return {};
+  std::string path = GetElementPath(node.parent());
+  static constexpr char kMarkers[] = {'@', '#', '$', '%'};
+  int level = node.type() == pugi::node_element ? GetNodeLevel(node) : 4;
+  if (level < 4) {
+    path += kMarkers[level];
+    path += RequireName(node);
+  } else {
+    path += ':';
+    path += DomNodeName(node);
+  }
+  return path;
+}
+
+std::string GetTypePath(std::string_view path) {
+  size_t cut = path.size();
+  for (size_t i = path.size(); i-- > 0;) {
+    char c = path[i];
+    if (c == '$' || c == '%' || c == ':') {
+      cut = i;
+    } else if (c == '@' || c == '#') {
+      return std::string(path.substr(0, cut));
+    }
+  }
+  return {};
+}
+
+std::string GetLastPathPart(std::string_view path) {
+  for (size_t i = path.size(); i-- > 0;)
+    if (IsLevelMarker(path[i])) return std::string(path.substr(i + 1));
+  return {};
+}
+
+std::string ReplacePathMarkers(std::string_view path, std::string_view separator) {
+  if (separator.empty()) return std::string(path);
+  const char c = separator[0];
+  std::string result(path);
+  for (char& ch : result)
+    if (ch == '@' || ch == '#' || ch == '$' || ch == '%') ch = c;
+  if (!result.empty() && result[0] == c) result.erase(0, 1);
+  if (separator.size() > 1) {
+    std::string wide;
+    wide.reserve(result.size() * separator.size());
+    for (char ch : result) {
+      if (ch == c)
+        wide += separator;
+      else
+        wide += ch;
+    }
+    result = std::move(wide);
+  }
+  return result;
+}
+
+std::string PathToDisplayName(std::string_view path) { return ReplacePathMarkers(path, "::"); }
+
+std::string PathToDottedName(std::string_view path) { return ReplacePathMarkers(path, "."); }
+
+bool IsStructuralNode(const pugi::xml_node& node) {
+  if (node.type() != pugi::node_element) return false;
+  static constexpr const char* kTags[] = {"Class", "Method", "Attribute", "Operation",
+                                          "Enum",  "Namespace", "Module", "Struct"};
+  for (const char* tag : kTags)
+    if (std::strcmp(node.name(), tag) == 0) return true;
+  return false;
+}
+
+std::string GetNodeKey(const pugi::xml_node& node) {
+  if (node.type() != pugi::node_element) return {};
+  if (!node.first_attribute()) return node.name();
+  return std::string(node.name()) + ":" + RequireName(node);
+}
+
+std::string GetNodeName(const pugi::xml_node& node) {
+  if (node.type() == pugi::node_element && node.first_attribute()) return RequireName(node);
+  return DomNodeName(node);
+}
+
+}  // namespace halyard

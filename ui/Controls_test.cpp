@@ -1,0 +1,199 @@
+#include "ui/Controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "automation/Error.h"
+#include "ui/Dialog.h"
+#include "ui/scripted/ScriptedShell.h"
+
+namespace ui {
+namespace {
+
+using automation::Error;
+
+template <class F>
+int32_t ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+class Host : public Dialog {
+ public:
+  explicit Host(Shell& shell) : Dialog(shell, "frmHost") {}
+  ListView lv{this, "lvItems"};
+  CheckBox chk{this, "chkOption"};
+  Button cmd{this, "cmdGo"};
+  ComboBox cmb{this, "cmbSynch"};
+  ProgressBar bar{this, "ProgressBar1"};
+  Timer tmr{this, "tmr1"};
+};
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  scripted::ScriptedShell shell;
+  Host host{shell};
+};
+
+TEST_F(ControlsTest, ListViewKeysAreUnique) {
+  EXPECT_EQ(host.lv.AddRow("a", "k1"), 0);
+  EXPECT_EQ(host.lv.AddRow("b"), 1);
+  EXPECT_EQ(host.lv.AddRow("c"), 2);  // rows without keys never clash
+  try {
+    host.lv.AddRow("d", "k1");
+    FAIL() << "duplicate key accepted";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), 35602);
+    EXPECT_EQ(e.Description(), "Key is not unique in collection");
+  }
+  EXPECT_EQ(host.lv.RowCount(), 3);
+  EXPECT_EQ(host.lv.FindKey("k1"), 0);
+  EXPECT_EQ(host.lv.FindKey("k2"), -1);
+  host.lv.RemoveRow(0);
+  EXPECT_EQ(host.lv.AddRow("e", "k1"), 2);  // the key is free once its row is gone
+}
+
+TEST_F(ControlsTest, ListViewSubItemsAndTags) {
+  int32_t row = host.lv.AddRow("Class1", "{1}");
+  host.lv.SetSubItem(row, 2, "File.cs", "file");
+  EXPECT_EQ(host.lv.SubItemText(row, 1), "");  // created empty on the way
+  EXPECT_EQ(host.lv.SubItemText(row, 2), "File.cs");
+  EXPECT_EQ(host.lv.SubItemKey(row, 2), "file");
+  EXPECT_EQ(host.lv.SubItemText(row, 5), "");
+  host.lv.SetSubItem(row, 2, "Other.cs");
+  EXPECT_EQ(host.lv.SubItemKey(row, 2), "file");  // an empty key keeps the old one
+  host.lv.SetTag(row, automation::Variant(42));
+  EXPECT_EQ(host.lv.RowAt(row).tag.ToLong(), 42);
+
+  EXPECT_EQ(ErrorOf([&] { host.lv.SubItemText(row, 0); }), automation::errors::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { host.lv.SetSubItem(row, 0, "x"); }), automation::errors::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { host.lv.SubItemText(1, 1); }), automation::errors::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { host.lv.RowAt(-1); }), automation::errors::kSubscriptOutOfRange);
+}
+
+TEST_F(ControlsTest, ListViewCheckFromCodeRaisesNoEventButAUsersCheckDoes) {
+  host.lv.checkboxes = true;
+  for (const char* s : {"a", "b", "c"}) host.lv.AddRow(s);
+  std::vector<int32_t> events;
+  host.lv.onItemCheck = [&](int32_t row) { events.push_back(row); };
+
+  host.lv.SetChecked(1, true);
+  EXPECT_TRUE(host.lv.Checked(1));
+  EXPECT_TRUE(events.empty());
+
+  host.lv.UserCheck(2, true);
+  host.lv.UserCheck(2, true);  // no change, no event
+  host.lv.UserCheck(1, false);
+  EXPECT_EQ(events, (std::vector<int32_t>{2, 1}));
+  EXPECT_FALSE(host.lv.Checked(1));
+  EXPECT_TRUE(host.lv.Checked(2));
+}
+
+TEST_F(ControlsTest, ListViewSelectionFollowsRemovalsAndClicks) {
+  for (const char* s : {"a", "b", "c"}) host.lv.AddRow(s);
+  int clicks = 0, doubles = 0;
+  host.lv.onClick = [&] { ++clicks; };
+  host.lv.onDblClick = [&] { ++doubles; };
+  host.lv.UserClick(2);
+  host.lv.UserDoubleClick(2);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(doubles, 1);
+  host.lv.RemoveRow(0);
+  EXPECT_EQ(host.lv.Selected(), 1);  // still "c"
+  host.lv.RemoveRow(1);
+  EXPECT_EQ(host.lv.Selected(), -1);
+  EXPECT_EQ(ErrorOf([&] { host.lv.Select(5); }), automation::errors::kSubscriptOutOfRange);
+  host.lv.Clear();
+  EXPECT_EQ(host.lv.RowCount(), 0);
+}
+
+TEST_F(ControlsTest, ProgressBarRejectsValuesOutsideItsBounds) {
+  struct Row {
+    const char* label;
+    std::function<void(ProgressBar&)> act;
+    int32_t error;
+    double value;
+  };
+  const std::vector<Row> rows = {
+      {"in range", [](ProgressBar& b) { b.SetValue(40); }, 0, 40},
+      {"at max", [](ProgressBar& b) { b.SetValue(100); }, 0, 100},
+      {"below min", [](ProgressBar& b) { b.SetValue(-1); }, 380, 0},
+      {"above max", [](ProgressBar& b) { b.SetValue(100.5); }, 380, 0},
+      {"max below value clamps",
+       [](ProgressBar& b) {
+         b.SetValue(80);
+         b.SetMax(50);
+       },
+       0, 50},
+      {"min above max", [](ProgressBar& b) { b.SetMin(101); }, 380, 0},
+      {"max below min", [](ProgressBar& b) { b.SetMax(-1); }, 380, 0},
+      {"min above value clamps",
+       [](ProgressBar& b) {
+         b.SetValue(10);
+         b.SetMin(20);
+       },
+       0, 20},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    ProgressBar bar(nullptr, "bar");
+    EXPECT_EQ(ErrorOf([&] { row.act(bar); }), row.error);
+    EXPECT_EQ(bar.Value(), row.value);
+  }
+}
+
+TEST_F(ControlsTest, ButtonsAndCheckBoxesRunTheirHandlersLikeTheirWindows) {
+  int clicks = 0;
+  host.cmd.onClick = [&] { ++clicks; };
+  host.cmd.Click();
+  host.cmd.SetEnabled(false);
+  host.cmd.Click();
+  host.cmd.SetEnabled(true);
+  host.cmd.SetVisible(false);
+  host.cmd.Click();
+  EXPECT_EQ(clicks, 1);
+
+  int checks = 0;
+  host.chk.onClick = [&] { ++checks; };
+  host.chk.SetChecked(true);
+  host.chk.SetChecked(true);
+  host.chk.SetChecked(false);
+  EXPECT_EQ(checks, 2);
+}
+
+TEST_F(ControlsTest, ComboBoxSelectionAndText) {
+  for (const char* s : {"None", "Forward", "Both"}) host.cmb.AddItem(s);
+  int clicks = 0;
+  host.cmb.onClick = [&] { ++clicks; };
+  host.cmb.SetListIndex(1);
+  EXPECT_EQ(host.cmb.Text(), "Forward");
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(ErrorOf([&] { host.cmb.SetListIndex(3); }), 380);
+  EXPECT_EQ(host.cmb.ListIndex(), 1);
+
+  host.cmb.editable = true;
+  host.cmb.SetText("Both");
+  EXPECT_EQ(host.cmb.ListIndex(), 2);
+  host.cmb.SetText("typed");
+  EXPECT_EQ(host.cmb.ListIndex(), -1);
+  EXPECT_EQ(host.cmb.Text(), "typed");
+}
+
+TEST_F(ControlsTest, FontsOnlyOnControlsThatShowText) {
+  EXPECT_TRUE(host.lv.HasFont());
+  EXPECT_TRUE(host.cmd.HasFont());
+  EXPECT_FALSE(host.bar.HasFont());
+  EXPECT_FALSE(host.tmr.HasFont());
+  EXPECT_FALSE(Image(nullptr, "img").HasFont());
+  EXPECT_EQ(host.Controls().size(), 6u);
+  EXPECT_EQ(host.FindControl("cmbSynch"), &host.cmb);
+}
+
+}  // namespace
+}  // namespace ui
