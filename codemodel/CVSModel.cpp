@@ -101,10 +101,9 @@ void CVSModel::SetProject(const ObjectPtr& project) {
 pugi::xml_node CVSModel::RootNode() const { return root_; }
 
 void CVSModel::CreateDocument() {
-  auto doc = std::make_shared<pugi::xml_document>();
-  AddNamedElement(*doc, "CodeModel", Text(Project, "Name"));
-  doc_ = std::move(doc);
-  root_ = doc_->first_child();
+  doc_ = std::make_shared<pugi::xml_document>();
+  root_ = doc_->append_child("CodeModel");
+  SetAttribute(root_, "Name", Text(Project, "Name"));
   Language = LanguageFromGuid(Text(Project->GetObjectRef("CodeModel"), "Language"));
 }
 
