@@ -21,6 +21,7 @@
 namespace halyard {
 
 class TeamLink;
+class AddinObject;
 
 class TessaryVSAddin {
  public:
@@ -72,13 +73,15 @@ class TessaryVSAddin {
   bool HasTeamLink() const { return teamLink_ != nullptr; }
 
   // The add-in as a late-bound automation object (members by name, by-ref
-  // arguments written back), for native clients.
+  // arguments written back), for native clients. Calls after the add-in
+  // is gone fail with Error 462.
   automation::ObjectPtr AsObject();
 
  private:
   TessaryVS state_;
   std::string helpFile_;
   std::shared_ptr<TeamLink> teamLink_;
+  std::shared_ptr<AddinObject> object_;
 };
 
 }  // namespace halyard

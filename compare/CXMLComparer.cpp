@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "addin/TessaryVS.h"
 #include "automation/Error.h"
+#include "codemodel/CVSModel.h"
 #include "automation/Text.h"
+#include "codemodel/HelperFuncs.h"
 #include "compare/HelperFuncs.h"
 
 namespace halyard {
@@ -43,7 +46,7 @@ std::string_view LeafText(const pugi::xml_node& node, std::string& buffer) {
   if (!first) return {};
   if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
     return first.value();
-  buffer = GetNodeText(node);
+  buffer = NodeText(node);
   return buffer;
 }
 
@@ -298,8 +301,7 @@ class Comparison {
         KeyView key = RequireKey(ca);
         size_t pos = r.Find(key);
         if (pos == Unmatched::npos && TagIs(ca, "Namespace")) {
-          pugi::xml_node added = b.append_child("Namespace");
-          added.append_attribute("Name").set_value(GetNodeName(ca).c_str());
+          pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
           r.slots.push_back({added, kNoEntry});
           pos = r.slots.size() - 1;
         }
@@ -386,6 +388,12 @@ pugi::xml_node NearestType(pugi::xml_node node) {
 
 }  // namespace
 
+NewFilePathFn NewFilePathsOf(TessaryVS& vs) {
+  return [&vs](const std::string& codeId) {
+    return vs.CurrentProject ? vs.CurrentProject->GetNewFilePath(codeId) : std::string();
+  };
+}
+
 CXMLComparer::CXMLComparer(NewFilePathFn newFilePath) : newFilePath_(std::move(newFilePath)) {}
 
 ChangeList CXMLComparer::GetRequiredChanges(pugi::xml_node target, pugi::xml_node source) {
@@ -398,7 +406,7 @@ std::string CXMLComparer::GetGenFile(const pugi::xml_node& node) {
   pugi::xml_node type = NearestType(node);
   if (!type) return {};
   pugi::xml_node genFile = type.child("GenFile");
-  return genFile ? GetNodeText(genFile) : std::string();
+  return genFile ? NodeText(genFile) : std::string();
 }
 
 bool CXMLComparer::GetLockedState(const pugi::xml_node& node) {

@@ -8,7 +8,7 @@
 // the source tree as an empty "Namespace" element, so a reverse run finds
 // it on both sides.
 //
-//   CXMLComparer comparer([&](const std::string& codeId) { return project.GetNewFilePath(codeId); });
+//   CXMLComparer comparer(NewFilePathsOf(vs));
 //   ChangeList toExport = comparer.GetRequiredChanges(codeRoot, modelRoot);
 //   ChangeList toImport = comparer.GetRequiredChanges(modelRoot, codeRoot);
 #pragma once
@@ -25,6 +25,12 @@ namespace halyard {
 // Proposes a file for a new type from its code id (the reader's
 // GetNewFilePath).
 using NewFilePathFn = std::function<std::string(const std::string& codeId)>;
+
+struct TessaryVS;
+
+// NewFilePathsOf proposes files through the add-in's current code model
+// reader (CurrentProject, looked up at each call; "" while there is none).
+NewFilePathFn NewFilePathsOf(TessaryVS& vs);
 
 class CXMLComparer {
  public:

@@ -39,15 +39,6 @@ std::string RequireName(const pugi::xml_node& element) {
   return name.value();
 }
 
-void AppendText(const pugi::xml_node& node, std::string& out) {
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-      out += child.value();
-    else if (child.type() == pugi::node_element)
-      AppendText(child, out);
-  }
-}
-
 }  // namespace
 
 int GetNodeLevel(const pugi::xml_node& element) {
@@ -140,13 +131,6 @@ std::string GetNodeKey(const pugi::xml_node& node) {
 std::string GetNodeName(const pugi::xml_node& node) {
   if (node.type() == pugi::node_element && node.first_attribute()) return RequireName(node);
   return DomNodeName(node);
-}
-
-std::string GetNodeText(const pugi::xml_node& node) {
-  if (node.type() != pugi::node_element && node.type() != pugi::node_document) return node.value();
-  std::string text;
-  AppendText(node, text);
-  return text;
 }
 
 }  // namespace halyard

@@ -59,8 +59,4 @@ std::string GetNodeKey(const pugi::xml_node& node);
 // node's name (its tag; "#text", "#comment", ... for other nodes).
 std::string GetNodeName(const pugi::xml_node& node);
 
-// GetNodeText returns the node's text: for an element the text of all its
-// descendants in document order, for any other node its value.
-std::string GetNodeText(const pugi::xml_node& node);
-
 }  // namespace halyard

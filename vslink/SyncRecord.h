@@ -46,9 +46,10 @@ std::string GetSyncFilePath(TessaryVS& vs);
 // CreateSyncFile finds the project `projectGuid` among the running Visual
 // Studio instances and writes the record of `packageGuid` for it,
 // overwriting any old one. Returns the record, or null when the project was
-// not found or an error was reported ("CreateSyncFile").
+// not found or an error was reported ("CreateSyncFile"); `reported`, when
+// given, tells which.
 std::shared_ptr<pugi::xml_document> CreateSyncFile(TessaryVS& vs, const std::string& packageGuid,
-                                                   const std::string& projectGuid);
+                                                   const std::string& projectGuid, bool* reported = nullptr);
 
 // SetLastSyncDoc loads the record of vs.CurrentPackageGuid into
 // vs.CurrentSyncDoc and its VSProjectGuid into vs.CurrentProjectGuid.
@@ -78,6 +79,9 @@ inline std::string GetProjectName(const std::shared_ptr<pugi::xml_document>& rec
 // package object, or "" when the record does not load. A record that loads
 // without VSProjectGuid raises an automation error.
 std::string GetPackageProjectGuid(TessaryVS& vs, const automation::ObjectPtr& package);
+
+// RecordProjectGuid returns the VSProjectGuid text of a record, or "".
+std::string RecordProjectGuid(const pugi::xml_document* record);
 
 // LoadRecord loads the record at `path`; null when it is missing or not XML.
 std::shared_ptr<pugi::xml_document> LoadRecord(TessaryVS& vs, const std::string& path);
