@@ -8,6 +8,8 @@
 #include "automation/Text.h"
 #include "codemodel/HelperFuncs.h"
 #include "ui/Controls.h"
+#include "vslink/Discovery.h"
+#include "vslink/SyncRecord.h"
 
 namespace halyard {
 
@@ -401,10 +403,13 @@ std::string CVSModel::GetNewFilePath(const std::string& codeId) {
 // ---- Code ids ----
 
 ObjectPtr CVSModel::OpenFileInInstance(const std::string& fileName) {
-  ObjectPtr instance = FindInstance ? FindInstance(vs_) : DTE;
-  if (!instance) throw automation::Error::Standard(automation::errors::kObjectNotSet);
+  // The instance that holds the current package's project, brought to the
+  // front, as every other reach into Visual Studio finds it.
+  const std::shared_ptr<CVSModel> reader =
+      OpenVSProject(vs_, vs_.CurrentProjectGuid, GetSolutionPath(vs_.CurrentSyncDoc), true);
+  if (!reader || !reader->DTE) throw automation::Error::Standard(automation::errors::kObjectNotSet);
   return automation::ObjectOf(
-      instance->GetObjectRef("ItemOperations")->Call("OpenFile", {Variant(fileName), Variant(kPrimaryViewKind)}));
+      reader->DTE->GetObjectRef("ItemOperations")->Call("OpenFile", {Variant(fileName), Variant(kPrimaryViewKind)}));
 }
 
 ObjectPtr CVSModel::CodeTypeFromFullName(const std::string& fullName, const std::string& fileName) {

@@ -13,6 +13,7 @@
 #include "standins/visualstudio/VisualStudio.h"
 #include "ui/Controls.h"
 #include "ui/scripted/ScriptedShell.h"
+#include "vslink/testing/VsLinkFixture.h"
 
 namespace halyard {
 namespace {
@@ -34,6 +35,8 @@ struct LanguageCase {
   const char* projectKind;
   const char* languageGuid;
 };
+constexpr const char* kProjectGuid = "{9E1C0000-0000-0000-0000-000000000001}";
+
 const LanguageCase kCSharp{"C#", vs::kind::kCSharpProject, vs::language::kCSharp};
 const LanguageCase kVB{"VBNet", vs::kind::kVBProject, vs::language::kVB};
 const LanguageCase kCpp{"C++", vs::kind::kCppProject, vs::language::kCpp};
@@ -64,8 +67,7 @@ class CodeModelTest : public ::testing::Test {
   // A project named "App" in folder <root>/App.
   vs::Project& AddProject(const LanguageCase& language) {
     if (!solution_) solution_ = &studio.AddSolution(root_ + "/App.sln");
-    vs::Project& p = solution_->AddProject("App", language.projectKind, "{9E1C0000-0000-0000-0000-000000000001}",
-                                           Folder());
+    vs::Project& p = solution_->AddProject("App", language.projectKind, kProjectGuid, Folder());
     p.SetLanguage(language.languageGuid);
     return p;
   }
@@ -523,16 +525,19 @@ TEST_F(CodeIdTest, PartialClassResolvesToThePartOfTheFile) {
   second.isPartial = true;
   second.AddFunction("InitializeComponent");
   auto model = Bind(p);
-  int lookups = 0;
-  model->FindInstance = [&](TessaryVS&) {
-    ++lookups;
-    return studio.Dte();
-  };
+  // The add-in's way back to the instance: the linked project of the
+  // current record, found in the running-object table.
+  os.factory.Register(kUtilityClsid, [this] { return std::make_shared<testing::TableUtility>(os.runningObjects); });
+  p.WriteProjectFile();
+  vs.CurrentProjectGuid = kProjectGuid;
+  vs.CurrentSyncDoc = std::make_shared<pugi::xml_document>();
+  vs.CurrentSyncDoc->append_child("CorvaneSync").append_child("SolutionPath").text().set((root_ + "/App.sln").c_str());
+  studio.Calls().Reset();
   const std::string designer = Folder() + "/Circle.Designer.cs";
   ObjectPtr part = model->CodeTypeFromFullName("Shapes.Circle", designer);
   ASSERT_TRUE(part);
   EXPECT_EQ(part->GetObjectRef("ProjectItem")->Get("FileNames", {Variant(int16_t{1})}).ToString(), designer);
-  EXPECT_EQ(lookups, 1);
+  EXPECT_GT(studio.Calls().To("UserControl"), 0) << "the instance is searched for";
   EXPECT_NE(studio.FindDocument(designer), nullptr) << "the file is opened so its code model loads";
 
   ObjectPtr init = model->CodeIDToElement("@Shapes@Circle%InitializeComponent()", designer);
