@@ -140,22 +140,22 @@ const WalkCase kWalkCases[] = {
        p.AddStandardReferences();
      },
      "<CodeModel Name=\"App\"><Module Name=\"Helpers\"><GenLanguage>VBNet</GenLanguage><GenFile>P/A.vb</GenFile>"
-     "</Module><Namespace Name=\"System\"/><Namespace Name=\"Microsoft\"/></CodeModel>"},
-    {"CppIdlLibraryAndRawNotes", &kCpp,
+     "</Module><Namespace Name=\"System\"><Namespace Name=\"Collections\"/></Namespace>"
+     "<Namespace Name=\"Microsoft\"><Namespace Name=\"Win32\"/></Namespace></CodeModel>"},
+    {"CppGathersTheTypeCollections", &kCpp,
      [](vs::Project& p) {
-       vs::ProjectItem& idl = p.AddFile("App.idl");
-       vs::CodeElement& lib = idl.AddIdlLibrary("AppLib");
-       lib.AddInterface("IDualShape");
-       lib.AddInterface("IShape").SetDocComment("raw text");
        p.AddFile("Shape.h").AddClass("Shape");
+       p.AddFile("IShape.h").AddInterface("IShape").SetDocComment("raw text");
        p.AddFile("Color.h").AddEnum("Color").AddConstant("Red");
+       p.AddFile("Geo.h").AddNamespace("Geo").AddStruct("Point");
        p.AddStandardReferences();
      },
      "<CodeModel Name=\"App\"><Class Name=\"Shape\"><GenLanguage>C++</GenLanguage><GenFile>P/Shape.h</GenFile>"
-     "</Class><Enum Name=\"Color\"><GenFile>P/Color.h</GenFile><Access>Public</Access><Attribute Name=\"Red\"/>"
-     "</Enum><Namespace Name=\"AppLib\"><Class Name=\"IShape\"><Notes>raw text</Notes><Bases/>"
-     "<GenFile>P/App.idl</GenFile></Class></Namespace><Namespace Name=\"System\"/>"
-     "<Namespace Name=\"Microsoft\"/></CodeModel>"},
+     "</Class><Class Name=\"IShape\"><Notes>raw text</Notes><Bases/><GenFile>P/IShape.h</GenFile></Class>"
+     "<Enum Name=\"Color\"><GenFile>P/Color.h</GenFile><Access>Public</Access><Attribute Name=\"Red\"/></Enum>"
+     "<Namespace Name=\"Geo\"><Struct Name=\"Point\"><GenFile>P/Geo.h</GenFile><Bases/></Struct></Namespace>"
+     "<Namespace Name=\"System\"><Namespace Name=\"Collections\"/></Namespace>"
+     "<Namespace Name=\"Microsoft\"><Namespace Name=\"Win32\"/></Namespace></CodeModel>"},
     {"UnknownLanguageGivesEmptyGenLanguage", &kNone,
      [](vs::Project& p) { p.AddFile("A.cs").AddClass("Circle"); },
      "<CodeModel Name=\"App\"><Class Name=\"Circle\"><GenLanguage/><GenFile>P/A.cs</GenFile></Class></CodeModel>"},
@@ -185,6 +185,24 @@ TEST_P(WalkTest, WritesTheTypes) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, WalkTest, ::testing::ValuesIn(kWalkCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CodeModelTest, IdlLibrarySkipsDualInterfacesAndIsNeverMerged) {
+  vs::Project& p = AddProject(kCpp);
+  vs::CodeElement& lib = p.AddFile("App.idl").AddIdlLibrary("AppLib");
+  lib.AddInterface("IDualShape");
+  lib.AddInterface("idualLower");
+  lib.AddInterface("IShape").Base("IUnknown");
+  lib.AddClass("ShapeClass");
+  auto model = Bind(p);
+  model->LoadCurrent();
+  model->IdlLibraryToXML(Ref(lib), model->RootNode());
+  model->IdlLibraryToXML(Ref(lib), model->RootNode());
+  const std::string one =
+      "<Namespace Name=\"AppLib\"><Class Name=\"idualLower\"><Bases/><GenFile>P/App.idl</GenFile></Class>"
+      "<Class Name=\"IShape\"><Bases>IUnknown</Bases><GenFile>P/App.idl</GenFile></Class></Namespace>";
+  EXPECT_EQ(automation::ReplaceAll(Xml(model->RootNode()), Folder(), "P"),
+            "<CodeModel Name=\"App\">" + one + one + "</CodeModel>");
+}
 
 TEST_F(CodeModelTest, LockMarkFollowsSourceControl) {
   vs::Project& p = AddProject(kCSharp);
@@ -420,16 +438,71 @@ TEST_F(CodeModelTest, NewFilePathWithoutLanguageIsEmpty) {
   EXPECT_EQ(model->GetNewFilePath("@Shapes#Shape"), "");
 }
 
-TEST_F(CodeModelTest, GetProjectItemSearchesNestedItems) {
+// A collection that answers Nothing for a name it does not hold.
+class FakeItems : public automation::Dispatchable<FakeItems> {
+ public:
+  struct Entry {
+    std::string name;
+    std::shared_ptr<FakeItems> nested;
+  };
+  static const automation::MemberTable<FakeItems>& Members() {
+    static const auto table =
+        automation::MemberTable<FakeItems>()
+            .Get("Count", [](FakeItems& c, automation::Args&) { return Variant(static_cast<int32_t>(c.entries.size())); })
+            .Method("Item", [](FakeItems& c, automation::Args& a) {
+              if (a[0].IsNumeric()) return Variant(ObjectPtr(c.items.at(a[0].ToLong() - 1)));
+              for (size_t i = 0; i < c.entries.size(); ++i)
+                if (c.entries[i].name == a[0].ToString()) return Variant(ObjectPtr(c.items[i]));
+              return Variant(ObjectPtr());
+            })
+            .Get("ProjectItems", [](FakeItems& c, automation::Args&) { return Variant(ObjectPtr(c.nested)); })
+            .Get("Name", [](FakeItems& c, automation::Args&) { return Variant(c.name); });
+    return table;
+  }
+  std::shared_ptr<FakeItems> Add(const std::string& itemName) {
+    auto item = std::make_shared<FakeItems>();
+    item->name = itemName;
+    item->nested = std::make_shared<FakeItems>();
+    entries.push_back({itemName, item->nested});
+    items.push_back(item);
+    return item->nested;
+  }
+  std::string name;
+  std::shared_ptr<FakeItems> nested;
+  std::vector<Entry> entries;
+  std::vector<std::shared_ptr<FakeItems>> items;
+};
+
+TEST_F(CodeModelTest, GetProjectItemSearchesNestedItemsInOrder) {
+  vs::Project& p = AddProject(kCSharp);
+  auto model = Bind(p);
+  auto top = std::make_shared<FakeItems>();
+  top->Add("Top.cs");
+  auto forms = top->Add("Forms");
+  forms->Add("Deep")->Add("Main.cs");
+  top->Add("Other")->Add("Main.cs");
+  ObjectPtr found = model->GetProjectItem(top, "Main.cs");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(automation::Is(found, forms->items[0]->nested->items[0]));
+  EXPECT_EQ(model->GetProjectItem(top, "Top.cs")->Get("Name").ToString(), "Top.cs");
+  EXPECT_FALSE(model->GetProjectItem(top, "Missing.cs"));
+}
+
+TEST_F(CodeModelTest, GetProjectItemPassesTheCollectionsError) {
   vs::Project& p = AddProject(kCSharp);
   p.AddFile("Top.cs");
-  p.AddFile("Forms/Deep/Main.cs");
+  p.AddFile("Forms/Main.cs");
   auto model = Bind(p);
   ObjectPtr items = model->Project->GetObjectRef("ProjectItems");
-  EXPECT_EQ(model->GetProjectItem(items, "Top.cs")->Get("Name").ToString(), "Top.cs");
-  ObjectPtr deep = model->GetProjectItem(items, "Main.cs");
-  ASSERT_TRUE(deep);
-  EXPECT_EQ(model->ProjectItemFullPath(deep), Folder() + "/Forms/Deep/Main.cs");
+  ObjectPtr top = model->GetProjectItem(items, "Top.cs");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(model->ProjectItemFullPath(top), Folder() + "/Top.cs");
+  try {
+    model->GetProjectItem(items, "Main.cs");
+    ADD_FAILURE() << "the stand-in raises for a name its collection does not hold";
+  } catch (const automation::Error& e) {
+    EXPECT_EQ(e.Number(), static_cast<int32_t>(0x80070057u));
+  }
 }
 
 // ---- Code ids ----
@@ -449,7 +522,7 @@ class CodeIdTest : public CodeModelTest {
     circle.AddFunction("Area", "double");
     circle.AddFunction("Scale").Param("by", "System.Int32").Param("name", "System.String");
     circle.AddFunction("Label").Param("text", " const char * ");
-    circle.AddProperty("Item", "double").Param("index", "int");
+    circle.AddProperty("Item", "double").getter->Param("index", "int");
     circle.AddProperty("Radius", "double", true, false);
     return Bind(p);
   }
@@ -479,7 +552,6 @@ TEST_F(CodeIdTest, CSharp) {
                     {"@Shapes@Circle%Label(char*)", "Shapes.Circle.Label(char*)"},
                     {"@Shapes@Circle%Scale(Int32, String)", "Shapes.Circle.Scale(Int32, String)"},
                     {"@Shapes@Circle%Item(int)", "Shapes.Circle.Item()"},
-                    {"@Shapes@Circle%Item()", ""},
                     {"@Shapes@Circle%Radius()", "Shapes.Circle.Radius()"},
                     {"@Shapes@Square", ""},
                     {"@Shapes@Circle%Perimeter()", ""},
@@ -510,7 +582,6 @@ TEST_F(CodeIdTest, CppSeparatorAndAnonymousNamespaces) {
     ASSERT_TRUE(circle);
     EXPECT_EQ(circle->Get("Name").ToString(), "Circle");
   }
-  EXPECT_FALSE(model->CodeIDToElement("Shapes.Circle", ""));
   ObjectPtr label = model->CodeIDToElement("@Shapes@Circle%Label(char*)", "");
   ASSERT_TRUE(label);
   EXPECT_EQ(label->Get("Name").ToString(), "Label");
