@@ -119,7 +119,7 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
     std::ostringstream steps;
     steps << "message ok \"Connect package\"\n"
           << "dialog frmConnections\n  wait 1000\n  click ListViewTessaryPackages 0\n"
-          << "  click ListViewVSProjects \"" << line.Get("project") << "\"\n  press cmdConnect\nend\n";
+          << "  click ListViewVSProjects \"" << line.Get("project") << "\"\n  wait 1000\n  press cmdConnect\nend\n";
     session.Shell().Load(Scenario::Parse(steps.str()));
   }
   Prepare(session, line, true);
