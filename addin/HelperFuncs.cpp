@@ -10,6 +10,12 @@ namespace {
 
 constexpr int32_t kResourceNotFound = 326;
 
+// Fixed texts of the fatal-error and data-folder paths; they have never
+// been string-table entries.
+constexpr const char* kProjectClosed = "Target Visual Studio project has been closed (";
+constexpr const char* kFatalTail = "\r\n\r\nCannot continue.";
+constexpr const char* kDataFolderFailed = "Failed to create data folder";
+
 const std::map<int32_t, std::string>& Table() {
   static const std::map<int32_t, std::string> table = {
 #define HALYARD_STRING(number, name, text) {number, text},
@@ -33,14 +39,22 @@ std::string GetResString(int32_t id) {
   return it->second;
 }
 
-std::string FormatText(std::string text, const std::vector<automation::Variant>& args) {
-  // Each argument goes into the first remaining "%s" of the text as it
-  // stands, so "%s" inside an argument is filled by the next one.
+std::string FormatText(const std::string& text, const std::vector<automation::Variant>& args) {
+  // Only the entry's own text is scanned for placeholders and line breaks;
+  // what the arguments bring (file paths, error descriptions) is shown
+  // exactly as given.
+  auto lineBreaks = [](std::string_view part) { return automation::ReplaceAll(part, "\\n", "\r\n"); };
+  std::string out;
+  size_t pos = 0;
   for (const auto& arg : args) {
-    if (text.find("%s") == std::string::npos) break;
-    automation::ReplaceFirst(text, "%s", arg.ToString());
+    size_t hit = text.find("%s", pos);
+    if (hit == std::string::npos) break;
+    out += lineBreaks(std::string_view(text).substr(pos, hit - pos));
+    out += arg.ToString();
+    pos = hit + 2;
   }
-  return automation::ReplaceAll(text, "\\n", "\r\n");
+  out += lineBreaks(std::string_view(text).substr(pos));
+  return out;
 }
 
 std::string FormatResString(int32_t id, const std::vector<automation::Variant>& args) {
@@ -48,7 +62,7 @@ std::string FormatResString(int32_t id, const std::vector<automation::Variant>& 
 }
 
 std::string ErrorMessageText(const automation::Error& error, const std::string& procedureName) {
-  if (IsFatal(error.Number())) return "Target Visual Studio project has been closed (" + procedureName + ")";
+  if (IsFatal(error.Number())) return kProjectClosed + procedureName + ")";
   std::string hex = automation::HexNumber(error.Number());
   try {
     if (procedureName.empty()) return FormatResString(StringIDs::ErrorNoProc, {error.Description(), hex});
@@ -62,7 +76,7 @@ void ReportError(ui::Shell& shell, const automation::Error& error, const std::st
   try {
     std::string message = ErrorMessageText(error, procedureName);
     if (IsFatal(error.Number())) {
-      if (mode != 2) shell.ShowMessage(message + "\r\n\r\nCannot continue.", ui::mb::kExclamation, kAppTitle);
+      if (mode != 2) shell.ShowMessage(message + kFatalTail, ui::mb::kExclamation, kAppTitle);
       return;
     }
     if (mode == 0)
@@ -80,6 +94,10 @@ void ApplyStandardFont(ui::Dialog& dialog) {
   } catch (const automation::Error&) {
     return;
   }
+  ApplyStandardFont(dialog, font);
+}
+
+void ApplyStandardFont(ui::Dialog& dialog, const std::string& font) {
   if (font == "StandardFont") return;
   dialog.GetFont().name = font;
   for (ui::Control* control : dialog.Controls()) {
@@ -99,14 +117,20 @@ std::string GetDataFolder(platform::Platform& os, ui::Shell& shell) {
   }
   if (result != platform::folder_result::kOk) return {};
   base = base.substr(0, base.find('\0'));
-  const char sep = platform::kPathSeparator;
-  std::string company = base + sep + "Corvane Systems";
-  std::string folder = company + sep + "Ravelin" + sep;
-  os.files.MakeDirectory(company);
-  os.files.MakeDirectory(folder.substr(0, folder.size() - 1));
-  if (!os.files.IsDirectory(folder)) {
+  if (base.empty()) return {};
+  std::string company = platform::JoinPath(base, "Corvane Systems");
+  std::string product = platform::JoinPath(company, "Ravelin");
+  for (const std::string& folder : {company, product}) {
     try {
-      shell.ShowMessage("Failed to create data folder", ui::mb::kCritical, GetResString(StringIDs::MessageTitle));
+      os.files.MakeDirectory(folder);
+    } catch (const automation::Error&) {
+      // An existing or uncreatable folder is judged below.
+    }
+  }
+  std::string folder = product + platform::kPathSeparator;
+  if (!os.files.IsDirectory(product)) {
+    try {
+      shell.ShowMessage(kDataFolderFailed, ui::mb::kCritical, GetResString(StringIDs::MessageTitle));
     } catch (const automation::Error&) {
     }
     return {};

@@ -25,11 +25,13 @@ namespace halyard {
 std::string GetResString(int32_t id);
 
 // FormatResString fills the "%s" of entry `id` in order from `args`
-// (fewer arguments leave the rest in place; extra ones are ignored), then
-// turns every backslash-n pair into CR LF.
+// (fewer arguments leave the rest in place; extra ones are ignored), and
+// turns every backslash-n pair of the entry into CR LF. Arguments are
+// inserted as they are: a path such as "C:\new\x.sln" keeps its
+// backslashes, and a "%s" inside an argument is not filled.
 std::string FormatResString(int32_t id, const std::vector<automation::Variant>& args);
 // The same formatting on a text that is already loaded.
-std::string FormatText(std::string text, const std::vector<automation::Variant>& args);
+std::string FormatText(const std::string& text, const std::vector<automation::Variant>& args);
 
 // The application title of the add-in, used by the fatal-error box.
 inline constexpr const char* kAppTitle = "Vantor Dudo for Visual Studio.NET";
@@ -44,6 +46,9 @@ std::string ErrorMessageText(const automation::Error& error, const std::string& 
 // ApplyStandardFont applies entry 500's font to a dialog and its controls
 // (character set 128) unless the entry is "StandardFont".
 void ApplyStandardFont(ui::Dialog& dialog);
+// The same rule with the text of entry 500 given, as a localised table
+// would carry it.
+void ApplyStandardFont(ui::Dialog& dialog, const std::string& fontEntry);
 
 // GetDataFolder returns the per-user data folder ending in a separator,
 // creating it; shows "Failed to create data folder" and returns "" when it

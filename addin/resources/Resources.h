@@ -1,6 +1,8 @@
 // Resources: the binary resources compiled into the add-in (besides the
 // string table), by type and number, as the Windows resource script names
-// them.
+// them. Each resource's bytes live in one file under addin/resources/,
+// which the Windows resource script names (108 XML "WorkItemSearch.xml")
+// and every build embeds as a byte array.
 //
 //   std::string_view xml = halyard::resources::LoadResourceData("XML", 108);
 #pragma once

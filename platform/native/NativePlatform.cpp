@@ -1,5 +1,7 @@
 #include "platform/native/NativePlatform.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -40,11 +42,18 @@ std::string TempNameBeside(const std::string& path) {
   return name.str();
 }
 
-void WriteAll(const std::string& path, const std::string& bytes, std::ios::openmode mode) {
-  std::ofstream out(path, std::ios::binary | mode);
-  if (!out) RaiseFor(std::make_error_code(std::errc::permission_denied), path);
+void WriteAll(const std::string& path, const std::string& bytes) {
+  errno = 0;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    int code = errno;
+    if (code == ENOENT || code == ENOTDIR) throw Error::Standard(errors::kPathNotFound, path);
+    RaiseFor(code ? std::error_code(code, std::generic_category()) : std::make_error_code(std::errc::io_error),
+             path);
+  }
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.flush();
+  out.close();
   if (!out) RaiseFor(std::make_error_code(std::errc::io_error), path);
 }
 
@@ -100,48 +109,42 @@ std::string NativeFileSystem::ReadFile(const std::string& path) const {
   return out.str();
 }
 
-void NativeFileSystem::WriteFileAtomic(const std::string& path, const std::string& bytes) {
+std::error_code NativeFileSystem::MoveIntoPlace(const std::string& temp, const std::string& target) {
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  return ec;
+}
+
+void NativeFileSystem::WriteBesideAndMove(const std::string& path, const std::string& bytes, bool mustBeNew) {
+  if (mustBeNew && Exists(path)) RaiseFor(std::make_error_code(std::errc::file_exists), path);
   std::string temp = TempNameBeside(path);
-  try {
-    WriteAll(temp, bytes, std::ios::trunc);
-  } catch (...) {
+  auto discard = [&] {
     std::error_code ignored;
     fs::remove(temp, ignored);
+  };
+  try {
+    WriteAll(temp, bytes);
+  } catch (const Error&) {
+    discard();
     throw;
   }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+  // Checked again: the file may have appeared while the bytes were written.
+  if (mustBeNew && Exists(path)) {
+    discard();
+    RaiseFor(std::make_error_code(std::errc::file_exists), path);
+  }
+  if (std::error_code ec = MoveIntoPlace(temp, path)) {
+    discard();
     RaiseFor(ec, path);
   }
 }
 
+void NativeFileSystem::WriteFileAtomic(const std::string& path, const std::string& bytes) {
+  WriteBesideAndMove(path, bytes, false);
+}
+
 void NativeFileSystem::CreateNewFile(const std::string& path, const std::string& bytes) {
-  if (Exists(path)) RaiseFor(std::make_error_code(std::errc::file_exists), path);
-  // Written beside and renamed into place, so a failure leaves no partial
-  // file.
-  std::string temp = TempNameBeside(path);
-  try {
-    WriteAll(temp, bytes, std::ios::trunc);
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw;
-  }
-  if (Exists(path)) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    RaiseFor(std::make_error_code(std::errc::file_exists), path);
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    RaiseFor(ec, path);
-  }
+  WriteBesideAndMove(path, bytes, true);
 }
 
 void NativeFileSystem::RemoveFile(const std::string& path) {
@@ -159,6 +162,14 @@ std::vector<std::string> NativeFileSystem::ListFiles(const std::string& folder) 
     std::error_code e2;
     if (entry.is_regular_file(e2)) names.push_back(entry.path().filename().string());
   }
+  // The platform lists a folder in name order; a directory stream's order
+  // is arbitrary.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    automation::NoCaseLess less;
+    if (less(a, b)) return true;
+    if (less(b, a)) return false;
+    return a < b;
+  });
   return names;
 }
 
@@ -189,19 +200,68 @@ int32_t NativeShellFolders::GetAppDataFolder(std::string& path) {
 
 // ---- settings
 
+namespace {
+
+std::string Escape(const std::string& text, bool isName) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '=':
+      case '[':
+      case ']':
+        if (isName) out += '\\';
+        out += c;
+        break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < text.size()) {
+      char next = text[++i];
+      out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Position of the first '=' that is not escaped, or npos.
+size_t FindSeparator(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\') ++i;
+    else if (line[i] == '=') return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
 NativeSettingsStore::Sections NativeSettingsStore::Load() const {
   Sections sections;
-  std::ifstream in(file_);
+  std::ifstream in(file_, std::ios::binary);
   std::string line, current;
+  bool inSection = false;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = line.substr(1, line.size() - 2);
+      current = Unescape(std::string_view(line).substr(1, line.size() - 2));
+      inSection = true;
       continue;
     }
-    auto eq = line.find('=');
-    if (eq == std::string::npos || current.empty()) continue;
-    sections[current][line.substr(0, eq)] = line.substr(eq + 1);
+    size_t eq = FindSeparator(line);
+    if (eq == std::string::npos || !inSection) continue;
+    sections[current][Unescape(std::string_view(line).substr(0, eq))] =
+        Unescape(std::string_view(line).substr(eq + 1));
   }
   return sections;
 }
@@ -217,14 +277,12 @@ std::string NativeSettingsStore::GetSetting(const std::string& application, cons
 
 void NativeSettingsStore::SaveSetting(const std::string& application, const std::string& section,
                                       const std::string& key, const std::string& value) {
-  if (key.find_first_of("=\n\r") != std::string::npos || value.find_first_of("\n\r") != std::string::npos)
-    throw Error::Standard(errors::kInvalidProcedureCall);
   auto sections = Load();
   sections[application + "\\" + section][key] = value;
   std::ostringstream out;
   for (const auto& [name, keys] : sections) {
-    out << '[' << name << "]\n";
-    for (const auto& [k, v] : keys) out << k << '=' << v << '\n';
+    out << '[' << Escape(name, true) << "]\n";
+    for (const auto& [k, v] : keys) out << Escape(k, true) << '=' << Escape(v, false) << '\n';
   }
   std::error_code ec;
   fs::create_directories(fs::path(file_).parent_path(), ec);
@@ -261,6 +319,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 char32_t NextCodePoint(const std::string& s, size_t& i) {
   unsigned char b = static_cast<unsigned char>(s[i++]);
   if (b < 0x80) return b;
+  if (b >= 0xF8) return 0xFFFD;
   int extra = (b >= 0xF0) ? 3 : (b >= 0xE0) ? 2 : (b >= 0xC0) ? 1 : -1;
   if (extra < 0) return 0xFFFD;
   char32_t c = b & (0x3F >> extra);
@@ -277,7 +336,10 @@ std::string Windows1252::ToAnsi(const std::string& utf8, bool* lossless) const {
   bool exact = true;
   for (size_t i = 0; i < utf8.size();) {
     char32_t c = NextCodePoint(utf8, i);
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+    // The five bytes the code page leaves undefined stand for the C1
+    // controls of the same number, both ways, as the platform converts them.
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 ||
+        c == 0x9D) {
       out += static_cast<char>(c);
       continue;
     }
@@ -385,9 +447,10 @@ bool NativeWindows::ShowWindow(int64_t hwnd, int32_t command) {
   if (!s) return false;
   bool wasVisible = s->visible;
   switch (command) {
-    case 0: s->visible = false; break;                           // SW_HIDE
+    case 0: s->visible = false; break;                                       // hide
     case 2: case 6: case 7: s->visible = true; s->minimized = true; break;  // minimise
-    default: s->visible = true; s->minimized = false; break;     // show, restore
+    case 5: case 8: s->visible = true; break;  // show as it is, minimised or not
+    default: s->visible = true; s->minimized = false; break;                // normal, restore, maximise
   }
   return wasVisible;
 }

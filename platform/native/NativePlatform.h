@@ -16,8 +16,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "automation/Text.h"
 #include "platform/Platform.h"
 
 namespace platform::native {
@@ -46,6 +48,14 @@ class NativeFileSystem : public FileSystem {
   std::vector<std::string> ListFiles(const std::string& folder) const override;
   std::optional<Stamp> GetStamp(const std::string& path) const override;
   std::string CurrentFolder() const override;
+
+ protected:
+  // Moves the written temporary file over the target; a test can make it
+  // fail to see that the target is kept.
+  virtual std::error_code MoveIntoPlace(const std::string& temp, const std::string& target);
+
+ private:
+  void WriteBesideAndMove(const std::string& path, const std::string& bytes, bool mustBeNew);
 };
 
 class NativeShellFolders : public ShellFolders {
@@ -62,7 +72,9 @@ class NativeShellFolders : public ShellFolders {
 };
 
 // Settings in an INI-style file: one "[application\section]" block per
-// section, "key=value" lines; saved atomically.
+// section, "key=value" lines; saved atomically. Names match without regard
+// to case, as the registry's do; backslashes, line breaks and (in names)
+// '=' and '[' are escaped with a backslash, so any value round-trips.
 class NativeSettingsStore : public SettingsStore {
  public:
   explicit NativeSettingsStore(std::string file) : file_(std::move(file)) {}
@@ -73,7 +85,8 @@ class NativeSettingsStore : public SettingsStore {
   const std::string& File() const { return file_; }
 
  private:
-  using Sections = std::map<std::string, std::map<std::string, std::string>>;
+  using Keys = std::map<std::string, std::string, automation::NoCaseLess>;
+  using Sections = std::map<std::string, Keys, automation::NoCaseLess>;
   Sections Load() const;
   std::string file_;
 };

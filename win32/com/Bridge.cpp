@@ -1,0 +1,552 @@
+#include "win32/com/Bridge.h"
+
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+#include "win32/com/Errors.h"
+#include "win32/com/Module.h"
+#include "win32/com/WideText.h"
+
+namespace win32 {
+
+using automation::Args;
+using automation::Error;
+using automation::InvokeKind;
+using automation::ObjectPtr;
+using automation::Variant;
+using automation::VarType;
+
+namespace {
+
+Error Mismatch() { return Error::Standard(automation::errors::kTypeMismatch); }
+
+// A whole number from a kind the core has no place for.
+Variant FromWideInteger(long long n) {
+  if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
+    return Variant(static_cast<int32_t>(n));
+  return Variant(static_cast<double>(n));
+}
+
+Variant ConvertedToDouble(const VARIANT& v) {
+  UniqueVariant d;
+  if (FAILED(VariantChangeType(d.get(), const_cast<VARIANT*>(&v), 0, VT_R8))) throw Mismatch();
+  return Variant(V_R8(d.get()));
+}
+
+VARTYPE ElementVarType(VarType t) {
+  switch (t) {
+    case VarType::String:
+      return VT_BSTR;
+    case VarType::Object:
+      return VT_DISPATCH;
+    case VarType::Long:
+      return VT_I4;
+    case VarType::Short:
+      return VT_I2;
+    case VarType::Bool:
+      return VT_BOOL;
+    case VarType::Single:
+      return VT_R4;
+    case VarType::Double:
+      return VT_R8;
+    default:
+      return VT_VARIANT;
+  }
+}
+
+VarType ElementType(VARTYPE vt) {
+  switch (vt) {
+    case VT_BSTR:
+      return VarType::String;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+      return VarType::Object;
+    case VT_I4:
+      return VarType::Long;
+    case VT_I2:
+      return VarType::Short;
+    case VT_BOOL:
+      return VarType::Bool;
+    case VT_R4:
+      return VarType::Single;
+    case VT_R8:
+      return VarType::Double;
+    default:
+      return VarType::Variant;
+  }
+}
+
+Variant FromSafeArray(SAFEARRAY* sa) {
+  automation::Array array;
+  if (!sa) return Variant(std::move(array));
+  if (SafeArrayGetDim(sa) != 1) throw Mismatch();
+  VARTYPE vt = VT_EMPTY;
+  if (FAILED(SafeArrayGetVartype(sa, &vt))) throw Mismatch();
+  LONG lower = 0, upper = -1;
+  SafeArrayGetLBound(sa, 1, &lower);
+  SafeArrayGetUBound(sa, 1, &upper);
+  array.lowerBound = lower;
+  array.elementType = ElementType(vt);
+  for (LONG i = lower; i <= upper; ++i) {
+    UniqueVariant element;
+    if (vt == VT_VARIANT) {
+      if (FAILED(SafeArrayGetElement(sa, &i, element.get()))) throw Mismatch();
+    } else {
+      // Every member of the VARIANT's union starts at the same place.
+      if (FAILED(SafeArrayGetElement(sa, &i, &V_I4(element.get())))) throw Mismatch();
+      V_VT(element.get()) = vt;
+    }
+    array.items.push_back(FromVariant(*element.get()));
+  }
+  return Variant(std::move(array));
+}
+
+SAFEARRAY* ToSafeArray(const automation::Array& array) {
+  VARTYPE vt = ElementVarType(array.elementType);
+  UniqueSafeArray sa(SafeArrayCreateVector(vt, array.lowerBound, static_cast<ULONG>(array.items.size())));
+  if (!sa.get()) throw std::bad_alloc();
+  LONG index = array.lowerBound;
+  for (const Variant& item : array.items) {
+    UniqueVariant element;
+    ToVariant(item, element.get());
+    if (vt != VT_VARIANT && V_VT(element.get()) != vt &&
+        FAILED(VariantChangeType(element.get(), element.get(), 0, vt)))
+      throw Mismatch();
+    void* data = vt == VT_VARIANT ? static_cast<void*>(element.get())
+                 : vt == VT_BSTR  ? static_cast<void*>(V_BSTR(element.get()))
+                 : vt == VT_DISPATCH ? static_cast<void*>(V_DISPATCH(element.get()))
+                                     : static_cast<void*>(&V_I4(element.get()));
+    if (FAILED(SafeArrayPutElement(sa.get(), &index, data))) throw Mismatch();
+    ++index;
+  }
+  return sa.detach();
+}
+
+// Weak identity map: the Object that stands for a COM object while it lives.
+struct IdentityCache {
+  std::mutex mutex;
+  std::unordered_map<IUnknown*, std::weak_ptr<DispatchObject>> objects;
+};
+IdentityCache& Identities() {
+  static IdentityCache cache;
+  return cache;
+}
+
+// The vtable of ObjectDispatch, known once one has been made.
+const void* g_objectDispatchVtbl = nullptr;
+LONG g_objectDispatchLive = 0;
+
+const void* VtblOf(IDispatch* disp) { return *reinterpret_cast<void* const*>(disp); }
+
+}  // namespace
+
+Variant FromVariant(const VARIANT& v) {
+  VARTYPE vt = V_VT(&v);
+  if (vt == (VT_BYREF | VT_VARIANT)) {
+    if (!V_VARIANTREF(&v)) return {};
+    return FromVariant(*V_VARIANTREF(&v));
+  }
+  if (vt & VT_BYREF) {
+    UniqueVariant value;
+    if (FAILED(VariantCopyInd(value.get(), const_cast<VARIANT*>(&v)))) throw Mismatch();
+    return FromVariant(*value.get());
+  }
+  if (vt & VT_ARRAY) return FromSafeArray(V_ARRAY(&v));
+  switch (vt) {
+    case VT_EMPTY:
+      return {};
+    case VT_NULL:
+      return Variant::Null();
+    case VT_BOOL:
+      return Variant(V_BOOL(&v) != VARIANT_FALSE);
+    case VT_I2:
+      return Variant(static_cast<int16_t>(V_I2(&v)));
+    case VT_I4:
+      return Variant(static_cast<int32_t>(V_I4(&v)));
+    case VT_R4:
+      return Variant(V_R4(&v));
+    case VT_R8:
+      return Variant(V_R8(&v));
+    case VT_BSTR:
+      return Variant(FromBstr(V_BSTR(&v)));
+    case VT_DISPATCH:
+      return Variant(ObjectFromDispatch(V_DISPATCH(&v)));
+    case VT_UNKNOWN: {
+      ComPtr<IDispatch> disp;
+      if (V_UNKNOWN(&v)) V_UNKNOWN(&v)->QueryInterface(IID_IDispatch, disp.put_void());
+      return Variant(ObjectFromDispatch(disp.get()));
+    }
+    case VT_ERROR:
+      // How automation passes an omitted optional argument.
+      if (V_ERROR(&v) == DISP_E_PARAMNOTFOUND) return {};
+      return Variant(static_cast<int32_t>(V_ERROR(&v)));
+    case VT_I1:
+      return Variant(static_cast<int16_t>(V_I1(&v)));
+    case VT_UI1:
+      return Variant(static_cast<int16_t>(V_UI1(&v)));
+    case VT_UI2:
+      return Variant(static_cast<int32_t>(V_UI2(&v)));
+    case VT_UI4:
+      return FromWideInteger(V_UI4(&v));
+    case VT_INT:
+      return FromWideInteger(V_INT(&v));
+    case VT_UINT:
+      return FromWideInteger(V_UINT(&v));
+    case VT_I8:
+      return FromWideInteger(V_I8(&v));
+    case VT_UI8:
+      if (V_UI8(&v) > static_cast<ULONGLONG>(std::numeric_limits<long long>::max()))
+        return Variant(static_cast<double>(V_UI8(&v)));
+      return FromWideInteger(static_cast<long long>(V_UI8(&v)));
+    case VT_CY:
+    case VT_DECIMAL:
+    case VT_DATE:
+      return ConvertedToDouble(v);
+    default:
+      throw Mismatch();
+  }
+}
+
+void ToVariant(const Variant& v, VARIANT* out) {
+  VariantInit(out);
+  switch (v.Type()) {
+    case VarType::Empty:
+      return;
+    case VarType::Null:
+      V_VT(out) = VT_NULL;
+      return;
+    case VarType::Bool:
+      V_VT(out) = VT_BOOL;
+      V_BOOL(out) = v.RawBool() ? VARIANT_TRUE : VARIANT_FALSE;
+      return;
+    case VarType::Short:
+      V_VT(out) = VT_I2;
+      V_I2(out) = static_cast<SHORT>(v.RawInt());
+      return;
+    case VarType::Long:
+      V_VT(out) = VT_I4;
+      V_I4(out) = v.RawInt();
+      return;
+    case VarType::Single:
+      V_VT(out) = VT_R4;
+      V_R4(out) = static_cast<float>(v.RawDouble());
+      return;
+    case VarType::Double:
+      V_VT(out) = VT_R8;
+      V_R8(out) = v.RawDouble();
+      return;
+    case VarType::String:
+      V_BSTR(out) = ToBstr(v.RawString()).detach();
+      V_VT(out) = VT_BSTR;
+      return;
+    case VarType::Object:
+      V_DISPATCH(out) = DispatchFromObject(v.RawObject()).detach();
+      V_VT(out) = VT_DISPATCH;
+      return;
+    case VarType::Array: {
+      const automation::Array& array = v.ToArray();
+      V_ARRAY(out) = ToSafeArray(array);
+      V_VT(out) = VT_ARRAY | ElementVarType(array.elementType);
+      return;
+    }
+    default:
+      throw Mismatch();
+  }
+}
+
+void WriteBack(const Variant& v, VARIANT* target) {
+  VARTYPE vt = V_VT(target);
+  if (!(vt & VT_BYREF)) {
+    UniqueVariant value;
+    ToVariant(v, value.get());
+    VariantClear(target);
+    value.detach_to(target);
+    return;
+  }
+  if (vt == (VT_BYREF | VT_VARIANT)) {
+    if (!V_VARIANTREF(target)) return;
+    UniqueVariant value;
+    ToVariant(v, value.get());
+    VariantClear(V_VARIANTREF(target));
+    value.detach_to(V_VARIANTREF(target));
+    return;
+  }
+  VARTYPE base = vt & ~VT_BYREF;
+  if (!V_BYREF(target)) return;
+  UniqueVariant value;
+  ToVariant(v, value.get());
+  if (V_VT(value.get()) != base && FAILED(VariantChangeType(value.get(), value.get(), 0, base)))
+    throw Mismatch();
+  VARIANT* raw = value.get();
+  if (base & VT_ARRAY) {
+    SAFEARRAY** slot = V_ARRAYREF(target);
+    if (*slot) SafeArrayDestroy(*slot);
+    *slot = V_ARRAY(raw);
+    V_VT(raw) = VT_EMPTY;
+    return;
+  }
+  switch (base) {
+    case VT_BSTR:
+      SysFreeString(*V_BSTRREF(target));
+      *V_BSTRREF(target) = V_BSTR(raw);
+      break;
+    case VT_DISPATCH:
+      if (*V_DISPATCHREF(target)) (*V_DISPATCHREF(target))->Release();
+      *V_DISPATCHREF(target) = V_DISPATCH(raw);
+      break;
+    case VT_UNKNOWN:
+      if (*V_UNKNOWNREF(target)) (*V_UNKNOWNREF(target))->Release();
+      *V_UNKNOWNREF(target) = V_UNKNOWN(raw);
+      break;
+    case VT_BOOL:
+      *V_BOOLREF(target) = V_BOOL(raw);
+      break;
+    case VT_I2:
+      *V_I2REF(target) = V_I2(raw);
+      break;
+    case VT_I4:
+      *V_I4REF(target) = V_I4(raw);
+      break;
+    case VT_R4:
+      *V_R4REF(target) = V_R4(raw);
+      break;
+    case VT_R8:
+      *V_R8REF(target) = V_R8(raw);
+      break;
+    default:
+      throw Mismatch();
+  }
+  // The slot owns the value now.
+  V_VT(raw) = VT_EMPTY;
+}
+
+ObjectPtr ObjectFromDispatch(IDispatch* disp) {
+  if (!disp) return nullptr;
+  if (ObjectPtr mine = ObjectDispatch::Unwrap(disp)) return mine;
+  ComPtr<IUnknown> identity;
+  disp->QueryInterface(IID_IUnknown, identity.put_void());
+  IdentityCache& cache = Identities();
+  std::lock_guard lock(cache.mutex);
+  if (identity) {
+    auto it = cache.objects.find(identity.get());
+    if (it != cache.objects.end()) {
+      if (auto known = it->second.lock()) return known;
+    }
+  }
+  auto object = std::make_shared<DispatchObject>(ComPtr<IDispatch>(disp));
+  if (identity) {
+    // Forget the dead entries now and then, so the map stays small.
+    if (cache.objects.size() > 64) std::erase_if(cache.objects, [](auto& e) { return e.second.expired(); });
+    cache.objects[identity.get()] = object;
+  }
+  return object;
+}
+
+ComPtr<IDispatch> DispatchFromObject(const ObjectPtr& object) {
+  if (!object) return nullptr;
+  if (auto* outside = dynamic_cast<DispatchObject*>(object.get())) return ComPtr<IDispatch>(outside->Dispatch());
+  return ObjectDispatch::Create(object);
+}
+
+// ---------------------------------------------------------------- DispatchObject
+
+bool DispatchObject::Lookup(std::string_view name, DISPID& id) const {
+  auto it = ids_.find(name);
+  if (it != ids_.end()) {
+    id = it->second;
+    return true;
+  }
+  std::wstring wide = ToWide(name);
+  LPOLESTR names[] = {wide.data()};
+  if (FAILED(disp_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
+  ids_.emplace(std::string(name), id);
+  return true;
+}
+
+bool DispatchObject::HasMember(std::string_view name) const {
+  DISPID id;
+  return Lookup(name, id);
+}
+
+Variant DispatchObject::Invoke(std::string_view name, InvokeKind kind, Args& args) {
+  DISPID id = DISPID_UNKNOWN;
+  if (!Lookup(name, id)) throw ErrorFromHresult(DISP_E_UNKNOWNNAME, name);
+  bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
+  if (put && args.empty()) throw Error::Standard(automation::errors::kWrongArgumentCount);
+
+  // The values, and for calls a by-reference VARIANT pointing at each, so
+  // the callee can write back as it can into a caller's variables.
+  std::vector<UniqueVariant> values(args.size());
+  for (size_t i = 0; i < args.size(); ++i) ToVariant(args[i], values[i].get());
+
+  auto call = [&](bool byReference, UniqueVariant& result, EXCEPINFO& excep) {
+    std::vector<VARIANT> slots(args.size());
+    // DISPPARAMS lists the arguments last to first.
+    for (size_t i = 0; i < args.size(); ++i) {
+      VARIANT& slot = slots[args.size() - 1 - i];
+      if (byReference && !put) {
+        V_VT(&slot) = VT_BYREF | VT_VARIANT;
+        V_VARIANTREF(&slot) = values[i].get();
+      } else {
+        slot = *values[i].get();  // borrowed; `values` still owns it
+      }
+    }
+    DISPID putId = DISPID_PROPERTYPUT;
+    DISPPARAMS params{slots.data(), put ? &putId : nullptr, static_cast<UINT>(slots.size()), put ? 1u : 0u};
+    WORD flags = kind == InvokeKind::PropertyPut      ? DISPATCH_PROPERTYPUT
+                 : kind == InvokeKind::PropertyPutRef ? DISPATCH_PROPERTYPUTREF
+                                                      : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+    UINT argErr = 0;
+    excep = EXCEPINFO{};
+    return disp_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : result.get(), &excep,
+                         &argErr);
+  };
+
+  UniqueVariant result;
+  EXCEPINFO excep{};
+  HRESULT hr = call(true, result, excep);
+  if (hr == DISP_E_TYPEMISMATCH && !put && !args.empty()) {
+    // A callee with typed by-value parameters may refuse VARIANT
+    // references; such a callee writes nothing back anyway.
+    hr = call(false, result, excep);
+  }
+  if (hr == DISP_E_EXCEPTION) throw ErrorFromExcepInfo(excep);
+  if (FAILED(hr)) throw ErrorFromHresult(hr, name);
+  if (!put)
+    for (size_t i = 0; i < args.size(); ++i) args[i] = FromVariant(*values[i].get());
+  return FromVariant(*result.get());
+}
+
+// ---------------------------------------------------------------- ObjectDispatch
+
+ObjectDispatch::ObjectDispatch(ObjectPtr object) : object_(std::move(object)) {
+  g_objectDispatchVtbl = VtblOf(this);
+  InterlockedIncrement(&g_objectDispatchLive);
+  ModuleAddRef();
+}
+
+ObjectDispatch::~ObjectDispatch() {
+  InterlockedDecrement(&g_objectDispatchLive);
+  ModuleRelease();
+}
+
+ComPtr<IDispatch> ObjectDispatch::Create(ObjectPtr object) {
+  return ComPtr<IDispatch>::Adopt(new ObjectDispatch(std::move(object)));
+}
+
+ObjectPtr ObjectDispatch::Unwrap(IDispatch* disp) {
+  if (!disp || !g_objectDispatchVtbl || VtblOf(disp) != g_objectDispatchVtbl) return nullptr;
+  return static_cast<ObjectDispatch*>(disp)->object_;
+}
+
+long ObjectDispatch::LiveCount() { return InterlockedCompareExchange(&g_objectDispatchLive, 0, 0); }
+
+HRESULT STDMETHODCALLTYPE ObjectDispatch::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+    *ppv = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE ObjectDispatch::AddRef() { return InterlockedIncrement(&refs_); }
+
+ULONG STDMETHODCALLTYPE ObjectDispatch::Release() {
+  ULONG n = InterlockedDecrement(&refs_);
+  if (n == 0) delete this;
+  return n;
+}
+
+HRESULT STDMETHODCALLTYPE ObjectDispatch::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ObjectDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  if (info) *info = nullptr;
+  return DISP_E_BADINDEX;
+}
+
+HRESULT STDMETHODCALLTYPE ObjectDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (!names || !ids || count == 0) return E_INVALIDARG;
+  for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+  ids[0] = DISPID_UNKNOWN;
+  try {
+    std::string name = FromWide(names[0] ? names[0] : L"");
+    auto it = ids_.find(name);
+    if (it == ids_.end()) {
+      if (!object_->HasMember(name)) return DISP_E_UNKNOWNNAME;
+      names_.push_back(name);
+      it = ids_.emplace(name, static_cast<DISPID>(names_.size())).first;
+    }
+    ids[0] = it->second;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  // Named arguments are not supported.
+  return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ObjectDispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                                 VARIANT* result, EXCEPINFO* excep, UINT* argErr) {
+  if (!params) return E_INVALIDARG;
+  if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
+  if (params->cNamedArgs && !params->rgdispidNamedArgs) return E_INVALIDARG;
+  std::string name;
+  if (id == DISPID_VALUE && object_->HasMember("Item")) {
+    name = "Item";
+  } else if (id >= 1 && static_cast<size_t>(id) <= names_.size()) {
+    name = names_[static_cast<size_t>(id) - 1];
+  } else {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  InvokeKind kind;
+  if (flags & DISPATCH_PROPERTYPUTREF) kind = InvokeKind::PropertyPutRef;
+  else if (flags & DISPATCH_PROPERTYPUT) kind = InvokeKind::PropertyPut;
+  else if (flags & DISPATCH_METHOD) kind = InvokeKind::Method;
+  else if (flags & DISPATCH_PROPERTYGET) kind = InvokeKind::PropertyGet;
+  else return E_INVALIDARG;
+  bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
+  if (params->cNamedArgs > 1 || (params->cNamedArgs == 1 && (!put || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)))
+    return DISP_E_NONAMEDARGS;
+  if (put && params->cArgs == 0) return DISP_E_BADPARAMCOUNT;
+
+  return DispatchBoundary(excep, [&]() -> HRESULT {
+    UINT count = params->cArgs;
+    UINT named = params->cNamedArgs;
+    // Positional arguments come last to first, after the named put value.
+    Args args;
+    args.reserve(count);
+    for (UINT i = count; i > named; --i) {
+      try {
+        args.push_back(FromVariant(params->rgvarg[i - 1]));
+      } catch (const Error&) {
+        if (argErr) *argErr = i - 1;
+        return DISP_E_TYPEMISMATCH;
+      }
+    }
+    if (named) {
+      try {
+        args.push_back(FromVariant(params->rgvarg[0]));
+      } catch (const Error&) {
+        if (argErr) *argErr = 0;
+        return DISP_E_TYPEMISMATCH;
+      }
+    }
+    Variant value = object_->Invoke(name, kind, args);
+    for (UINT i = count; i > named; --i) {
+      VARIANT& arg = params->rgvarg[i - 1];
+      if (V_VT(&arg) & VT_BYREF) WriteBack(args[count - i], &arg);
+    }
+    if (result) ToVariant(value, result);
+    return S_OK;
+  });
+}
+
+}  // namespace win32

@@ -1,0 +1,98 @@
+// Bridge: automation::Variant and automation::Object on one side, VARIANT
+// and IDispatch on the other.
+//
+// Objects from outside (the host's repository, Visual Studio) reach the core
+// as DispatchObject, called by name through GetIDsOfNames and Invoke;
+// objects of the core handed out become ObjectDispatch, which answers
+// GetIDsOfNames by numbering the names it is asked for. A round trip gives
+// back the original object on either side.
+//
+//   automation::ObjectPtr repo = ObjectFromDispatch(*Repository);
+//   UniqueVariant out;
+//   ToVariant(addin.VantorLink_Version(repo), out.get());
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "automation/Object.h"
+#include "automation/Text.h"
+#include "win32/com/ComPtr.h"
+
+namespace win32 {
+
+// FromVariant reads a VARIANT (following by-reference forms). Kinds the
+// core has no place for are converted: unsigned and 64-bit integers to
+// Long (Double when they do not fit), currency, decimal and dates to
+// Double; a missing optional argument is Empty. Arrays of more than one
+// dimension raise Error 13.
+automation::Variant FromVariant(const VARIANT& v);
+
+// ToVariant writes `v` into `*out`, which must hold nothing. Arrays become
+// one-dimensional SAFEARRAYs of their element type, with their lower bound.
+void ToVariant(const automation::Variant& v, VARIANT* out);
+
+// WriteBack stores `v` where a by-reference argument points, converted to
+// the referenced slot's type (Error 13 when it cannot be); a by-value
+// VARIANT is replaced.
+void WriteBack(const automation::Variant& v, VARIANT* target);
+
+// ObjectFromDispatch: the object a dispatch reference stands for; null for
+// a null reference. Asking twice for the same COM object while the first
+// answer lives gives the same Object.
+automation::ObjectPtr ObjectFromDispatch(IDispatch* disp);
+// DispatchFromObject: the dispatch reference for an object; null for null.
+ComPtr<IDispatch> DispatchFromObject(const automation::ObjectPtr& object);
+
+// DispatchObject: an IDispatch as an automation::Object.
+class DispatchObject final : public automation::Object {
+ public:
+  explicit DispatchObject(ComPtr<IDispatch> disp) : disp_(std::move(disp)) {}
+
+  automation::Variant Invoke(std::string_view name, automation::InvokeKind kind,
+                             automation::Args& args) override;
+  bool HasMember(std::string_view name) const override;
+
+  IDispatch* Dispatch() const { return disp_.get(); }
+
+ private:
+  // The member's DISPID, asked once per name; false when it has none.
+  bool Lookup(std::string_view name, DISPID& id) const;
+
+  ComPtr<IDispatch> disp_;
+  mutable std::map<std::string, DISPID, automation::NoCaseLess> ids_;
+};
+
+// ObjectDispatch: an automation::Object as an IDispatch.
+class ObjectDispatch final : public IDispatch {
+ public:
+  static ComPtr<IDispatch> Create(automation::ObjectPtr object);
+  // The object behind `disp` when `disp` is an ObjectDispatch of this
+  // module, else null.
+  static automation::ObjectPtr Unwrap(IDispatch* disp);
+  // ObjectDispatch instances alive in this module.
+  static long LiveCount();
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
+                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
+
+ private:
+  explicit ObjectDispatch(automation::ObjectPtr object);
+  ~ObjectDispatch();
+
+  LONG refs_ = 1;
+  automation::ObjectPtr object_;
+  // DISPIDs are handed out from 1 in the order names are first asked for.
+  std::vector<std::string> names_;
+  std::map<std::string, DISPID, automation::NoCaseLess> ids_;
+};
+
+}  // namespace win32

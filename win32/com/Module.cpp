@@ -1,0 +1,32 @@
+#include "win32/com/Module.h"
+
+namespace win32 {
+
+namespace {
+LONG g_count = 0;
+}  // namespace
+
+void ModuleAddRef() { InterlockedIncrement(&g_count); }
+void ModuleRelease() { InterlockedDecrement(&g_count); }
+bool ModuleCanUnload() { return InterlockedCompareExchange(&g_count, 0, 0) == 0; }
+
+HMODULE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+  return module;
+}
+
+std::wstring ThisModulePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(ThisModule(), path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace win32

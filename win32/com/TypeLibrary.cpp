@@ -1,0 +1,110 @@
+#include "win32/com/TypeLibrary.h"
+
+#include <mutex>
+
+#include "win32/com/Module.h"
+
+namespace win32 {
+
+namespace {
+
+std::mutex g_mutex;
+ITypeLib* g_library = nullptr;
+
+HRESULT LoadModuleLibrary(ComPtr<ITypeLib>& library) {
+  std::wstring path = ThisModulePath();
+  return LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.put());
+}
+
+HRESULT SetString(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+  HKEY k = nullptr;
+  LONG rc = RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr);
+  if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+  rc = RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(k);
+  return HRESULT_FROM_WIN32(rc);
+}
+
+HRESULT DeleteTree(HKEY root, const std::wstring& key) {
+  LONG rc = RegDeleteTreeW(root, key.c_str());
+  if (rc == ERROR_FILE_NOT_FOUND) return S_OK;
+  if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+  // RegDeleteTree empties the key; make sure the key itself goes too.
+  rc = RegDeleteKeyW(root, key.c_str());
+  return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(rc);
+}
+
+}  // namespace
+
+std::wstring GuidString(REFGUID guid) {
+  wchar_t text[40] = {};
+  StringFromGUID2(guid, text, 40);
+  return text;
+}
+
+HRESULT ModuleTypeInfo(REFGUID guid, ComPtr<ITypeInfo>& info) {
+  std::lock_guard lock(g_mutex);
+  if (!g_library) {
+    ComPtr<ITypeLib> library;
+    HRESULT hr = LoadModuleLibrary(library);
+    if (FAILED(hr)) return hr;
+    g_library = library.detach();
+  }
+  return g_library->GetTypeInfoOfGuid(guid, info.put());
+}
+
+void ReleaseModuleTypeLibrary() {
+  std::lock_guard lock(g_mutex);
+  if (g_library) g_library->Release();
+  g_library = nullptr;
+}
+
+HRESULT RegisterModuleTypeLibrary() {
+  ComPtr<ITypeLib> library;
+  HRESULT hr = LoadModuleLibrary(library);
+  if (FAILED(hr)) return hr;
+  std::wstring path = ThisModulePath();
+  return RegisterTypeLib(library.get(), path.data(), nullptr);
+}
+
+HRESULT UnregisterModuleTypeLibrary() {
+  ComPtr<ITypeLib> library;
+  HRESULT hr = LoadModuleLibrary(library);
+  if (FAILED(hr)) return hr;
+  TLIBATTR* attr = nullptr;
+  hr = library->GetLibAttr(&attr);
+  if (FAILED(hr)) return hr;
+  hr = UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
+  library->ReleaseTLibAttr(attr);
+  // Already gone counts as done.
+  if (hr == TYPE_E_REGISTRYACCESS || hr == TYPE_E_LIBNOTREGISTERED) return S_OK;
+  return hr;
+}
+
+HRESULT RegisterClassEntry(const ClassEntry& entry) {
+  std::wstring clsid = GuidString(entry.clsid);
+  std::wstring key = L"CLSID\\" + clsid;
+  HRESULT hr = SetString(HKEY_CLASSES_ROOT, key, nullptr, entry.name);
+  if (SUCCEEDED(hr)) hr = SetString(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", nullptr, ThisModulePath());
+  if (SUCCEEDED(hr)) hr = SetString(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
+  if (SUCCEEDED(hr)) hr = SetString(HKEY_CLASSES_ROOT, key + L"\\TypeLib", nullptr, GuidString(entry.libid));
+  if (SUCCEEDED(hr)) hr = SetString(HKEY_CLASSES_ROOT, key + L"\\Version", nullptr, entry.libVersion);
+  if (entry.progId) {
+    if (SUCCEEDED(hr)) hr = SetString(HKEY_CLASSES_ROOT, key + L"\\ProgID", nullptr, entry.progId);
+    if (SUCCEEDED(hr)) hr = SetString(HKEY_CLASSES_ROOT, entry.progId, nullptr, entry.name);
+    if (SUCCEEDED(hr)) hr = SetString(HKEY_CLASSES_ROOT, std::wstring(entry.progId) + L"\\CLSID", nullptr, clsid);
+  }
+  return hr;
+}
+
+HRESULT UnregisterClassEntry(const ClassEntry& entry) {
+  HRESULT hr = DeleteTree(HKEY_CLASSES_ROOT, L"CLSID\\" + GuidString(entry.clsid));
+  if (entry.progId) {
+    HRESULT hr2 = DeleteTree(HKEY_CLASSES_ROOT, entry.progId);
+    if (SUCCEEDED(hr)) hr = hr2;
+  }
+  return hr;
+}
+
+}  // namespace win32

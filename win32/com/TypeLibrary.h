@@ -1,0 +1,39 @@
+// TypeLibrary: the type library embedded in this module (resource 1
+// TYPELIB), its registration, and the classes' registry entries.
+//
+//   ComPtr<ITypeInfo> info;
+//   HRESULT hr = ModuleTypeInfo(IID__TessaryVSAddin, info);
+#pragma once
+
+#include <string>
+
+#include "win32/com/ComPtr.h"
+
+namespace win32 {
+
+// ModuleTypeInfo: the type description of `guid` from this module's type
+// library, loaded on first use and kept until ReleaseModuleTypeLibrary.
+HRESULT ModuleTypeInfo(REFGUID guid, ComPtr<ITypeInfo>& info);
+// Called when the module is unloaded.
+void ReleaseModuleTypeLibrary();
+
+HRESULT RegisterModuleTypeLibrary();
+HRESULT UnregisterModuleTypeLibrary();
+
+// What the registry says about one creatable class.
+struct ClassEntry {
+  const CLSID& clsid;
+  const wchar_t* name;    // the class's description
+  const wchar_t* progId;  // may be null
+  const GUID& libid;
+  const wchar_t* libVersion;  // "major.minor"
+};
+// Registers the class as apartment-threaded in-process server of this
+// module, with its ProgID and type library.
+HRESULT RegisterClassEntry(const ClassEntry& entry);
+// Removes every key RegisterClassEntry made.
+HRESULT UnregisterClassEntry(const ClassEntry& entry);
+
+std::wstring GuidString(REFGUID guid);
+
+}  // namespace win32
