@@ -112,8 +112,11 @@ void CollectProject(const ObjectPtr& project, automation::Collection& out) {
   std::string fullName;
   try {
     fullName = project->Get("FullName").ToString();
-  } catch (const Error&) {
-    // A project that is not loaded has no file to read.
+  } catch (const Error& e) {
+    // A project that is not loaded has no file to read; an instance that
+    // went away is no unloaded project.
+    if (e.Number() == automation::errors::kServerUnavailable || e.Number() == automation::errors::kRpcDisconnected)
+      throw;
   }
   if (!fullName.empty()) out.Add(Variant(project));
 }
@@ -248,7 +251,8 @@ std::shared_ptr<CVSModel> OpenVSProject(TessaryVS& vs, const std::string& projec
         if (!dte->Get("UserControl").ToBool()) continue;
         ObjectPtr solution = dte->GetObjectRef("Solution");
         std::string solutionName = solution->Get("FullName").ToString();
-        for (const Variant& v : GetSolutionProjects(solution)->Items()) {
+        auto projects = GetSolutionProjects(solution);
+        for (const Variant& v : projects->Items()) {
           ObjectPtr candidate = v.ToObject();
           if (!automation::EqualsNoCase(GetProjectGuid(vs, candidate), projectGuid)) continue;
           if (solutionPath.empty() || automation::EqualsNoCase(solutionPath, solutionName)) {

@@ -51,7 +51,8 @@ TEST_F(DiscoveryTest, SolutionProjectsThroughNestedFoldersSkippingUnloaded) {
   solution.AddProject("Last", svs::kind::kCSharpProject, "{5}", Root() + "/Last");
 
   std::vector<std::string> names;
-  for (const Variant& p : GetSolutionProjects(instance.Dte()->GetObjectRef("Solution"))->Items())
+  auto projects = GetSolutionProjects(instance.Dte()->GetObjectRef("Solution"));
+  for (const Variant& p : projects->Items())
     names.push_back(p.ToObject()->Get("Name").ToString());
   EXPECT_EQ(names, (std::vector<std::string>{"First", "Deep", "Middle", "Last"}));
 }
@@ -266,7 +267,7 @@ TEST_F(DiscoveryTest, CreateSyncFileWritesTheWholeRecord) {
   auto record = CreateSyncFile(vs, kPackageA, automation::ToLowerAscii(kProjectX));
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(ReadFile(RecordPath(kPackageA)),
-            "<CorvaneSync><CodeModel /><SolutionPath>" + Sln("Shop") +
+            "<CorvaneSync><CodeModel/><SolutionPath>" + Sln("Shop") +
                 "</SolutionPath><ProjectName>Core</ProjectName><VSProjectGuid>" + automation::ToLowerAscii(kProjectX) +
                 "</VSProjectGuid><Options><Language>C#</Language></Options></CorvaneSync>");
 

@@ -107,6 +107,10 @@ TEST(CodeIdDisplay, ReplacesEverySeparator) {
 }
 
 TEST_F(NavigationTest, DesignerViewIsClosedUnsavedBeforeTheSecondAttempt) {
+  // The user has the form open in its designer.
+  ObjectPtr form = project->FindItemByPath(Root() + "/Shop/Core/MainForm.cs")->shared_from_this();
+  form->Call("Open", {Variant(kViewKindDesigner)});
+  ASSERT_TRUE(form->Call("IsOpen", {Variant(kViewKindDesigner)}).ToBool());
   ShowInVisualStudio(vs, kActionView, Variant("@Shop#MainForm"), "");
   EXPECT_EQ(shell.Beeps(), 1);
   EXPECT_TRUE(shell.Messages().empty());
@@ -131,6 +135,7 @@ TEST_F(NavigationTest, ElementOutsideTheProjectOpensItsFileAsText) {
 
 TEST_F(NavigationTest, UnreachableProjectAndOldHost) {
   instance.Close();
+  shell.AnswerNext(ui::mb::kIdOk, "There was a problem loading solution");  // no release to start it with
   shell.AnswerNext(ui::mb::kIdOk, "Visual Studio.Net Solution not found");
   ShowInVisualStudio(vs, kActionView, Variant("@Shapes#Circle"), "");
   EXPECT_EQ(vs.CurrentProject, nullptr);
