@@ -228,9 +228,9 @@ ObjectPtr OpenSolution(TessaryVS& vs, const std::string& solutionPath) {
     if (!progId) return nullptr;
     ObjectPtr dte = vs.os.objects.Create(progId);
     if (!dte) return nullptr;
-    ObjectPtr solution = dte->GetObjectRef("Solution");
-    solution->Call("Open", {Variant(solutionPath)});
-    return solution;
+    dte->GetObjectRef("Solution")->Call("Open", {Variant(solutionPath)});
+    // Asked again: the opened solution is what the instance holds now.
+    return dte->GetObjectRef("Solution");
   } catch (const Error&) {
     return nullptr;
   }
