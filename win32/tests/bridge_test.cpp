@@ -278,6 +278,20 @@ TEST_F(ObjectBridge, OutsideObjectIsCalledByNameAndKeepsItsIdentity) {
   }
 }
 
+TEST_F(ObjectBridge, ArraysOfObjectsKeepTheirObjects) {
+  auto a = std::make_shared<Counter>(), b = std::make_shared<Counter>();
+  automation::Array array;
+  array.elementType = VarType::Object;
+  array.items = {Variant(a), Variant(b)};
+  UniqueVariant v;
+  ToVariant(Variant(std::move(array)), v.get());
+  ASSERT_EQ(V_VT(v.get()), VT_ARRAY | VT_DISPATCH);
+  Variant back = FromVariant(*v.get());
+  ASSERT_EQ(back.ToArray().items.size(), 2u);
+  EXPECT_EQ(back.ToArray().items[0].ToObject(), a);
+  EXPECT_EQ(back.ToArray().items[1].ToObject(), b);
+}
+
 TEST(ErrorNumbers, TravelAsHresultsAndBack) {
   struct Row {
     int32_t number;
