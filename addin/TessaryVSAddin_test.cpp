@@ -281,6 +281,8 @@ TEST_F(AddinTest, LateBoundMembersWriteByReferenceParametersBack) {
 
   Args merge(9);
   merge[0] = Variant(domain->guid);
+  // The package has no connection record, which the merge reports.
+  shell.AnswerNext(ui::mb::kIdOk, "SetLastSyncDoc");
   EXPECT_NO_THROW(Call("vantor_mergeex", merge));
   EXPECT_EQ(merge[0].ToString(), domain->guid);
 

@@ -8,6 +8,8 @@
 #include "automation/Text.h"
 #include "codemodel/HelperFuncs.h"
 #include "ui/Controls.h"
+#include "vslink/Discovery.h"
+#include "vslink/SyncRecord.h"
 
 namespace halyard {
 
@@ -101,15 +103,21 @@ void CVSModel::SetProject(const ObjectPtr& project) {
 pugi::xml_node CVSModel::RootNode() const { return root_; }
 
 void CVSModel::CreateDocument() {
-  auto doc = std::make_shared<pugi::xml_document>();
-  AddNamedElement(*doc, "CodeModel", Text(Project, "Name"));
-  doc_ = std::move(doc);
-  root_ = doc_->first_child();
+  doc_ = std::make_shared<pugi::xml_document>();
+  root_ = doc_->append_child("CodeModel");
+  SetAttribute(root_, "Name", Text(Project, "Name"));
   Language = LanguageFromGuid(Text(Project->GetObjectRef("CodeModel"), "Language"));
 }
 
 void CVSModel::LoadCurrent() {
   sourceControl_.reset();
+  // Source control answers per file hold for the length of one load; types
+  // sharing a file ask once.
+  struct LoadScope {
+    explicit LoadScope(CVSModel& m) : model(m) { model.lockStates_.emplace(); }
+    ~LoadScope() { model.lockStates_.reset(); }
+    CVSModel& model;
+  } scope(*this);
   CreateDocument();
   WalkProject(Project->GetObjectRef("CodeModel"), root_);
 }
@@ -299,12 +307,23 @@ ObjectPtr CVSModel::SourceControl() {
   return sourceControl_;
 }
 
+bool CVSModel::IsCheckedOut(const std::string& file) {
+  const ObjectPtr sourceControl = SourceControl();
+  return sourceControl->Call("IsItemUnderSCC", {Variant(file)}).ToBool() &&
+         sourceControl->Call("IsItemCheckedOut", {Variant(file)}).ToBool();
+}
+
 void CVSModel::SetLockState(pugi::xml_node element) {
   const std::string file = GetNodeValue(element, "GenFile");
-  const ObjectPtr sourceControl = SourceControl();
-  if (!sourceControl->Call("IsItemUnderSCC", {Variant(file)}).ToBool()) return;
-  if (!sourceControl->Call("IsItemCheckedOut", {Variant(file)}).ToBool()) return;
-  SetAttribute(element, "IsLocked", "True");
+  bool locked;
+  if (lockStates_) {
+    auto known = lockStates_->find(file);
+    if (known == lockStates_->end()) known = lockStates_->emplace(file, IsCheckedOut(file)).first;
+    locked = known->second;
+  } else {
+    locked = IsCheckedOut(file);
+  }
+  if (locked) SetAttribute(element, "IsLocked", "True");
 }
 
 void CVSModel::WriteNotes(pugi::xml_node element, const std::string& comment) {
@@ -402,10 +421,13 @@ std::string CVSModel::GetNewFilePath(const std::string& codeId) {
 // ---- Code ids ----
 
 ObjectPtr CVSModel::OpenFileInInstance(const std::string& fileName) {
-  ObjectPtr instance = FindInstance ? FindInstance(vs_) : DTE;
-  if (!instance) throw automation::Error::Standard(automation::errors::kObjectNotSet);
+  // The instance that holds the current package's project, brought to the
+  // front, as every other reach into Visual Studio finds it.
+  const std::shared_ptr<CVSModel> reader =
+      OpenVSProject(vs_, vs_.CurrentProjectGuid, GetSolutionPath(vs_.CurrentSyncDoc), true);
+  if (!reader || !reader->DTE) throw automation::Error::Standard(automation::errors::kObjectNotSet);
   return automation::ObjectOf(
-      instance->GetObjectRef("ItemOperations")->Call("OpenFile", {Variant(fileName), Variant(kPrimaryViewKind)}));
+      reader->DTE->GetObjectRef("ItemOperations")->Call("OpenFile", {Variant(fileName), Variant(kPrimaryViewKind)}));
 }
 
 ObjectPtr CVSModel::CodeTypeFromFullName(const std::string& fullName, const std::string& fileName) {

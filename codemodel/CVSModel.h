@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <pugixml.hpp>
@@ -45,10 +47,6 @@ class CVSModel {
   automation::ObjectPtr DTE;
   // A progress bar the walk advances, or null.
   ui::ProgressBar* ProgressBar = nullptr;
-  // How a partial type's lookup finds its instance again: the root object
-  // (_DTE) of the instance that holds the current package's project,
-  // brought to the front, or null. Empty: the bound DTE is used.
-  std::function<automation::ObjectPtr(TessaryVS&)> FindInstance;
 
   // How long SetProject waits at most for the code model to settle.
   static constexpr int32_t kSettlePollMs = 100;
@@ -134,6 +132,7 @@ class CVSModel {
   std::string PropertyIDPart(const automation::ObjectPtr& property, const std::string& wanted);
   std::string CodeIDOf(const automation::ObjectPtr& element, int32_t kind);
   automation::ObjectPtr SourceControl();
+  bool IsCheckedOut(const std::string& file);
   automation::ObjectPtr OpenFileInInstance(const std::string& fileName);
 
   TessaryVS& vs_;
@@ -143,6 +142,8 @@ class CVSModel {
   // The instance's SourceControl, read once per load and instance.
   automation::ObjectPtr sourceControl_;
   automation::ObjectPtr sourceControlOf_;
+  // During a load: the lock answer per file already asked.
+  std::optional<std::map<std::string, bool>> lockStates_;
 };
 
 }  // namespace halyard

@@ -1,5 +1,6 @@
 #include "compare/CXMLComparer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -19,8 +20,6 @@
 namespace halyard {
 
 namespace {
-
-constexpr uint32_t kNoEntry = UINT32_MAX;
 
 bool TagIs(const pugi::xml_node& node, const char* tag) {
   return node.type() == pugi::node_element && std::strcmp(node.name(), tag) == 0;
@@ -81,6 +80,10 @@ struct KeyHash {
       add(':');
       for (char c : k.name) add(c);
     }
+    // FNV leaves the low bits, which pick the table entry, weakly mixed.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
     return static_cast<size_t>(h);
   }
 };
@@ -105,89 +108,49 @@ KeyView RequireKey(const pugi::xml_node& node) {
   return *key;
 }
 
-// Subtree fingerprints in preorder, so that the identical-subtree test is
-// one comparison of numbers plus one confirming walk of an identical pair,
-// instead of serialising every subtree at every level above it.
-class SubtreeHashes {
- public:
-  struct Entry {
-    pugi::xml_node_struct* node;
-    uint64_t hash;
-    uint32_t size;  // nodes in the subtree, itself included
-  };
-
-  void Build(const pugi::xml_node& root) {
-    entries_.clear();
-    if (root) Add(root);
-  }
-
-  // The entry index of `node` when `expected` names it, else kNoEntry (a
-  // node added after the fingerprints were taken).
-  uint32_t Check(uint32_t expected, const pugi::xml_node& node) const {
-    if (expected < entries_.size() && entries_[expected].node == node.internal_object()) return expected;
-    return kNoEntry;
-  }
-  uint32_t FirstChild(uint32_t index) const { return index == kNoEntry ? kNoEntry : index + 1; }
-  uint32_t NextSibling(uint32_t index) const {
-    return index == kNoEntry ? kNoEntry : index + entries_[index].size;
-  }
-  uint64_t HashOf(uint32_t index, const pugi::xml_node& node) const {
-    return index == kNoEntry ? Compute(node) : entries_[index].hash;
-  }
-
-  static uint64_t Compute(const pugi::xml_node& node) {
-    uint64_t h = Own(node);
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) h = Mix(h, Compute(child));
-    return Finish(h);
-  }
-
- private:
-  static uint64_t Mix(uint64_t h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h;
-  }
-  static uint64_t Str(const char* s) { return std::hash<std::string_view>{}(std::string_view(s)); }
-  static uint64_t Own(const pugi::xml_node& node) {
-    uint64_t h = Mix(static_cast<uint64_t>(node.type()), Str(node.name()));
-    h = Mix(h, Str(node.value()));
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-      h = Mix(Mix(h, Str(a.name())), Str(a.value()));
-    return h;
-  }
-  static uint64_t Finish(uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
-  }
-
-  uint64_t Add(const pugi::xml_node& node) {
-    size_t index = entries_.size();
-    entries_.push_back({node.internal_object(), 0, 0});
-    uint64_t h = Own(node);
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) h = Mix(h, Add(child));
-    h = Finish(h);
-    entries_[index].hash = h;
-    entries_[index].size = static_cast<uint32_t>(entries_.size() - index);
-    return h;
-  }
-
-  std::vector<Entry> entries_;
+// The identical-subtree test. A pair is identical when its serialised
+// texts are equal: same kinds, names, values, attributes in order and
+// children in order. Walking a pair stops at the first difference and
+// remembers the way there: how many leading children of each pair on that
+// way are identical, and whether the difference lies deeper, inside the
+// next pair. The comparison below then pairs those leading children
+// without walking them again, and hands the rest of the way to the pair
+// it descends into, so no subtree is walked once per ancestor.
+struct Level {
+  uint32_t identicalPrefix;  // leading children identical pairwise
+  bool deeper;               // child `identicalPrefix` differs only inside
 };
 
-// Same serialised text: same kinds, names, values, attributes in order and
-// children in order.
-bool SameSubtree(const pugi::xml_node& a, const pugi::xml_node& b) {
+bool SameOwn(const pugi::xml_node& a, const pugi::xml_node& b) {
   if (a.type() != b.type() || std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
     return false;
   pugi::xml_attribute x = a.first_attribute(), y = b.first_attribute();
   for (; x && y; x = x.next_attribute(), y = y.next_attribute())
     if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0) return false;
-  if (x || y) return false;
+  return !x && !y;
+}
+
+// True when the children of a and b (whose own data is the same) are
+// identical; otherwise `way` receives the levels of the first difference,
+// deepest first.
+bool SameChildren(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<Level>& way) {
+  uint32_t i = 0;
   pugi::xml_node c = a.first_child(), d = b.first_child();
-  for (; c && d; c = c.next_sibling(), d = d.next_sibling())
-    if (!SameSubtree(c, d)) return false;
-  return !c && !d;
+  for (; c && d; c = c.next_sibling(), d = d.next_sibling(), ++i) {
+    if (!SameOwn(c, d)) {
+      way.push_back({i, false});
+      return false;
+    }
+    if (!SameChildren(c, d, way)) {
+      way.push_back({i, true});
+      return false;
+    }
+  }
+  if (c || d) {
+    way.push_back({i, false});
+    return false;
+  }
+  return true;
 }
 
 // One call of GetRequiredChanges.
@@ -195,126 +158,216 @@ class Comparison {
  public:
   Comparison(const NewFilePathFn& newFilePath, ChangeList& out) : newFilePath_(newFilePath), out_(out) {}
 
-  void Run(pugi::xml_node target, pugi::xml_node source) {
-    targetHashes_.Build(target);
-    sourceHashes_.Build(source);
-    CompareNodes(target, target ? 0 : kNoEntry, source, source ? 0 : kNoEntry);
-  }
+  void Run(pugi::xml_node target, pugi::xml_node source) { CompareNodes(target, source, nullptr, 0); }
 
  private:
-  // The unmatched source children of one pair, in order; matched ones are
-  // marked taken rather than removed, so positions stay put.
-  struct Slot {
-    pugi::xml_node node;
-    uint32_t entry;
-    bool taken = false;
-    bool keyKnown = false;
-    std::optional<KeyView> key;
-  };
+  static constexpr size_t npos = static_cast<size_t>(-1);
+  static constexpr uint32_t kNone = UINT32_MAX;
 
+  // The unmatched source children of one pair, in order. Matched ones are
+  // marked taken rather than removed, so positions stay put; a search
+  // gives what a linear search from the start would give, raising the
+  // same error on a nameless element met before the match.
   class Unmatched {
    public:
+    struct Slot {
+      explicit Slot(pugi::xml_node n) : node(n) {}
+      pugi::xml_node node;
+      uint32_t nextSameKey = kNone;
+      bool taken = false;
+    };
     std::vector<Slot> slots;
 
-    const std::optional<KeyView>& KeyAt(size_t i) {
-      Slot& s = slots[i];
-      if (!s.keyKnown) {
-        s.key = KeyOf(s.node);
-        s.keyKnown = true;
-      }
-      return s.key;
+    // Takes a slot without a search (the caller knows it is the first
+    // untaken one).
+    void TakeFirst(size_t pos) {
+      slots[Took(pos)].taken = true;
     }
 
-    // The first untaken slot whose key is `key`, as a linear search from
-    // the start would find it (raising the same error on a nameless
-    // element met before the match); npos when none.
+    // Find's answer is taken by the caller.
     size_t Find(const KeyView& key) {
       while (front_ < slots.size() && slots[front_].taken) ++front_;
       if (front_ == slots.size()) return npos;
-      const std::optional<KeyView>& frontKey = KeyAt(front_);
-      if (!frontKey) RequireKey(slots[front_].node);
-      if (*frontKey == key) return front_;
-      if (!indexed_) BuildIndex();
-      size_t found = npos;
-      auto it = index_.find(key);
-      if (it != index_.end()) {
-        Bucket& bucket = it->second;
-        while (bucket.cursor < bucket.positions.size() && slots[bucket.positions[bucket.cursor]].taken)
-          ++bucket.cursor;
-        if (bucket.cursor < bucket.positions.size()) found = bucket.positions[bucket.cursor];
+      // The usual case: both sides list their children in the same order.
+      if (RequireKey(slots[front_].node) == key) return Took(front_);
+      // Next: the slot after the last match, when no untaken slot before
+      // it can have the key (children missing on one side leave the front
+      // behind).
+      if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
+        std::optional<KeyView> hintKey = KeyOf(slots[hint_].node);
+        if (hintKey && *hintKey == key && !skipped_.MayHold(KeyHash()(key))) return Took(hint_);
       }
+      if (!indexed_) BuildIndex();
+      size_t found = Lookup(key);
       if (firstNameless_ != npos && (found == npos || firstNameless_ < found)) RequireKey(slots[firstNameless_].node);
-      return found;
+      return found == npos ? npos : Took(found);
     }
 
-    static constexpr size_t npos = static_cast<size_t>(-1);
-
    private:
-    struct Bucket {
-      std::vector<size_t> positions;
-      size_t cursor = 0;
-    };
-
     void BuildIndex() {
       indexed_ = true;
-      index_.reserve(slots.size() - front_);
+      size_t capacity = 16;
+      while (capacity < 2 * (slots.size() - front_)) capacity *= 2;
+      table_.assign(capacity, Entry{});
       for (size_t i = front_; i < slots.size(); ++i) {
         if (slots[i].taken) continue;
-        const std::optional<KeyView>& key = KeyAt(i);
+        std::optional<KeyView> key = KeyOf(slots[i].node);
         if (!key) {
-          // A nameless element is never matched, so it stays first.
+          // Never matched, so it stays the first nameless one.
           if (firstNameless_ == npos) firstNameless_ = i;
           continue;
         }
-        index_[*key].positions.push_back(i);
+        size_t h = KeyHash()(*key);
+        size_t e = Probe(*key, h);
+        Entry& entry = table_[e];
+        if (entry.head == kNone) {
+          entry = {static_cast<uint32_t>(i), static_cast<uint32_t>(i), h};
+        } else {
+          slots[entry.tail].nextSameKey = static_cast<uint32_t>(i);
+          entry.tail = static_cast<uint32_t>(i);
+        }
       }
     }
+
+    // The table entry of `key`: its own, or the empty one where it goes.
+    size_t Probe(const KeyView& key, size_t h) const {
+      size_t mask = table_.size() - 1;
+      for (size_t e = h & mask;; e = (e + 1) & mask) {
+        const Entry& entry = table_[e];
+        if (entry.head == kNone) return e;
+        if (entry.hash == h && *KeyOf(slots[entry.tail].node) == key) return e;
+      }
+    }
+
+    size_t Lookup(const KeyView& key) {
+      Entry& entry = table_[Probe(key, KeyHash()(key))];
+      if (entry.head == kNone) return npos;
+      // Taken slots leave the front of their key's chain; the last one
+      // stays as the entry's mark.
+      while (entry.head != entry.tail && slots[entry.head].taken) entry.head = slots[entry.head].nextSameKey;
+      return slots[entry.head].taken ? npos : entry.head;
+    }
+
+    // Moves the hint past `pos`, noting the untaken slots it passes.
+    size_t Took(size_t pos) {
+      for (; hint_ < pos; ++hint_) {
+        if (slots[hint_].taken) continue;
+        std::optional<KeyView> key = KeyOf(slots[hint_].node);
+        if (key)
+          skipped_.Add(KeyHash()(*key));
+        else
+          skippedNameless_ = true;
+      }
+      if (hint_ == pos) ++hint_;
+      return pos;
+    }
+
+    // Key hashes of the slots the hint went past untaken (a slot taken
+    // later stays in; that only costs a search).
+    class HashSet {
+     public:
+      void Add(size_t h) {
+        if (2 * (count_ + 1) > table_.size()) Grow();
+        Insert(h);
+      }
+      bool MayHold(size_t h) const {
+        if (count_ == 0) return false;
+        size_t mask = table_.size() - 1;
+        for (size_t e = h & mask; table_[e].used; e = (e + 1) & mask)
+          if (table_[e].hash == h) return true;
+        return false;
+      }
+
+     private:
+      struct Cell {
+        size_t hash = 0;
+        bool used = false;
+      };
+      void Insert(size_t h) {
+        size_t mask = table_.size() - 1;
+        size_t e = h & mask;
+        while (table_[e].used && table_[e].hash != h) e = (e + 1) & mask;
+        if (!table_[e].used) ++count_;
+        table_[e] = {h, true};
+      }
+      void Grow() {
+        std::vector<Cell> old = std::move(table_);
+        table_.assign(old.empty() ? 16 : old.size() * 2, Cell{});
+        count_ = 0;
+        for (const Cell& c : old)
+          if (c.used) Insert(c.hash);
+      }
+      std::vector<Cell> table_;
+      size_t count_ = 0;
+    };
 
     size_t front_ = 0;
+    size_t hint_ = 0;
+    HashSet skipped_;
+    bool skippedNameless_ = false;
     bool indexed_ = false;
     size_t firstNameless_ = npos;
-    std::unordered_map<KeyView, Bucket, KeyHash> index_;
+    struct Entry {
+      uint32_t head = kNone;  // first slot of the key not known to be taken
+      uint32_t tail = kNone;  // last slot of the key
+      size_t hash = 0;
+    };
+    std::vector<Entry> table_;
   };
 
-  void CompareNodes(pugi::xml_node a, uint32_t ia, pugi::xml_node b, uint32_t ib) {
-    if (a && b && targetHashes_.HashOf(ia, a) == sourceHashes_.HashOf(ib, b) && SameSubtree(a, b)) return;
+  // `way`, when given, tells that a and b differ and how (from the walk
+  // of an ancestor pair); `depth` is its length.
+  void CompareNodes(pugi::xml_node a, pugi::xml_node b, const Level* way, size_t depth) {
+    std::vector<Level> ownWay;
+    if (a && b && !way) {
+      if (!SameOwn(a, b)) {
+        ownWay.push_back({0, false});
+      } else if (SameChildren(a, b, ownWay)) {
+        return;
+      } else {
+        std::reverse(ownWay.begin(), ownWay.end());  // this pair's level first
+      }
+      way = ownWay.data();
+      depth = ownWay.size();
+    }
+    const uint32_t identicalPrefix = way ? way[0].identicalPrefix : 0;
+    const bool deeper = way && way[0].deeper && depth > 1;
 
     Unmatched r;
-    if (b) {
-      uint32_t e = sourceHashes_.FirstChild(ib);
-      for (pugi::xml_node cb = b.first_child(); cb; cb = cb.next_sibling()) {
-        e = sourceHashes_.Check(e, cb);
-        r.slots.push_back({cb, e});
-        e = sourceHashes_.NextSibling(e);
-      }
-    }
+    if (b)
+      for (pugi::xml_node cb = b.first_child(); cb; cb = cb.next_sibling()) r.slots.emplace_back(cb);
 
     std::vector<pugi::xml_node> targetOnly;
     std::string textBuffer, otherBuffer;
     if (a && b) {
-      uint32_t e = targetHashes_.FirstChild(ia);
-      for (pugi::xml_node ca = a.first_child(); ca; ca = ca.next_sibling()) {
-        e = targetHashes_.Check(e, ca);
-        const uint32_t caEntry = e;
-        e = targetHashes_.NextSibling(e);
-
-        KeyView key = RequireKey(ca);
+      uint32_t i = 0;
+      for (pugi::xml_node ca = a.first_child(); ca; ca = ca.next_sibling(), ++i) {
+        KeyView key = RequireKey(ca);  // raises for a nameless element, as the search would
+        if (i < identicalPrefix) {
+          // Identical to the source child at the same place, which every
+          // search for its key finds first; such a pair gives nothing.
+          r.TakeFirst(i);
+          continue;
+        }
         size_t pos = r.Find(key);
-        if (pos == Unmatched::npos && TagIs(ca, "Namespace")) {
+        if (pos == npos && TagIs(ca, "Namespace")) {
           pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
-          r.slots.push_back({added, kNoEntry});
+          r.slots.emplace_back(added);
           pos = r.slots.size() - 1;
         }
         if (IsStructuralNode(ca)) {
-          if (pos == Unmatched::npos) {
+          if (pos == npos) {
             targetOnly.push_back(ca);
           } else {
             r.slots[pos].taken = true;
-            CompareNodes(ca, caEntry, r.slots[pos].node, r.slots[pos].entry);
+            if (deeper && i == identicalPrefix && pos == identicalPrefix)
+              CompareNodes(ca, r.slots[pos].node, way + 1, depth - 1);
+            else
+              CompareNodes(ca, r.slots[pos].node, nullptr, 0);
           }
         } else {
           std::string_view s;
-          if (pos == Unmatched::npos) {
+          if (pos == npos) {
             s = StartsWithIs(ca) ? std::string_view("False") : std::string_view();
           } else {
             r.slots[pos].taken = true;
@@ -325,7 +378,7 @@ class Comparison {
       }
     }
 
-    for (Slot& slot : r.slots) {
+    for (const auto& slot : r.slots) {
       if (slot.taken) continue;
       pugi::xml_node cb = slot.node;
       if (IsStructuralNode(cb)) {
@@ -375,8 +428,6 @@ class Comparison {
 
   const NewFilePathFn& newFilePath_;
   ChangeList& out_;
-  SubtreeHashes targetHashes_;
-  SubtreeHashes sourceHashes_;
   // Holds the copies of source-only elements; shared by their records.
   std::shared_ptr<pugi::xml_document> copies_;
 };

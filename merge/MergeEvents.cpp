@@ -1,16 +1,56 @@
-// Placeholder bodies until the merge events are built.
+// The merge events: the host asks what to merge, the user answers in the
+// merge dialog, and the answer goes back in the by-reference parameters.
 #include "addin/Events.h"
+#include "addin/HelperFuncs.h"
+#include "codemodel/CVSModel.h"
+#include "merge/frmMergeProject.h"
+#include "vslink/Discovery.h"
+#include "vslink/SyncRecord.h"
 
 namespace halyard::events {
 
-Variant Vantor_MergeEx(TessaryVS&, const ObjectPtr&, const std::string&, MergeParameters&) { return Variant(true); }
-Variant Vantor_PreMerge(TessaryVS& vs, const ObjectPtr&, const std::string&) {
-  vs.MergeInProgress = true;
-  return {};
+Variant Vantor_MergeEx(TessaryVS& vs, const ObjectPtr& /*repository*/, const std::string& packageGuid,
+                       MergeParameters& out) {
+  Variant result(false);
+  try {
+    EnsureUtility(vs);
+    vs.CurrentPackageGuid = packageGuid;
+    if (!SetLastSyncDoc(vs)) return result;
+    vs.CurrentProject = OpenVSProject(vs, vs.CurrentProjectGuid, GetSolutionPath(vs.CurrentSyncDoc), false);
+    if (!vs.CurrentProject) return result;
+
+    frmMergeProject dialog(vs);
+    dialog.Model = vs.CurrentModel;
+    dialog.Project = vs.CurrentProject;
+    vs.shell.ShowModal(dialog, nullptr);
+
+    // A cancelled merge reaches the host only as unchanged parameters.
+    if (dialog.MergeAccepted) {
+      out.SynchType = Variant(static_cast<int32_t>(dialog.SynchType));
+      out.SynchObjects = dialog.SynchObjects;
+      out.ExportObjects = dialog.ExportObjects;
+      out.ExportFiles = dialog.ExportFiles;
+      if (out.ImportObjects) *out.ImportObjects = dialog.ImportObjects;
+      out.ImportFiles = dialog.ImportFiles;
+      out.IgnoreLocked = Variant(std::string(dialog.IgnoreLocked ? "True" : "False"));
+      out.Language = vs.CurrentProject->Language;
+    }
+    result = Variant(true);
+  } catch (const automation::Error& e) {
+    ReportError(vs.shell, e, "Vantor_Merge", 0);
+    result = Variant(false);
+  }
+  return result;
 }
-Variant Vantor_PostMerge(TessaryVS& vs, const ObjectPtr&, const std::string&) {
+
+Variant Vantor_PreMerge(TessaryVS& vs, const ObjectPtr& /*repository*/, const std::string& /*packageGuid*/) {
+  vs.MergeInProgress = true;
+  return Variant(true);
+}
+
+Variant Vantor_PostMerge(TessaryVS& vs, const ObjectPtr& /*repository*/, const std::string& /*packageGuid*/) {
   vs.MergeInProgress = false;
-  return {};
+  return Variant(true);
 }
 
 }  // namespace halyard::events

@@ -175,7 +175,7 @@ TEST_F(TeamLinkTest, CommandsGetTheContextIdAsA16BitInteger) {
     EXPECT_TRUE(Click(row.entry));
     ASSERT_EQ(component.calls.size(), 1 + row.calls.size());
     EXPECT_EQ(component.calls[0].member, "Init");
-    EXPECT_TRUE(automation::Is(component.calls[0].args.at(0).ToObject(), repo));
+    EXPECT_TRUE(automation::Is(component.repository.lock(), repo));
     EXPECT_EQ(component.calls[1].member, row.calls[0]);
     if (row.calls[0] != "MapWorkItemsFields") {
       EXPECT_EQ(component.calls[1].args.at(0).Type(), VarType::Short);

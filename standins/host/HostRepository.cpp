@@ -423,6 +423,12 @@ void WriteItem(pugi::xml_node parent, const HostItem& item) {
   node.append_attribute("Name") = item.name.c_str();
   node.append_attribute("ID") = item.id;
   node.append_attribute("GUID") = item.guid.c_str();
+  if (!item.type.empty()) node.append_attribute("Type") = item.type.c_str();
+  for (const auto& p : item.parameters) {
+    auto param = node.append_child("Param");
+    param.append_attribute("Name") = p.name.c_str();
+    param.append_attribute("Type") = p.type.c_str();
+  }
 }
 
 void WritePackage(pugi::xml_node parent, const HostPackage& package) {
@@ -480,8 +486,12 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
   auto readItem = [&](const pugi::xml_node& node, int32_t packageId, int32_t parentId) {
     if (!node.attribute("Kind"))
       throw Error(automation::errors::kInvalidProcedureCall, "Repository file: Item without Kind");
-    return repo->NewItem(node.attribute("Kind").as_int(), node.attribute("Name").value(), packageId, parentId,
-                         node.attribute("ID").as_int(0), node.attribute("GUID").value());
+    auto item = repo->NewItem(node.attribute("Kind").as_int(), node.attribute("Name").value(), packageId, parentId,
+                              node.attribute("ID").as_int(0), node.attribute("GUID").value());
+    item->type = node.attribute("Type").value();
+    for (auto param : node.children("Param"))
+      item->parameters.push_back({param.attribute("Name").value(), param.attribute("Type").value()});
+    return item;
   };
   std::function<HostPackagePtr(const pugi::xml_node&, int32_t)> readPackage = [&](const pugi::xml_node& node,
                                                                                   int32_t parentId) {

@@ -66,6 +66,15 @@ class HostItem : public automation::Dispatchable<HostItem> {
   std::string guid;
   int32_t packageId = 0;  // the package that holds it
   int32_t parentId = 0;   // the element that owns it; 0 when a package holds it directly
+  // Attributes and methods: the type as the model gives it (an attribute's
+  // type, a method's return type), and a method's parameters. The host
+  // program writes code from them.
+  std::string type;
+  struct Parameter {
+    std::string name;
+    std::string type;
+  };
+  std::vector<Parameter> parameters;
 };
 
 // HostElement: a model element (kind 4).

@@ -13,7 +13,9 @@
 // of the automation model (Name, FullName, Kind, ProjectItems, CodeModel,
 // ...). Builder calls are plain C++: they neither count as calls nor fail
 // by fault injection. Objects are owned by their parents (instance, then
-// solution, project, item, element); back references are weak.
+// solution, project, item, element); back references are weak. The
+// VisualStudio handle (or the factory that started the instance) keeps the
+// instance alive; once it is gone, calls on its objects fail with 462.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +46,10 @@ using automation::Variant;
 // belongs to (for closing, call counting and fault injection).
 class ModelObject : public automation::Object {
  public:
-  explicit ModelObject(std::shared_ptr<Instance> instance) : instance_(std::move(instance)) {}
-  Instance& GetInstance() const { return *instance_; }
-  const std::shared_ptr<Instance>& InstancePtr() const { return instance_; }
+  explicit ModelObject(const std::shared_ptr<Instance>& instance) : instance_(instance) {}
+  // The instance; Error 462 once it has gone.
+  Instance& GetInstance() const;
+  std::shared_ptr<Instance> InstancePtr() const;
   // The name a collection's Item(name) matches; empty when none.
   virtual std::string LookupName() const { return {}; }
 
@@ -54,7 +57,9 @@ class ModelObject : public automation::Object {
   // Counts the call and raises the error of a closed instance or of an
   // injected fault.
   void Enter(std::string_view member) const;
-  std::shared_ptr<Instance> instance_;
+  // Weak: the instance owns its objects, and a caller's reference to an
+  // object must not keep a closed instance alive.
+  std::weak_ptr<Instance> instance_;
 };
 
 // Node: a ModelObject whose members come from `Self::Members()`.
@@ -126,6 +131,8 @@ class CodeElement : public Node<CodeElement> {
   std::string initializer;
   bool isShared = false;
   bool isPartial = false;
+  bool isAbstract = false;
+  int32_t functionKind = 128;  // vsCMFunction: 1 constructor, 128 function, ...
   std::vector<std::shared_ptr<CodeElement>> children;    // Members / Children
   std::vector<std::shared_ptr<CodeElement>> parameters;  // Kind 6
   std::vector<std::string> bases;
@@ -232,7 +239,7 @@ class Project : public Node<Project> {
   // Items of the project, depth first.
   std::vector<ProjectItem*> AllItems() const;
   ProjectItem* FindItemByPath(const std::string& path) const;
-  std::string LookupName() const override { return name; }
+  std::string LookupName() const override { return uniqueName; }
 
   std::string name;
   std::string kind;
@@ -245,6 +252,9 @@ class Project : public Node<Project> {
   std::string platformName = "Any CPU";
   bool unloaded = false;
   bool fromDisk = false;
+  // Format of the project file on disk: "msbuild", "2003" or "vcproj";
+  // empty for a project the builder made.
+  std::string fileFormat;
   std::vector<std::shared_ptr<ProjectItem>> items;
   std::vector<std::shared_ptr<CodeElement>> references;
   std::map<std::string, Variant, automation::NoCaseLess> properties;
@@ -252,8 +262,10 @@ class Project : public Node<Project> {
   std::weak_ptr<Solution> solution;
   std::weak_ptr<ProjectItem> parentItem;  // the solution folder's item holding it
   // Merged namespace views of the project's code model, by full name.
-  std::map<std::string, std::shared_ptr<CodeElement>, automation::NoCaseLess> namespaceViews;
+  std::map<std::string, std::shared_ptr<CodeElement>> namespaceViews;
+  std::vector<std::shared_ptr<CodeElement>> topView;
   uint64_t viewStamp = 0;
+  uint64_t builtStamp = ~uint64_t(0);
 };
 
 // Solution: the open solution of an instance.

@@ -34,8 +34,8 @@ const MemberTable<WorkItemControl>& WorkItemControl::Members() {
   static const auto table = MemberTable<WorkItemControl>()
       .Method("Init", [](WorkItemControl& c, Args& a) {
         automation::RequireArgs(a, 1);
-        automation::ObjectOf(a[0]);
-        c.calls.push_back({"Init", a});
+        c.repository = automation::ObjectOf(a[0]);
+        c.calls.push_back({"Init", {Variant(automation::ObjectPtr())}});
         return Variant();
       })
       .Method("ImportRequirements", RecordId("ImportRequirements"))

@@ -26,9 +26,12 @@ class WorkItemControl : public automation::Dispatchable<WorkItemControl> {
 
   struct Call {
     std::string member;
-    automation::Args args;
+    automation::Args args;  // Init's repository is recorded as Nothing (see repository)
   };
   std::vector<Call> calls;
+  // The repository of the last Init, held weakly: the host owns the tab's
+  // control, so a strong reference would keep both alive.
+  std::weak_ptr<automation::Object> repository;
   // What IsDirty answers; SaveWorkItems clears it.
   bool dirty = false;
 

@@ -1,0 +1,530 @@
+// The C# code model: sources parsed with tree-sitter's C# grammar into code
+// elements the way the automation model presents them.
+#include <tree_sitter/api.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "automation/Text.h"
+#include "standins/visualstudio/Loader.h"
+#include "standins/visualstudio/internal/Instance.h"
+
+extern "C" const TSLanguage* tree_sitter_c_sharp(void);
+
+namespace standins::vs {
+
+namespace {
+
+// Nesting deeper than this is not walked (only hostile input gets there).
+constexpr int kMaxDepth = 200;
+constexpr size_t kMaxErrorsPerFile = 50;
+
+struct TreeDeleter {
+  void operator()(TSTree* t) const { ts_tree_delete(t); }
+};
+struct ParserDeleter {
+  void operator()(TSParser* p) const { ts_parser_delete(p); }
+};
+using TreePtr = std::unique_ptr<TSTree, TreeDeleter>;
+
+TreePtr Parse(const std::string& text) {
+  std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
+  ts_parser_set_language(parser.get(), tree_sitter_c_sharp());
+  return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(), static_cast<uint32_t>(text.size())));
+}
+
+std::string_view TypeOf(TSNode n) { return ts_node_type(n); }
+
+class Reader {
+ public:
+  Reader(const std::string& text, std::shared_ptr<Instance> instance) : text_(text), instance_(std::move(instance)) {}
+
+  std::string Text(TSNode n) const {
+    uint32_t from = ts_node_start_byte(n), to = ts_node_end_byte(n);
+    if (from > text_.size() || to > text_.size() || to < from) return {};
+    return text_.substr(from, to - from);
+  }
+
+  // Whitespace runs inside a type as written collapse to one blank.
+  std::string TypeText(TSNode n) const {
+    std::string raw = Text(n), out;
+    bool blank = false;
+    for (char c : raw) {
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        blank = true;
+        continue;
+      }
+      if (blank && !out.empty()) out += ' ';
+      blank = false;
+      out += c;
+    }
+    return out;
+  }
+
+  std::shared_ptr<CodeElement> New(int32_t kind, const std::string& name, TSNode at) const {
+    auto e = std::make_shared<CodeElement>(instance_, kind, name);
+    TSPoint s = ts_node_start_point(at), f = ts_node_end_point(at);
+    e->startLine = static_cast<int32_t>(s.row) + 1;
+    e->startColumn = static_cast<int32_t>(s.column) + 1;
+    e->endLine = static_cast<int32_t>(f.row) + 1;
+    e->endColumn = static_cast<int32_t>(f.column) + 1;
+    return e;
+  }
+
+  // The /// lines right above a declaration, in the automation model's form.
+  std::string DocComment(TSNode decl) const {
+    std::vector<std::string> lines;
+    uint32_t expectRow = ts_node_start_point(decl).row;
+    for (TSNode p = ts_node_prev_sibling(decl); !ts_node_is_null(p); p = ts_node_prev_sibling(p)) {
+      if (TypeOf(p) != "comment") break;
+      if (ts_node_end_point(p).row + 1 < expectRow) break;
+      std::string c = Text(p);
+      if (!automation::StartsWith(c, "///") || automation::StartsWith(c, "////")) break;
+      std::string line = c.substr(3);
+      if (!line.empty() && line[0] == ' ') line.erase(0, 1);
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+      lines.insert(lines.begin(), line);
+      expectRow = ts_node_start_point(p).row;
+    }
+    if (lines.empty()) return {};
+    std::string inner;
+    for (size_t i = 0; i < lines.size(); ++i) inner += (i ? "\r\n" : "") + lines[i];
+    return "<doc>\r\n" + inner + "\r\n</doc>";
+  }
+
+  struct Modifiers {
+    int32_t access = 0;
+    bool isStatic = false, isPartial = false, isAbstract = false;
+  };
+  Modifiers ModifiersOf(TSNode decl) const {
+    Modifiers m;
+    bool pub = false, priv = false, prot = false, internal = false;
+    uint32_t count = ts_node_named_child_count(decl);
+    for (uint32_t i = 0; i < count; ++i) {
+      TSNode c = ts_node_named_child(decl, i);
+      if (TypeOf(c) != "modifier") continue;
+      std::string w = Text(c);
+      pub |= w == "public";
+      priv |= w == "private";
+      prot |= w == "protected";
+      internal |= w == "internal";
+      m.isStatic |= w == "static";
+      m.isPartial |= w == "partial";
+      m.isAbstract |= w == "abstract";
+    }
+    if (pub) m.access = access::kPublic;
+    else if (prot && internal) m.access = access::kProjectOrProtected;
+    else if (prot && priv) m.access = access::kAssemblyOrFamily;
+    else if (prot) m.access = access::kProtected;
+    else if (internal) m.access = access::kProject;
+    else if (priv) m.access = access::kPrivate;
+    return m;
+  }
+
+  void Parameters(TSNode list, CodeElement& owner) const {
+    if (ts_node_is_null(list)) return;
+    uint32_t count = ts_node_child_count(list);
+    std::string arrayType;
+    for (uint32_t i = 0; i < count; ++i) {
+      TSNode p = ts_node_child(list, i);
+      // A "params" array is written into the list's own type and name fields.
+      const char* field = ts_node_field_name_for_child(list, i);
+      if (field && std::string_view(field) == "type") {
+        arrayType = TypeText(p);
+        continue;
+      }
+      if (field && std::string_view(field) == "name") {
+        auto param = New(element::kParameter, Text(p), p);
+        param->type = arrayType;
+        param->parent = std::static_pointer_cast<CodeElement>(owner.shared_from_this());
+        owner.parameters.push_back(param);
+        continue;
+      }
+      if (TypeOf(p) != "parameter") continue;
+      TSNode name = ts_node_child_by_field_name(p, "name", 4);
+      TSNode type = ts_node_child_by_field_name(p, "type", 4);
+      auto param = New(element::kParameter, ts_node_is_null(name) ? "" : Text(name), p);
+      param->type = ts_node_is_null(type) ? "" : TypeText(type);
+      param->parent = std::static_pointer_cast<CodeElement>(owner.shared_from_this());
+      owner.parameters.push_back(param);
+    }
+  }
+
+  void Bases(TSNode decl, CodeElement& e) const {
+    TSNode list;
+    bool found = false;
+    uint32_t count = ts_node_named_child_count(decl);
+    for (uint32_t i = 0; i < count; ++i) {
+      list = ts_node_named_child(decl, i);
+      if (TypeOf(list) == "base_list") {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return;
+    std::vector<std::string> names;
+    uint32_t n = ts_node_named_child_count(list);
+    for (uint32_t i = 0; i < n; ++i) {
+      TSNode t = ts_node_named_child(list, i);
+      if (TypeOf(t) == "argument_list" || TypeOf(t) == "comment") continue;
+      if (TypeOf(t) == "primary_constructor_base_type") t = ts_node_named_child(t, 0);
+      names.push_back(TypeText(t));
+    }
+    if (e.kind == element::kEnum) {
+      e.type = names.empty() ? "" : names.front();  // the underlying type
+      return;
+    }
+    if (e.kind == element::kClass) {
+      // The first base of a class is its base class unless it names an
+      // interface by the usual "I" prefix; the rest are interfaces.
+      for (size_t i = 0; i < names.size(); ++i) {
+        std::string simple = names[i].substr(names[i].rfind('.') == std::string::npos ? 0 : names[i].rfind('.') + 1);
+        bool looksInterface = simple.size() > 1 && simple[0] == 'I' && std::isupper(static_cast<unsigned char>(simple[1]));
+        if (i == 0 && !looksInterface)
+          e.bases.push_back(names[i]);
+        else
+          e.interfaces.push_back(names[i]);
+      }
+      return;
+    }
+    e.bases = names;
+    if (e.kind == element::kStruct) e.interfaces = names;
+  }
+
+  // Members and nested declarations of a container (a namespace's or a
+  // type's body, or the file).
+  void Walk(TSNode container, CodeElement* owner, std::vector<std::shared_ptr<CodeElement>>& top, int depth,
+            bool inInterface) {
+    if (depth > kMaxDepth) return;
+    uint32_t count = ts_node_named_child_count(container);
+    std::shared_ptr<CodeElement> fileScoped;
+    for (uint32_t i = 0; i < count; ++i) {
+      TSNode n = ts_node_named_child(container, i);
+      std::string_view type = TypeOf(n);
+      auto add = [&](const std::shared_ptr<CodeElement>& e) {
+        if (fileScoped)
+          fileScoped->Add(e);
+        else if (owner)
+          owner->Add(e);
+        else
+          top.push_back(e);
+      };
+      if (type == "namespace_declaration" || type == "file_scoped_namespace_declaration") {
+        TSNode name = ts_node_child_by_field_name(n, "name", 4);
+        auto parts = automation::Split(ts_node_is_null(name) ? std::string() : Text(name), '.');
+        std::shared_ptr<CodeElement> outer, inner;
+        for (auto& part : parts) {
+          auto ns = New(element::kNamespace, automation::Trim(part), n);
+          ns->docComment = {};
+          if (!outer) outer = ns;
+          else inner->Add(ns);
+          inner = ns;
+        }
+        if (!outer) continue;
+        add(outer);
+        if (type == "file_scoped_namespace_declaration") {
+          fileScoped = inner;  // the declarations after it belong to it
+          continue;
+        }
+        TSNode body = ts_node_child_by_field_name(n, "body", 4);
+        if (!ts_node_is_null(body)) Walk(body, inner.get(), top, depth + 1, false);
+        continue;
+      }
+      if (type == "ERROR") {
+        WalkError(n, fileScoped ? fileScoped.get() : owner, top, depth + 1, inInterface);
+        continue;
+      }
+      if (type == "preproc_if" || type == "preproc_elif" || type == "preproc_else" || type == "declaration_list") {
+        CodeElement* target = fileScoped ? fileScoped.get() : owner;
+        Walk(n, target, top, depth + 1, inInterface);
+        continue;
+      }
+      int32_t kind = -1;
+      if (type == "class_declaration" || type == "record_declaration") kind = element::kClass;
+      else if (type == "interface_declaration") kind = element::kInterface;
+      else if (type == "struct_declaration" || type == "record_struct_declaration") kind = element::kStruct;
+      else if (type == "enum_declaration") kind = element::kEnum;
+      if (kind >= 0) {
+        TSNode name = ts_node_child_by_field_name(n, "name", 4);
+        auto e = New(kind, ts_node_is_null(name) ? "" : Text(name), n);
+        Modifiers m = ModifiersOf(n);
+        bool nested = owner && owner->kind != element::kNamespace;
+        e->access = m.access ? m.access : (nested ? access::kPrivate : access::kProject);
+        if (inInterface && !m.access) e->access = access::kPublic;
+        e->isPartial = m.isPartial;
+        e->isAbstract = m.isAbstract;
+        e->isShared = m.isStatic;
+        e->docComment = DocComment(n);
+        Bases(n, *e);
+        add(e);
+        TSNode body = ts_node_child_by_field_name(n, "body", 4);
+        if (ts_node_is_null(body)) continue;
+        if (kind == element::kEnum) {
+          uint32_t members = ts_node_named_child_count(body);
+          for (uint32_t j = 0; j < members; ++j) {
+            TSNode c = ts_node_named_child(body, j);
+            if (TypeOf(c) != "enum_member_declaration") continue;
+            TSNode cname = ts_node_child_by_field_name(c, "name", 4);
+            TSNode value = ts_node_child_by_field_name(c, "value", 5);
+            auto constant = New(element::kVariable, ts_node_is_null(cname) ? "" : Text(cname), c);
+            constant->type = e->name;
+            constant->access = access::kPublic;
+            constant->isShared = true;
+            constant->initializer = ts_node_is_null(value) ? "" : Text(value);
+            constant->docComment = DocComment(c);
+            e->Add(constant);
+          }
+        } else {
+          Walk(body, e.get(), top, depth + 1, kind == element::kInterface);
+        }
+        continue;
+      }
+      if (!owner && !fileScoped) {
+        if (type != "delegate_declaration") continue;
+      }
+      Member(n, type, add, owner, inInterface);
+    }
+  }
+
+  // Declarations inside a syntax error still count, as far as they parse;
+  // a namespace whose body broke is recognised by its keyword and name.
+  void WalkError(TSNode error, CodeElement* owner, std::vector<std::shared_ptr<CodeElement>>& top, int depth,
+                 bool inInterface) {
+    if (depth > kMaxDepth) return;
+    uint32_t count = ts_node_child_count(error);
+    for (uint32_t i = 0; i + 1 < count; ++i) {
+      TSNode keyword = ts_node_child(error, i);
+      if (TypeOf(keyword) != "namespace") continue;
+      TSNode name = ts_node_child(error, i + 1);
+      if (TypeOf(name) != "identifier" && TypeOf(name) != "qualified_name") continue;
+      std::shared_ptr<CodeElement> outer, inner;
+      for (auto& part : automation::Split(Text(name), '.')) {
+        auto ns = New(element::kNamespace, automation::Trim(part), error);
+        if (!outer) outer = ns;
+        else inner->Add(ns);
+        inner = ns;
+      }
+      if (owner)
+        owner->Add(outer);
+      else
+        top.push_back(outer);
+      owner = inner.get();
+      inInterface = false;
+      break;
+    }
+    Walk(error, owner, top, depth, inInterface);
+  }
+
+  template <class Add>
+  void Member(TSNode n, std::string_view type, const Add& add, CodeElement* owner, bool inInterface) {
+    Modifiers m = ModifiersOf(n);
+    bool nestedInType = owner && owner->kind != element::kNamespace;
+    int32_t defaultAccess = inInterface ? access::kPublic : nestedInType ? access::kPrivate : access::kProject;
+    auto finish = [&](const std::shared_ptr<CodeElement>& e) {
+      e->access = m.access ? m.access : defaultAccess;
+      e->isShared = m.isStatic;
+      e->isAbstract = m.isAbstract || inInterface;
+      e->docComment = DocComment(n);
+      add(e);
+    };
+    TSNode name = ts_node_child_by_field_name(n, "name", 4);
+    std::string nameText = ts_node_is_null(name) ? "" : Text(name);
+    if (type == "delegate_declaration") {
+      auto e = New(element::kDelegate, nameText, n);
+      TSNode t = ts_node_child_by_field_name(n, "type", 4);
+      e->type = ts_node_is_null(t) ? "" : TypeText(t);
+      Parameters(ts_node_child_by_field_name(n, "parameters", 10), *e);
+      finish(e);
+    } else if (type == "method_declaration" || type == "constructor_declaration" ||
+               type == "destructor_declaration" || type == "operator_declaration" ||
+               type == "conversion_operator_declaration") {
+      auto e = New(element::kFunction, nameText, n);
+      TSNode t = ts_node_child_by_field_name(n, "returns", 7);
+      if (ts_node_is_null(t)) t = ts_node_child_by_field_name(n, "type", 4);
+      e->type = ts_node_is_null(t) ? "void" : TypeText(t);
+      if (type == "constructor_declaration") {
+        e->functionKind = 1;
+        e->type = "void";
+      } else if (type == "destructor_declaration") {
+        e->functionKind = 512;
+        e->name = "~" + (owner ? owner->name : nameText);
+      } else if (type != "method_declaration") {
+        e->functionKind = 1024;
+        if (e->name.empty()) e->name = "operator";
+      }
+      Parameters(ts_node_child_by_field_name(n, "parameters", 10), *e);
+      finish(e);
+    } else if (type == "property_declaration" || type == "indexer_declaration") {
+      auto e = New(element::kProperty, type == "indexer_declaration" ? "this" : nameText, n);
+      TSNode t = ts_node_child_by_field_name(n, "type", 4);
+      e->type = ts_node_is_null(t) ? "" : TypeText(t);
+      if (type == "indexer_declaration") {
+        TSNode params = ts_node_child_by_field_name(n, "parameters", 10);
+        if (!ts_node_is_null(params)) {
+          uint32_t pc = ts_node_named_child_count(params);
+          for (uint32_t j = 0; j < pc; ++j) {
+            TSNode p = ts_node_named_child(params, j);
+            if (TypeOf(p) != "parameter") continue;
+            TSNode pn = ts_node_child_by_field_name(p, "name", 4), pt = ts_node_child_by_field_name(p, "type", 4);
+            auto param = New(element::kParameter, ts_node_is_null(pn) ? "" : Text(pn), p);
+            param->type = ts_node_is_null(pt) ? "" : TypeText(pt);
+            e->parameters.push_back(param);
+          }
+        }
+      }
+      TSNode accessors = ts_node_child_by_field_name(n, "accessors", 9);
+      auto accessor = [&](TSNode at, int32_t functionKind) {
+        auto f = New(element::kFunction, e->name, at);
+        f->functionKind = functionKind;
+        f->type = functionKind == 2 ? e->type : "void";
+        f->parameters = e->parameters;
+        return f;
+      };
+      if (ts_node_is_null(accessors)) {
+        e->getter = accessor(n, 2);  // an expression-bodied property
+      } else {
+        uint32_t ac = ts_node_named_child_count(accessors);
+        for (uint32_t j = 0; j < ac; ++j) {
+          TSNode a = ts_node_named_child(accessors, j);
+          if (TypeOf(a) != "accessor_declaration") continue;
+          TSNode an = ts_node_child_by_field_name(a, "name", 4);
+          std::string word = ts_node_is_null(an) ? "" : Text(an);
+          if (word == "get") e->getter = accessor(a, 2);
+          if (word == "set" || word == "init") e->setter = accessor(a, 8);
+        }
+      }
+      finish(e);
+      if (e->getter) e->getter->parent = e;
+      if (e->setter) e->setter->parent = e;
+    } else if (type == "field_declaration" || type == "event_field_declaration") {
+      TSNode decl;
+      uint32_t count = ts_node_named_child_count(n);
+      bool found = false;
+      for (uint32_t j = 0; j < count; ++j) {
+        decl = ts_node_named_child(n, j);
+        if (TypeOf(decl) == "variable_declaration") {
+          found = true;
+          break;
+        }
+      }
+      if (!found) return;
+      TSNode t = ts_node_child_by_field_name(decl, "type", 4);
+      std::string typeText = ts_node_is_null(t) ? "" : TypeText(t);
+      uint32_t dc = ts_node_named_child_count(decl);
+      for (uint32_t j = 0; j < dc; ++j) {
+        TSNode v = ts_node_named_child(decl, j);
+        if (TypeOf(v) != "variable_declarator") continue;
+        TSNode vn = ts_node_child_by_field_name(v, "name", 4);
+        auto e = New(type == "event_field_declaration" ? element::kEvent : element::kVariable,
+                     ts_node_is_null(vn) ? "" : Text(vn), n);
+        e->type = typeText;
+        finish(e);
+      }
+    } else if (type == "event_declaration") {
+      auto e = New(element::kEvent, nameText, n);
+      TSNode t = ts_node_child_by_field_name(n, "type", 4);
+      e->type = ts_node_is_null(t) ? "" : TypeText(t);
+      finish(e);
+    }
+  }
+
+ private:
+  const std::string& text_;
+  std::shared_ptr<Instance> instance_;
+};
+
+std::vector<std::pair<int32_t, std::string>> ErrorsOf(TSTree* tree, const std::string& text) {
+  std::vector<std::pair<int32_t, std::string>> errors;
+  TSNode root = ts_tree_root_node(tree);
+  if (!ts_node_has_error(root)) return errors;
+  // Iterative: hostile input nests deeper than the stack allows.
+  TSTreeCursor cursor = ts_tree_cursor_new(root);
+  bool more = true;
+  while (more && errors.size() < kMaxErrorsPerFile) {
+    TSNode n = ts_tree_cursor_current_node(&cursor);
+    bool descend = false;
+    if (ts_node_is_missing(n)) {
+      errors.emplace_back(ts_node_start_point(n).row + 1, std::string("'") + ts_node_type(n) + "' expected");
+    } else if (ts_node_is_error(n)) {
+      uint32_t from = ts_node_start_byte(n), to = std::min<uint32_t>(ts_node_end_byte(n), from + 40);
+      std::string near = from < text.size() ? text.substr(from, std::min<size_t>(to, text.size()) - from) : "";
+      auto cut = near.find_first_of("\r\n");
+      if (cut != std::string::npos) near.resize(cut);
+      errors.emplace_back(ts_node_start_point(n).row + 1,
+                          near.empty() ? std::string("Syntax error") : "Syntax error near '" + near + "'");
+    } else {
+      descend = ts_node_has_error(n);
+    }
+    if (descend && ts_tree_cursor_goto_first_child(&cursor)) continue;
+    while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
+      if (!ts_tree_cursor_goto_parent(&cursor)) {
+        more = false;
+        break;
+      }
+    }
+  }
+  ts_tree_cursor_delete(&cursor);
+  return errors;
+}
+
+std::vector<std::pair<int32_t, std::string>> Directives(const std::string& text, std::string_view directive) {
+  std::vector<std::pair<int32_t, std::string>> found;
+  int32_t line = 1;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view l(text.data() + start, end - start);
+    size_t first = l.find_first_not_of(" \t");
+    if (first != std::string::npos && l[first] == '#') {
+      auto rest = l.substr(first + 1);
+      size_t word = rest.find_first_not_of(" \t");
+      if (word != std::string_view::npos && rest.substr(word, directive.size()) == directive) {
+        auto after = rest.substr(word + directive.size());
+        if (after.empty() || after[0] == ' ' || after[0] == '\t' || after[0] == '\r') {
+          std::string message(after);
+          while (!message.empty() && (message.back() == '\r' || message.back() == ' ')) message.pop_back();
+          found.emplace_back(line, automation::Trim(message));
+        }
+      }
+    }
+    start = end + 1;
+    ++line;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::pair<int32_t, std::string>> CSharpWarnings(const std::string& text) {
+  return Directives(text, "warning");
+}
+
+std::vector<std::pair<int32_t, std::string>> CSharpSyntaxErrors(const std::string& text) {
+  TreePtr tree = Parse(text);
+  std::vector<std::pair<int32_t, std::string>> errors;
+  if (!tree) return {{1, "The file could not be parsed."}};
+  errors = ErrorsOf(tree.get(), text);
+  for (auto& [line, message] : Directives(text, "error")) errors.emplace_back(line, "#error: '" + message + "'");
+  std::stable_sort(errors.begin(), errors.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  return errors;
+}
+
+std::vector<std::pair<int32_t, std::string>> ParseCSharpItem(Instance& instance, ProjectItem& item,
+                                                             const std::string& text) {
+  TreePtr tree = Parse(text);
+  item.code.clear();
+  item.parsed = true;
+  if (auto p = item.project.lock()) ++p->viewStamp;
+  if (!tree) return {{1, "The file could not be parsed."}};
+  Reader reader(text, instance.shared_from_this());
+  std::vector<std::shared_ptr<CodeElement>> top;
+  reader.Walk(ts_tree_root_node(tree.get()), nullptr, top, 0, false);
+  for (auto& e : top) item.AddCode(e);
+  auto errors = ErrorsOf(tree.get(), text);
+  for (auto& [line, message] : Directives(text, "error")) errors.emplace_back(line, "#error: '" + message + "'");
+  std::stable_sort(errors.begin(), errors.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  return errors;
+}
+
+}  // namespace standins::vs
