@@ -248,7 +248,9 @@ std::shared_ptr<CVSModel> OpenVSProject(TessaryVS& vs, const std::string& projec
         if (!dte->Get("UserControl").ToBool()) continue;
         ObjectPtr solution = dte->GetObjectRef("Solution");
         std::string solutionName = solution->Get("FullName").ToString();
-        for (const Variant& v : GetSolutionProjects(solution)->Items()) {
+        // The collection must outlive the loop over its items.
+        const auto projects = GetSolutionProjects(solution);
+        for (const Variant& v : projects->Items()) {
           ObjectPtr candidate = v.ToObject();
           if (!automation::EqualsNoCase(GetProjectGuid(vs, candidate), projectGuid)) continue;
           if (solutionPath.empty() || automation::EqualsNoCase(solutionPath, solutionName)) {

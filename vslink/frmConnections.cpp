@@ -166,7 +166,9 @@ void frmConnections::ListProjects() {
     if (!solutionValue.IsObject() || solutionValue.IsNothing()) continue;
     ObjectPtr solution = solutionValue.RawObject();
     std::string solutionName = solution->Get("FullName").ToString();
-    for (const Variant& v : GetSolutionProjects(solution)->Items()) {
+    // The collection must outlive the loop over its items.
+    const auto projects = GetSolutionProjects(solution);
+    for (const Variant& v : projects->Items()) {
       ObjectPtr project = v.ToObject();
       ++count;
       int32_t row = count - 1;
