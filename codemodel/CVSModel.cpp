@@ -8,6 +8,8 @@
 #include "automation/Text.h"
 #include "codemodel/HelperFuncs.h"
 #include "ui/Controls.h"
+#include "vslink/Discovery.h"
+#include "vslink/SyncRecord.h"
 
 namespace halyard {
 
@@ -101,10 +103,9 @@ void CVSModel::SetProject(const ObjectPtr& project) {
 pugi::xml_node CVSModel::RootNode() const { return root_; }
 
 void CVSModel::CreateDocument() {
-  auto doc = std::make_shared<pugi::xml_document>();
-  AddNamedElement(*doc, "CodeModel", Text(Project, "Name"));
-  doc_ = std::move(doc);
-  root_ = doc_->first_child();
+  doc_ = std::make_shared<pugi::xml_document>();
+  root_ = doc_->append_child("CodeModel");
+  SetAttribute(root_, "Name", Text(Project, "Name"));
   Language = LanguageFromGuid(Text(Project->GetObjectRef("CodeModel"), "Language"));
 }
 
@@ -402,10 +403,13 @@ std::string CVSModel::GetNewFilePath(const std::string& codeId) {
 // ---- Code ids ----
 
 ObjectPtr CVSModel::OpenFileInInstance(const std::string& fileName) {
-  ObjectPtr instance = FindInstance ? FindInstance(vs_) : DTE;
-  if (!instance) throw automation::Error::Standard(automation::errors::kObjectNotSet);
+  // The instance that holds the current package's project, brought to the
+  // front, as every other reach into Visual Studio finds it.
+  const std::shared_ptr<CVSModel> reader =
+      OpenVSProject(vs_, vs_.CurrentProjectGuid, GetSolutionPath(vs_.CurrentSyncDoc), true);
+  if (!reader || !reader->DTE) throw automation::Error::Standard(automation::errors::kObjectNotSet);
   return automation::ObjectOf(
-      instance->GetObjectRef("ItemOperations")->Call("OpenFile", {Variant(fileName), Variant(kPrimaryViewKind)}));
+      reader->DTE->GetObjectRef("ItemOperations")->Call("OpenFile", {Variant(fileName), Variant(kPrimaryViewKind)}));
 }
 
 ObjectPtr CVSModel::CodeTypeFromFullName(const std::string& fullName, const std::string& fileName) {

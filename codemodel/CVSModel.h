@@ -45,10 +45,6 @@ class CVSModel {
   automation::ObjectPtr DTE;
   // A progress bar the walk advances, or null.
   ui::ProgressBar* ProgressBar = nullptr;
-  // How a partial type's lookup finds its instance again: the root object
-  // (_DTE) of the instance that holds the current package's project,
-  // brought to the front, or null. Empty: the bound DTE is used.
-  std::function<automation::ObjectPtr(TessaryVS&)> FindInstance;
 
   // How long SetProject waits at most for the code model to settle.
   static constexpr int32_t kSettlePollMs = 100;

@@ -178,15 +178,29 @@ class Comparison {
     };
     std::vector<Slot> slots;
 
+    // Takes a slot without a search (the caller knows it is the first
+    // untaken one).
+    void TakeFirst(size_t pos) {
+      slots[Took(pos)].taken = true;
+    }
+
+    // Find's answer is taken by the caller.
     size_t Find(const KeyView& key) {
       while (front_ < slots.size() && slots[front_].taken) ++front_;
       if (front_ == slots.size()) return npos;
       // The usual case: both sides list their children in the same order.
-      if (RequireKey(slots[front_].node) == key) return front_;
+      if (RequireKey(slots[front_].node) == key) return Took(front_);
+      // Next: the slot after the last match, when no untaken slot before
+      // it can have the key (children missing on one side leave the front
+      // behind).
+      if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
+        std::optional<KeyView> hintKey = KeyOf(slots[hint_].node);
+        if (hintKey && *hintKey == key && !skipped_.MayHold(KeyHash()(key))) return Took(hint_);
+      }
       if (!indexed_) BuildIndex();
       size_t found = Lookup(key);
       if (firstNameless_ != npos && (found == npos || firstNameless_ < found)) RequireKey(slots[firstNameless_].node);
-      return found;
+      return found == npos ? npos : Took(found);
     }
 
    private:
@@ -234,7 +248,63 @@ class Comparison {
       return slots[entry.head].taken ? npos : entry.head;
     }
 
+    // Moves the hint past `pos`, noting the untaken slots it passes.
+    size_t Took(size_t pos) {
+      for (; hint_ < pos; ++hint_) {
+        if (slots[hint_].taken) continue;
+        std::optional<KeyView> key = KeyOf(slots[hint_].node);
+        if (key)
+          skipped_.Add(KeyHash()(*key));
+        else
+          skippedNameless_ = true;
+      }
+      if (hint_ == pos) ++hint_;
+      return pos;
+    }
+
+    // Key hashes of the slots the hint went past untaken (a slot taken
+    // later stays in; that only costs a search).
+    class HashSet {
+     public:
+      void Add(size_t h) {
+        if (2 * (count_ + 1) > table_.size()) Grow();
+        Insert(h);
+      }
+      bool MayHold(size_t h) const {
+        if (count_ == 0) return false;
+        size_t mask = table_.size() - 1;
+        for (size_t e = h & mask; table_[e].used; e = (e + 1) & mask)
+          if (table_[e].hash == h) return true;
+        return false;
+      }
+
+     private:
+      struct Cell {
+        size_t hash = 0;
+        bool used = false;
+      };
+      void Insert(size_t h) {
+        size_t mask = table_.size() - 1;
+        size_t e = h & mask;
+        while (table_[e].used && table_[e].hash != h) e = (e + 1) & mask;
+        if (!table_[e].used) ++count_;
+        table_[e] = {h, true};
+      }
+      void Grow() {
+        std::vector<Cell> old = std::move(table_);
+        table_.assign(old.empty() ? 16 : old.size() * 2, Cell{});
+        count_ = 0;
+        for (const Cell& c : old)
+          if (c.used) Insert(c.hash);
+      }
+      std::vector<Cell> table_;
+      size_t count_ = 0;
+    };
+
     size_t front_ = 0;
+    size_t hint_ = 0;
+    HashSet skipped_;
+    bool skippedNameless_ = false;
     bool indexed_ = false;
     size_t firstNameless_ = npos;
     struct Entry {
@@ -276,7 +346,7 @@ class Comparison {
         if (i < identicalPrefix) {
           // Identical to the source child at the same place, which every
           // search for its key finds first; such a pair gives nothing.
-          r.slots[i].taken = true;
+          r.TakeFirst(i);
           continue;
         }
         size_t pos = r.Find(key);

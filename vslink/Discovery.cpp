@@ -248,7 +248,7 @@ std::shared_ptr<CVSModel> OpenVSProject(TessaryVS& vs, const std::string& projec
         if (!dte->Get("UserControl").ToBool()) continue;
         ObjectPtr solution = dte->GetObjectRef("Solution");
         std::string solutionName = solution->Get("FullName").ToString();
-        // The collection must outlive the loop over its items.
+        // Held here: the range would otherwise outlive the collection.
         const auto projects = GetSolutionProjects(solution);
         for (const Variant& v : projects->Items()) {
           ObjectPtr candidate = v.ToObject();

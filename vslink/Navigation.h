@@ -44,8 +44,7 @@ automation::ObjectPtr FindProjectItemByPath(const automation::ObjectPtr& items, 
 std::string CodeIdDisplayName(const std::string& codeId);
 
 // ShowBuildDialog shows the build dialog modally (action 1). Defined by the
-// build dialog's module; vslink/BuildDialogPlaceholder.cpp stands in until
-// it exists.
+// build dialog's module (build/frmBuildVSProject.h).
 void ShowBuildDialog(TessaryVS& vs);
 
 }  // namespace halyard

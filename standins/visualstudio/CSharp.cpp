@@ -123,9 +123,23 @@ class Reader {
 
   void Parameters(TSNode list, CodeElement& owner) const {
     if (ts_node_is_null(list)) return;
-    uint32_t count = ts_node_named_child_count(list);
+    uint32_t count = ts_node_child_count(list);
+    std::string arrayType;
     for (uint32_t i = 0; i < count; ++i) {
-      TSNode p = ts_node_named_child(list, i);
+      TSNode p = ts_node_child(list, i);
+      // A "params" array is written into the list's own type and name fields.
+      const char* field = ts_node_field_name_for_child(list, i);
+      if (field && std::string_view(field) == "type") {
+        arrayType = TypeText(p);
+        continue;
+      }
+      if (field && std::string_view(field) == "name") {
+        auto param = New(element::kParameter, Text(p), p);
+        param->type = arrayType;
+        param->parent = std::static_pointer_cast<CodeElement>(owner.shared_from_this());
+        owner.parameters.push_back(param);
+        continue;
+      }
       if (TypeOf(p) != "parameter") continue;
       TSNode name = ts_node_child_by_field_name(p, "name", 4);
       TSNode type = ts_node_child_by_field_name(p, "type", 4);
@@ -216,6 +230,10 @@ class Reader {
         if (!ts_node_is_null(body)) Walk(body, inner.get(), top, depth + 1, false);
         continue;
       }
+      if (type == "ERROR") {
+        WalkError(n, fileScoped ? fileScoped.get() : owner, top, depth + 1, inInterface);
+        continue;
+      }
       if (type == "preproc_if" || type == "preproc_elif" || type == "preproc_else" || type == "declaration_list") {
         CodeElement* target = fileScoped ? fileScoped.get() : owner;
         Walk(n, target, top, depth + 1, inInterface);
@@ -266,6 +284,35 @@ class Reader {
       }
       Member(n, type, add, owner, inInterface);
     }
+  }
+
+  // Declarations inside a syntax error still count, as far as they parse;
+  // a namespace whose body broke is recognised by its keyword and name.
+  void WalkError(TSNode error, CodeElement* owner, std::vector<std::shared_ptr<CodeElement>>& top, int depth,
+                 bool inInterface) {
+    if (depth > kMaxDepth) return;
+    uint32_t count = ts_node_child_count(error);
+    for (uint32_t i = 0; i + 1 < count; ++i) {
+      TSNode keyword = ts_node_child(error, i);
+      if (TypeOf(keyword) != "namespace") continue;
+      TSNode name = ts_node_child(error, i + 1);
+      if (TypeOf(name) != "identifier" && TypeOf(name) != "qualified_name") continue;
+      std::shared_ptr<CodeElement> outer, inner;
+      for (auto& part : automation::Split(Text(name), '.')) {
+        auto ns = New(element::kNamespace, automation::Trim(part), error);
+        if (!outer) outer = ns;
+        else inner->Add(ns);
+        inner = ns;
+      }
+      if (owner)
+        owner->Add(outer);
+      else
+        top.push_back(outer);
+      owner = inner.get();
+      inInterface = false;
+      break;
+    }
+    Walk(error, owner, top, depth, inInterface);
   }
 
   template <class Add>

@@ -539,7 +539,11 @@ class CodeModelObject : public Node<CodeModelObject> {
             .Method("CodeTypeFromFullName",
                     [](CodeModelObject& m, Args& a) {
                       RequireArgs(a, 1);
-                      CodeElement* t = FindTypeByFullName(*m.project, a[0].ToString());
+                      std::string name = a[0].ToString();
+                      // C++ names scopes with "::".
+                      if (EqualsNoCase(m.project->kind, kind::kCppProject))
+                        name = automation::ReplaceAll(name, "::", ".");
+                      CodeElement* t = FindTypeByFullName(*m.project, name);
                       return t ? Variant(t->shared_from_this()) : Nothing();
                     })
             .Get("IsCaseSensitive",

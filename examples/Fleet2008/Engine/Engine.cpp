@@ -1,0 +1,5 @@
+#include "Engine.h"
+
+void Engine::Start()
+{
+}
