@@ -111,6 +111,13 @@ void CVSModel::CreateDocument() {
 
 void CVSModel::LoadCurrent() {
   sourceControl_.reset();
+  // Source control answers per file hold for the length of one load; types
+  // sharing a file ask once.
+  struct LoadScope {
+    explicit LoadScope(CVSModel& m) : model(m) { model.lockStates_.emplace(); }
+    ~LoadScope() { model.lockStates_.reset(); }
+    CVSModel& model;
+  } scope(*this);
   CreateDocument();
   WalkProject(Project->GetObjectRef("CodeModel"), root_);
 }
@@ -300,12 +307,23 @@ ObjectPtr CVSModel::SourceControl() {
   return sourceControl_;
 }
 
+bool CVSModel::IsCheckedOut(const std::string& file) {
+  const ObjectPtr sourceControl = SourceControl();
+  return sourceControl->Call("IsItemUnderSCC", {Variant(file)}).ToBool() &&
+         sourceControl->Call("IsItemCheckedOut", {Variant(file)}).ToBool();
+}
+
 void CVSModel::SetLockState(pugi::xml_node element) {
   const std::string file = GetNodeValue(element, "GenFile");
-  const ObjectPtr sourceControl = SourceControl();
-  if (!sourceControl->Call("IsItemUnderSCC", {Variant(file)}).ToBool()) return;
-  if (!sourceControl->Call("IsItemCheckedOut", {Variant(file)}).ToBool()) return;
-  SetAttribute(element, "IsLocked", "True");
+  bool locked;
+  if (lockStates_) {
+    auto known = lockStates_->find(file);
+    if (known == lockStates_->end()) known = lockStates_->emplace(file, IsCheckedOut(file)).first;
+    locked = known->second;
+  } else {
+    locked = IsCheckedOut(file);
+  }
+  if (locked) SetAttribute(element, "IsLocked", "True");
 }
 
 void CVSModel::WriteNotes(pugi::xml_node element, const std::string& comment) {

@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <pugixml.hpp>
@@ -130,6 +132,7 @@ class CVSModel {
   std::string PropertyIDPart(const automation::ObjectPtr& property, const std::string& wanted);
   std::string CodeIDOf(const automation::ObjectPtr& element, int32_t kind);
   automation::ObjectPtr SourceControl();
+  bool IsCheckedOut(const std::string& file);
   automation::ObjectPtr OpenFileInInstance(const std::string& fileName);
 
   TessaryVS& vs_;
@@ -139,6 +142,8 @@ class CVSModel {
   // The instance's SourceControl, read once per load and instance.
   automation::ObjectPtr sourceControl_;
   automation::ObjectPtr sourceControlOf_;
+  // During a load: the lock answer per file already asked.
+  std::optional<std::map<std::string, bool>> lockStates_;
 };
 
 }  // namespace halyard

@@ -219,6 +219,33 @@ TEST_F(CodeModelTest, LockMarkFollowsSourceControl) {
   EXPECT_STREQ(root.find_child_by_attribute("Name", "IOut").attribute("IsLocked").value(), "True");
 }
 
+// Types that share a file share its source-control answer within a load;
+// a later load asks again.
+TEST_F(CodeModelTest, SourceControlIsAskedOncePerFileAndLoad) {
+  vs::Project& p = AddProject(kCSharp);
+  vs::CodeElement& ns = p.AddFile("Shapes.cs").AddNamespace("Shapes");
+  ns.AddClass("Circle");
+  ns.AddInterface("IShape");
+  ns.AddStruct("Point");
+  ns.AddEnum("Color");
+  p.AddFile("Other.cs").AddClass("Other");
+  studio.SetSourceControl(Folder() + "/Shapes.cs", true);
+  auto model = Bind(p);
+  studio.Calls().Reset();
+  model->LoadCurrent();
+  EXPECT_EQ(studio.Calls().To("SourceControl"), 1);
+  EXPECT_EQ(studio.Calls().To("IsItemUnderSCC"), 2);
+  EXPECT_EQ(studio.Calls().To("IsItemCheckedOut"), 1);
+  pugi::xml_node shapes = model->RootNode().child("Namespace");
+  for (pugi::xml_node type : shapes.children()) {
+    SCOPED_TRACE(type.attribute("Name").value());
+    EXPECT_STREQ(type.attribute("IsLocked").value(), "True");
+  }
+  studio.SetSourceControl(Folder() + "/Shapes.cs", false);
+  model->LoadCurrent();
+  EXPECT_FALSE(model->RootNode().child("Namespace").first_child().attribute("IsLocked"));
+}
+
 TEST_F(CodeModelTest, ClassWithUnreadableItemKeepsNameAndLanguage) {
   vs::Project& p = AddProject(kCSharp);
   p.AddFile("A.cs").AddClass("Circle");

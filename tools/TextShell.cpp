@@ -224,7 +224,9 @@ int TextShell::ShowMessage(const std::string& text, int flags, const std::string
   std::string line;
   while (std::getline(lines, line)) out_ << "**   " << line << "\n";
   int answer;
-  if (HasQueuedAnswer() || !interactive_) {
+  if (!HasQueuedAnswer() && autoAnswer_) {
+    answer = AnswersFor(flags).front();
+  } else if (HasQueuedAnswer() || !interactive_) {
     answer = ScriptedShell::ShowMessage(text, flags, title);
   } else {
     answer = AskAnswer(flags);
@@ -285,6 +287,7 @@ void TextShell::ShowModal(ui::Dialog& dialog, ui::Dialog* owner) {
 void TextShell::RunSteps(ui::Dialog& dialog, const std::vector<Scenario::Step>& steps) {
   for (const auto& step : steps) {
     if (dialog.IsClosed()) return;
+    if (onIdle) onIdle();
     Refresh(dialog);
     std::ostringstream said;
     said << "-> " << step.verb;
@@ -318,6 +321,7 @@ void TextShell::RunStep(ui::Dialog& dialog, const Scenario::Step& step) {
   if (step.verb == "wait") {
     need(1);
     Elapse(std::stoll(a[0]));
+    if (onIdle) onIdle();
   } else if (step.verb == "click" || step.verb == "dblclick") {
     need(2);
     auto& l = listView(a[0]);
@@ -369,6 +373,7 @@ void TextShell::AskAtTerminal(ui::Dialog& dialog) {
   // analysis) run before the person is asked.
   Elapse(1000);
   while (!dialog.IsClosed()) {
+    if (onIdle) onIdle();
     Refresh(dialog);
     out_ << "?? " << dialog.Name() << ": type a step (press <button>, click <list> <row>, check <list> <row>|all, "
          << "select <combo> <item>, type <combo> <text>, toggle <box>, wait <ms>, escape), or 'help'\n> " << std::flush;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ class TextShell : public ui::scripted::ScriptedShell {
   void OnChanged(ui::Dialog& dialog, const ui::Control* control) override;
   void Beep() override;
 
+  // Answer every message box that has no queued answer with its first
+  // button (OK or Yes), printing that it did so.
+  void SetAutoAnswer(bool on) { autoAnswer_ = on; }
+  // Runs whenever a dialog idles between steps: where events from other
+  // programs (a finished build) arrive, as in a message loop.
+  std::function<void()> onIdle;
+
   // Prints the dialog again if it changed since it was last drawn.
   void Refresh(const ui::Dialog& dialog);
 
@@ -51,6 +59,7 @@ class TextShell : public ui::scripted::ScriptedShell {
   std::ostream& out_;
   std::istream& in_;
   bool interactive_;
+  bool autoAnswer_ = false;
   std::map<const ui::Dialog*, std::string> lastDrawn_;
   std::map<const ui::ProgressBar*, int> lastPercent_;
   int depth_ = 0;

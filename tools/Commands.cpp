@@ -1,0 +1,260 @@
+#include "tools/Commands.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "automation/NameArray.h"
+#include "automation/Text.h"
+#include "tools/HostMerge.h"
+#include "tools/HostSession.h"
+
+namespace halyard::host {
+
+namespace {
+
+struct HelpEntry {
+  const char* name;
+  const char* usage;
+  const char* text;
+};
+
+const HelpEntry kHelp[] = {
+    {"demo", "demo [--keep]",
+     "Runs the whole system on a temporary copy of the examples: links the example package to its\n"
+     "project, merges, writes the exported classes, builds, opens the code of an element and\n"
+     "disconnects, printing every dialog and message as it goes. --keep leaves the copy in place."},
+    {"packages", "packages --repo FILE",
+     "Lists the repository's packages with their GUIDs and whether each is linked to a project."},
+    {"link", "link --repo FILE --solution SLN --package P [--project NAME]",
+     "Links package P (a GUID, a path of names such as Model/Domain, or a unique name) to a project\n"
+     "of the solution through the connections dialog. --project answers the dialog; without it you\n"
+     "are asked. The repository file records the link flag."},
+    {"merge", "merge --repo FILE --solution SLN --package P [--synch none|forward|reverse|both]\n"
+              "      [--export all|none|NAME,...] [--import all|none|NAME,...] [--ignore-locked]",
+     "Compares the package with its project in the merge dialog and carries out the choice: exported\n"
+     "classes are written as C# files and added to the project, imported classes are added to the\n"
+     "package, synchronised types take the other side's values. The repository is saved."},
+    {"generate", "generate --repo FILE --solution SLN --package P [--class NAME,...]",
+     "Writes the code of the package's classes (all, or the named ones) into their files, around the\n"
+     "add-in's generation hooks."},
+    {"build", "build --repo FILE --solution SLN --package P",
+     "Builds the linked project in the build dialog and lists its errors."},
+    {"view", "view --repo FILE --solution SLN --package P --element NAME",
+     "Opens the code of a model element in Visual Studio, at its first line."},
+    {"check", "check --repo FILE --solution SLN --package P [--json]",
+     "Compares the package with its project as the merge analysis does. Exit status 0 when they\n"
+     "agree, 1 when they differ (the differences are listed), 2 on error."},
+};
+
+const char* kCommonHelp =
+    "Options for every command:\n"
+    "  --scenario FILE   answers for dialogs and message boxes (see tools/README.md)\n"
+    "  --yes             answer OK or Yes to every message box the scenario does not answer\n"
+    "  --interactive     ask at the terminal for what the scenario does not answer\n"
+    "                    (the default when standard input is a terminal)\n"
+    "  --data DIR        folder standing for the user's application data (connection records)\n"
+    "  --quiet           print less\n";
+
+bool IsTerminal() { return isatty(0) != 0; }
+
+HostOptions OptionsFrom(const CommandLine& line) {
+  HostOptions o;
+  o.dataHome = line.Get("data");
+  o.quiet = line.Has("quiet");
+  o.interactive = line.Has("interactive") || (IsTerminal() && !line.Has("yes") && !line.Has("scenario"));
+  return o;
+}
+
+void Prepare(HostSession& session, const CommandLine& line, bool needSolution) {
+  if (line.Has("scenario")) session.Shell().Load(Scenario::FromFile(line.Get("scenario")));
+  session.Shell().SetAutoAnswer(line.Has("yes"));
+  session.Shell().onIdle = [&session] {
+    for (auto& vs : session.AllInstances())
+      if (!vs.IsClosed()) vs.DeliverPendingEvents();
+  };
+  session.OpenRepository(line.Require("repo"));
+  if (needSolution) session.StartVisualStudio(line.Require("solution"));
+  if (!session.Connect()) throw std::runtime_error("the add-in refused to connect (see the message above)");
+}
+
+standins::host::HostPackagePtr RequirePackage(HostSession& session, const CommandLine& line) {
+  std::string which = line.Require("package");
+  auto package = session.FindPackage(which);
+  if (!package) throw std::runtime_error("no package " + which + " in " + session.RepositoryPath());
+  return package;
+}
+
+int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
+  HostOptions o = OptionsFrom(line);
+  o.interactive = false;
+  HostSession session(o, out, in);
+  session.OpenRepository(line.Require("repo"));
+  automation::ObjectPtr repo = session.RepositoryObject();
+  std::string kind = session.Addin().Tessary_Connect(repo);
+  automation::Variant linked = session.Addin().Vantor_GetConnectedPackages(repo);
+  std::vector<std::string> records = linked.IsArray() ? automation::NamesOf(linked) : std::vector<std::string>{};
+  std::function<void(const standins::host::HostPackagePtr&, int)> print = [&](const auto& p, int depth) {
+    bool recorded = false;
+    for (const auto& g : records) recorded = recorded || automation::EqualsNoCase(g, p->guid);
+    out << std::string(static_cast<size_t>(depth * 2), ' ') << p->name << "  " << p->guid;
+    if (p->linked && recorded) out << "  linked";
+    else if (p->linked) out << "  (link flag set, no connection record here)";
+    else if (recorded) out << "  (connection record, link flag clear)";
+    out << "\n";
+    for (const auto& child : p->packages) print(child, depth + 1);
+  };
+  for (const auto& root : session.Repository().Roots()) print(root, 0);
+  if (kind == "Vantor") session.Disconnect();
+  return kExitOk;
+}
+
+int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
+  HostSession session(OptionsFrom(line), out, in);
+  if (line.Has("project")) {
+    std::ostringstream steps;
+    steps << "message ok \"Connect package\"\n"
+          << "dialog frmConnections\n  wait 1000\n  click ListViewTessaryPackages 0\n"
+          << "  click ListViewVSProjects \"" << line.Get("project") << "\"\n  wait 1000\n  press cmdConnect\nend\n";
+    session.Shell().Load(Scenario::Parse(steps.str()));
+  }
+  Prepare(session, line, true);
+  auto package = RequirePackage(session, line);
+  automation::ObjectPtr repo = session.RepositoryObject();
+  int32_t id = package->id;
+  std::string guid = package->guid;
+  int32_t result = session.Addin().Vantor_Connect(repo, id, guid);
+  session.Disconnect();
+  if (result != -1) {
+    out << "Package " << package->name << " was not linked.\n";
+    return kExitError;
+  }
+  package->Linked(true);
+  session.SaveRepository();
+  out << "Package " << package->name << " is linked; " << session.RepositoryPath() << " saved.\n";
+  return kExitOk;
+}
+
+int Build(const CommandLine& line, std::ostream& out, std::istream& in) {
+  HostSession session(OptionsFrom(line), out, in);
+  if (!session.Shell().HasQueuedAnswer() && !OptionsFrom(line).interactive)
+    session.Shell().Load(Scenario::Parse("dialog frmBuildVSProject\n  wait 100\n  wait 100\n  press cmdClose\nend\n"));
+  Prepare(session, line, true);
+  auto package = RequirePackage(session, line);
+  automation::ObjectPtr repo = session.RepositoryObject();
+  std::string guid = package->guid;
+  session.Addin().Vantor_BuildProject(repo, guid);
+  session.Disconnect();
+  return kExitOk;
+}
+
+int View(const CommandLine& line, std::ostream& out, std::istream& in) {
+  HostSession session(OptionsFrom(line), out, in);
+  Prepare(session, line, true);
+  auto package = RequirePackage(session, line);
+  std::string elementName = line.Require("element");
+  standins::host::HostElementPtr element;
+  for (const auto& e : package->elements)
+    if (e->name == elementName) element = e;
+  if (!element) throw std::runtime_error("package " + package->name + " has no element " + elementName);
+  session.Repository().SetContext(element);
+  std::string codeId = line.Get("code-id", CodeIdOf(*package, elementName));
+  automation::ObjectPtr repo = session.RepositoryObject();
+  std::string guid = package->guid;
+  bool shown = session.Addin().Vantor_View(repo, guid, codeId);
+  for (auto& vs : session.AllInstances()) {
+    if (vs.IsClosed()) continue;
+    automation::ForEachItem(vs.Dte()->GetObjectRef("Documents"), [&](const automation::Variant& doc) {
+      out << "Visual Studio shows " << doc.ToObject()->Get("FullName").ToString() << "\n";
+    });
+  }
+  session.Disconnect();
+  return shown ? kExitOk : kExitError;
+}
+
+}  // namespace
+
+CommandLine CommandLine::Parse(int argc, char** argv, const std::vector<std::string>& switchNames) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) == 0) {
+      std::string name = arg.substr(2);
+      auto eq = name.find('=');
+      if (eq != std::string::npos) {
+        line.options[name.substr(0, eq)] = name.substr(eq + 1);
+        continue;
+      }
+      bool isSwitch = false;
+      for (const auto& s : switchNames) isSwitch = isSwitch || s == name;
+      if (isSwitch) {
+        line.switches.push_back(name);
+        continue;
+      }
+      if (i + 1 >= argc) throw std::runtime_error("option --" + name + " needs a value");
+      line.options[name] = argv[++i];
+    } else if (arg == "-h") {
+      line.switches.push_back("help");
+    } else if (line.command.empty()) {
+      line.command = arg;
+    } else {
+      line.positional.push_back(arg);
+    }
+  }
+  return line;
+}
+
+bool CommandLine::Has(const std::string& name) const {
+  if (options.count(name)) return true;
+  for (const auto& s : switches)
+    if (s == name) return true;
+  return false;
+}
+
+std::string CommandLine::Get(const std::string& name, const std::string& fallback) const {
+  auto it = options.find(name);
+  return it == options.end() ? fallback : it->second;
+}
+
+std::string CommandLine::Require(const std::string& name) const {
+  auto it = options.find(name);
+  if (it == options.end() || it->second.empty()) throw std::runtime_error("--" + name + " is required");
+  return it->second;
+}
+
+void PrintHelp(std::ostream& out, const std::string& command) {
+  for (const auto& h : kHelp) {
+    if (command == h.name) {
+      out << "usage: halyard-host " << h.usage << "\n\n" << h.text << "\n\n" << kCommonHelp;
+      return;
+    }
+  }
+  out << "halyard-host plays the modelling host for the Halyard add-in: it loads a host repository\n"
+         "file, starts stand-in Visual Studio instances over real solution folders and drives the\n"
+         "add-in through its members as the host does.\n\nusage: halyard-host <command> [options]\n\n"
+         "commands:\n";
+  for (const auto& h : kHelp) out << "  " << h.name << std::string(10 - std::string(h.name).size(), ' ') << h.usage << "\n";
+  out << "\n" << kCommonHelp << "\n'halyard-host <command> --help' describes one command.\n";
+  if (!command.empty()) out << "\nunknown command: " << command << "\n";
+}
+
+int RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err, std::istream& in) {
+  const std::string& c = line.command;
+  if (c == "packages") return Packages(line, out, in);
+  if (c == "link") return Link(line, out, in);
+  if (c == "build") return Build(line, out, in);
+  if (c == "view") return View(line, out, in);
+  if (c == "merge") return Merge(line, out, in);
+  if (c == "generate") return Generate(line, out, in);
+  if (c == "check") return Check(line, out, in);
+  if (c == "demo") return Demo(line, out, in);
+  err << "halyard-host: unknown command '" << c << "'\n";
+  PrintHelp(err, {});
+  return kExitError;
+}
+
+}  // namespace halyard::host

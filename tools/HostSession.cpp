@@ -1,0 +1,129 @@
+#include "tools/HostSession.h"
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+
+#include "automation/Text.h"
+#include "treelist/Utility.h"
+#include "vslink/Discovery.h"
+
+namespace halyard::host {
+
+namespace {
+
+platform::native::NativeOptions MakeNativeOptions(const HostOptions& options) {
+  auto native = platform::native::NativeOptions::FromEnvironment();
+  if (!options.dataHome.empty()) native.dataHome = options.dataHome;
+  if (!options.configHome.empty()) native.configHome = options.configHome;
+  // The host program plays both sides at once: nothing outside runs on a
+  // clock, so waits and timers take no real time.
+  native.virtualClock = true;
+  return native;
+}
+
+std::string ReleaseOf(int32_t year) {
+  switch (year) {
+    case 2003: return "7.1";
+    case 2005: return "8.0";
+    case 2008: return "9.0";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+HostSession::HostSession(const HostOptions& options, std::ostream& out, std::istream& in)
+    : options_(options), out_(out), os_(MakeNativeOptions(options)), shell_(out, in, options.interactive) {
+  os_.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os_.runningObjects));
+  factory_ = std::make_unique<standins::vs::VisualStudioFactory>(os_);
+  addin_ = std::make_unique<TessaryVSAddin>(os_.Get(), shell_);
+}
+
+HostSession::~HostSession() {
+  addin_.reset();
+  for (auto& vs : instances_)
+    if (!vs.IsClosed()) vs.Close();
+}
+
+void HostSession::Say(const std::string& line) {
+  if (!options_.quiet) out_ << line << "\n" << std::flush;
+}
+
+void HostSession::OpenRepository(const std::string& path) {
+  try {
+    repository_ = standins::host::HostRepository::Load(path);
+  } catch (const automation::Error& e) {
+    throw std::runtime_error("cannot load repository " + path + ": " + e.Description());
+  }
+  repository_->SetObjectFactory(&os_.factory);
+  repositoryPath_ = path;
+}
+
+void HostSession::SaveRepository() {
+  if (!repository_ || repositoryPath_.empty()) return;
+  try {
+    repository_->Save(repositoryPath_);
+  } catch (const automation::Error& e) {
+    throw std::runtime_error("cannot save repository " + repositoryPath_ + ": " + e.Description());
+  }
+}
+
+standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& solutionPath) {
+  std::string path = std::filesystem::absolute(solutionPath).lexically_normal().string();
+  if (!os_.files.Exists(path)) throw std::runtime_error("no solution file " + path);
+  std::string release = ReleaseOf(GetSolutionVersion(os_.Get(), path));
+  if (release.empty()) throw std::runtime_error(path + " is not a solution of a supported release");
+  auto vs = standins::vs::VisualStudio::Start(os_, release, standins::vs::StartOptions::UserStarted());
+  try {
+    vs.OpenSolution(path);
+  } catch (const automation::Error& e) {
+    vs.Close();
+    throw std::runtime_error("cannot open solution " + path + ": " + e.Description());
+  }
+  instances_.push_back(vs);
+  Say("Visual Studio " + vs.VersionText() + " started with " + path);
+  return instances_.back();
+}
+
+std::vector<standins::vs::VisualStudio> HostSession::AllInstances() const {
+  std::vector<standins::vs::VisualStudio> all = instances_;
+  for (const auto& vs : factory_->Started()) all.push_back(vs);
+  return all;
+}
+
+bool HostSession::Connect() {
+  automation::ObjectPtr repo = repository_;
+  std::string kind = addin_->Tessary_Connect(repo);
+  return kind == "Vantor";
+}
+
+void HostSession::Disconnect() { addin_->Tessary_Disconnect(); }
+
+standins::host::HostPackagePtr HostSession::FindPackage(const std::string& which) const {
+  if (!repository_) return nullptr;
+  if (!which.empty() && which.front() == '{') return repository_->FindPackage(which);
+  std::vector<std::string> parts = automation::Split(which, '/');
+  std::vector<standins::host::HostPackagePtr> matches;
+  std::function<void(const standins::host::HostPackagePtr&, size_t)> walk;
+  // A path names packages from a root down; a single name may sit anywhere.
+  walk = [&](const standins::host::HostPackagePtr& p, size_t depth) {
+    if (parts.size() == 1) {
+      if (p->name == parts[0]) matches.push_back(p);
+      for (const auto& child : p->packages) walk(child, 0);
+      return;
+    }
+    if (p->name != parts[depth]) return;
+    if (depth + 1 == parts.size()) {
+      matches.push_back(p);
+      return;
+    }
+    for (const auto& child : p->packages) walk(child, depth + 1);
+  };
+  for (const auto& root : repository_->Roots()) walk(root, 0);
+  if (matches.size() > 1) throw std::runtime_error("more than one package is named " + which + "; give its path or GUID");
+  return matches.empty() ? nullptr : matches.front();
+}
+
+}  // namespace halyard::host

@@ -1,0 +1,81 @@
+// HostSession: what halyard-host assembles to play the host: the platform,
+// the text shell, stand-in Visual Studio instances over real solution
+// folders, the host repository loaded from its file, and the add-in.
+//
+//   HostSession session(options, std::cout, std::cin);
+//   session.OpenRepository("model.xml");
+//   session.StartVisualStudio("Shop/Shop.sln");
+//   session.Connect();
+//   int32_t linked = session.Link(package);
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addin/TessaryVSAddin.h"
+#include "platform/native/NativePlatform.h"
+#include "standins/host/HostRepository.h"
+#include "standins/visualstudio/VisualStudio.h"
+#include "tools/TextShell.h"
+
+namespace halyard::host {
+
+struct HostOptions {
+  // Folder that stands for the user's application data (the connection
+  // records live below it); empty: the XDG data home.
+  std::string dataHome;
+  std::string configHome;
+  bool interactive = false;
+  bool quiet = false;
+};
+
+class HostSession {
+ public:
+  HostSession(const HostOptions& options, std::ostream& out, std::istream& in);
+  ~HostSession();
+
+  TextShell& Shell() { return shell_; }
+  platform::native::NativePlatform& Os() { return os_; }
+  TessaryVSAddin& Addin() { return *addin_; }
+  standins::host::HostRepository& Repository() { return *repository_; }
+  automation::ObjectPtr RepositoryObject() { return repository_; }
+  const std::string& RepositoryPath() const { return repositoryPath_; }
+
+  // Loads the repository file; raises std::runtime_error with the reason.
+  void OpenRepository(const std::string& path);
+  // Saves the repository back to its file (atomically).
+  void SaveRepository();
+
+  // Starts a stand-in Visual Studio of the solution's release, under the
+  // user's control and visible, with the solution open; as if the user had
+  // opened it. Raises std::runtime_error when the solution cannot be read.
+  standins::vs::VisualStudio& StartVisualStudio(const std::string& solutionPath);
+  std::vector<standins::vs::VisualStudio>& Instances() { return instances_; }
+  // Every instance the add-in started by automation, too.
+  std::vector<standins::vs::VisualStudio> AllInstances() const;
+
+  // Tessary_Connect; false when the add-in did not answer "Vantor".
+  bool Connect();
+  void Disconnect();
+
+  // Finds a package by GUID, by "A/B" path of names, or by a unique name.
+  standins::host::HostPackagePtr FindPackage(const std::string& which) const;
+
+  // Prints a line unless quiet.
+  void Say(const std::string& line);
+
+ private:
+  HostOptions options_;
+  std::ostream& out_;
+  platform::native::NativePlatform os_;
+  TextShell shell_;
+  std::unique_ptr<standins::vs::VisualStudioFactory> factory_;
+  std::vector<standins::vs::VisualStudio> instances_;
+  std::shared_ptr<standins::host::HostRepository> repository_;
+  std::string repositoryPath_;
+  std::unique_ptr<TessaryVSAddin> addin_;
+};
+
+}  // namespace halyard::host
