@@ -2,6 +2,7 @@
 
 #include "codemodel/CVSModel.h"
 #include "standins/visualstudio/VisualStudio.h"
+#include "vslink/Resolution.h"
 #include "vslink/SyncRecord.h"
 #include "vslink/testing/VsLinkFixture.h"
 
@@ -276,6 +277,29 @@ TEST_F(DiscoveryTest, CreateSyncFileWritesTheWholeRecord) {
   EXPECT_FALSE(reported);
   EXPECT_TRUE(shell.Messages().empty());
   EXPECT_NE(ReadFile(RecordPath(kPackageA)).find("<ProjectName>Core"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TEST_F(DiscoveryTest, ResolutionBindsTheRecordedProject) {
+  svs::VisualStudio instance = StartWith(Sln("Shop"), kProjectX);
+  WriteRecord(Sln("Shop"), kProjectX);
+  vs.CurrentPackageGuid.clear();
+  ASSERT_TRUE(ResolvePackageProject(vs, kPackageA, true));
+  EXPECT_EQ(vs.CurrentPackageGuid, kPackageA);
+  EXPECT_EQ(vs.CurrentProjectGuid, kProjectX);
+  ASSERT_NE(vs.CurrentProject, nullptr);
+  EXPECT_TRUE(automation::Is(vs.CurrentProject->DTE, instance.Dte()));
+  EXPECT_EQ(native.windows.Foreground(), instance.MainWindowHandle());
+
+  instance.Close();
+  shell.AnswerNext(ui::mb::kIdOk, "There was a problem loading solution");
+  EXPECT_TRUE(ResolvePackageProject(vs, kPackageA, true));
+  EXPECT_EQ(vs.CurrentProject, nullptr);
 }
 
 }  // namespace
