@@ -112,8 +112,11 @@ void CollectProject(const ObjectPtr& project, automation::Collection& out) {
   std::string fullName;
   try {
     fullName = project->Get("FullName").ToString();
-  } catch (const Error&) {
-    // A project that is not loaded has no file to read.
+  } catch (const Error& e) {
+    // A project that is not loaded has no file to read; an instance that
+    // went away is no unloaded project.
+    if (e.Number() == automation::errors::kServerUnavailable || e.Number() == automation::errors::kRpcDisconnected)
+      throw;
   }
   if (!fullName.empty()) out.Add(Variant(project));
 }
@@ -225,9 +228,9 @@ ObjectPtr OpenSolution(TessaryVS& vs, const std::string& solutionPath) {
     if (!progId) return nullptr;
     ObjectPtr dte = vs.os.objects.Create(progId);
     if (!dte) return nullptr;
-    ObjectPtr solution = dte->GetObjectRef("Solution");
-    solution->Call("Open", {Variant(solutionPath)});
-    return solution;
+    dte->GetObjectRef("Solution")->Call("Open", {Variant(solutionPath)});
+    // Asked again: the opened solution is what the instance holds now.
+    return dte->GetObjectRef("Solution");
   } catch (const Error&) {
     return nullptr;
   }
@@ -248,8 +251,7 @@ std::shared_ptr<CVSModel> OpenVSProject(TessaryVS& vs, const std::string& projec
         if (!dte->Get("UserControl").ToBool()) continue;
         ObjectPtr solution = dte->GetObjectRef("Solution");
         std::string solutionName = solution->Get("FullName").ToString();
-        // Held here: the range would otherwise outlive the collection.
-        const auto projects = GetSolutionProjects(solution);
+        auto projects = GetSolutionProjects(solution);
         for (const Variant& v : projects->Items()) {
           ObjectPtr candidate = v.ToObject();
           if (!automation::EqualsNoCase(GetProjectGuid(vs, candidate), projectGuid)) continue;

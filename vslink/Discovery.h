@@ -4,8 +4,10 @@
 //   auto reader = OpenVSProject(vs, vs.CurrentProjectGuid, GetSolutionPath(vs.CurrentSyncDoc), true);
 //   if (!reader) ...  // callers show their own message
 //
-//   for (auto& dte : GetRunningInstances(vs))
-//     for (auto& p : GetSolutionProjects(dte->GetObjectRef("Solution"))->Items()) GetProjectGuid(vs, p.ToObject());
+//   for (auto& dte : GetRunningInstances(vs)) {
+//     auto projects = GetSolutionProjects(dte->GetObjectRef("Solution"));  // held while iterating
+//     for (auto& p : projects->Items()) GetProjectGuid(vs, p.ToObject());
+//   }
 #pragma once
 
 #include <cstdint>

@@ -63,13 +63,18 @@ ObjectPtr TextDocumentOf(TessaryVS& vs, const ObjectPtr& item) {
     ObjectPtr dte = WorkingInstance(vs, item);
     if (!dte) return nullptr;
     std::string name = item->Get("Name").ToString();
+    // The designer's own document carries the same name but no text.
     ObjectPtr found;
     automation::ForEachItem(dte->GetObjectRef("Documents"), [&](const Variant& v) {
       if (found) return;
       ObjectPtr document = ObjectOrNull(v);
-      if (document && automation::EqualsNoCase(document->Get("Name").ToString(), name)) found = document;
+      if (!document || !automation::EqualsNoCase(document->Get("Name").ToString(), name)) return;
+      try {
+        found = AsTextDocument(ObjectOrNull(document->Call("Object", {Variant("TextDocument")})));
+      } catch (const Error&) {
+      }
     });
-    if (found) return AsTextDocument(ObjectOrNull(found->Call("Object", {Variant("TextDocument")})));
+    return found;
   } catch (const Error&) {
   }
   return nullptr;

@@ -166,8 +166,7 @@ void frmConnections::ListProjects() {
     if (!solutionValue.IsObject() || solutionValue.IsNothing()) continue;
     ObjectPtr solution = solutionValue.RawObject();
     std::string solutionName = solution->Get("FullName").ToString();
-    // Held here: the range would otherwise outlive the collection.
-    const auto projects = GetSolutionProjects(solution);
+    auto projects = GetSolutionProjects(solution);
     for (const Variant& v : projects->Items()) {
       ObjectPtr project = v.ToObject();
       ++count;

@@ -381,7 +381,7 @@ Variant DispatchObject::Invoke(std::string_view name, InvokeKind kind, Args& arg
   std::vector<UniqueVariant> values(args.size());
   for (size_t i = 0; i < args.size(); ++i) ToVariant(args[i], values[i].get());
 
-  auto call = [&](bool byReference, UniqueVariant& result, EXCEPINFO& excep) {
+  auto call = [&](bool byReference, WORD flags, UniqueVariant& result, EXCEPINFO& excep) {
     std::vector<VARIANT> slots(args.size());
     // DISPPARAMS lists the arguments last to first.
     for (size_t i = 0; i < args.size(); ++i) {
@@ -395,22 +395,33 @@ Variant DispatchObject::Invoke(std::string_view name, InvokeKind kind, Args& arg
     }
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS params{slots.data(), put ? &putId : nullptr, static_cast<UINT>(slots.size()), put ? 1u : 0u};
-    WORD flags = kind == InvokeKind::PropertyPut      ? DISPATCH_PROPERTYPUT
-                 : kind == InvokeKind::PropertyPutRef ? DISPATCH_PROPERTYPUTREF
-                                                      : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
     UINT argErr = 0;
     excep = EXCEPINFO{};
+    result.reset();
     return disp_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : result.get(), &excep,
                          &argErr);
   };
 
+  // A property read asks for the property first and falls back to a
+  // method of that name (automation lets callers use either form); a call
+  // may also read a property, as late-bound callers do.
+  WORD flags = kind == InvokeKind::PropertyPut      ? DISPATCH_PROPERTYPUT
+               : kind == InvokeKind::PropertyPutRef ? DISPATCH_PROPERTYPUTREF
+               : kind == InvokeKind::PropertyGet    ? DISPATCH_PROPERTYGET
+                                                    : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
   UniqueVariant result;
   EXCEPINFO excep{};
-  HRESULT hr = call(true, result, excep);
+  bool byReference = true;
+  HRESULT hr = call(byReference, flags, result, excep);
+  if (hr == DISP_E_MEMBERNOTFOUND && kind == InvokeKind::PropertyGet) {
+    flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+    hr = call(byReference, flags, result, excep);
+  }
   if (hr == DISP_E_TYPEMISMATCH && !put && !args.empty()) {
     // A callee with typed by-value parameters may refuse VARIANT
     // references; such a callee writes nothing back anyway.
-    hr = call(false, result, excep);
+    byReference = false;
+    hr = call(byReference, flags, result, excep);
   }
   if (hr == DISP_E_EXCEPTION) throw ErrorFromExcepInfo(excep);
   if (FAILED(hr)) throw ErrorFromHresult(hr, name);

@@ -75,10 +75,15 @@ HRESULT UnregisterModuleTypeLibrary() {
   TLIBATTR* attr = nullptr;
   hr = library->GetLibAttr(&attr);
   if (FAILED(hr)) return hr;
-  hr = UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
-  library->ReleaseTLibAttr(attr);
+  std::wstring key = L"TypeLib\\" + GuidString(attr->guid) + L"\\" + std::to_wstring(attr->wMajorVerNum) + L"." +
+                    std::to_wstring(attr->wMinorVerNum);
+  HKEY k = nullptr;
+  bool registered = RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS;
+  if (k) RegCloseKey(k);
   // Already gone counts as done.
-  if (hr == TYPE_E_REGISTRYACCESS || hr == TYPE_E_LIBNOTREGISTERED) return S_OK;
+  hr = registered ? UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind)
+                  : S_OK;
+  library->ReleaseTLibAttr(attr);
   return hr;
 }
 

@@ -1,0 +1,235 @@
+#include "win32/tests/ComTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "win32/com/WideText.h"
+
+namespace win32::testing {
+
+std::wstring WindowsPath(const std::string& unixPath) {
+  std::wstring w = ToWide(unixPath);
+  std::replace(w.begin(), w.end(), L'/', L'\\');
+  if (w.size() > 1 && w[1] == L':') return w;
+  return L"Z:" + w;
+}
+
+// ---------------------------------------------------------------- message boxes
+
+namespace {
+
+struct Found {
+  DWORD pid;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK Collect(HWND hwnd, LPARAM param) {
+  auto* found = reinterpret_cast<Found*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t cls[32] = {};
+  GetClassNameW(hwnd, cls, 32);
+  if (pid == found->pid && std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) found->windows.push_back(hwnd);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM param) {
+  wchar_t cls[32] = {};
+  GetClassNameW(child, cls, 32);
+  if (_wcsicmp(cls, L"Static") == 0) {
+    wchar_t text[2048] = {};
+    GetWindowTextW(child, text, 2048);
+    auto* out = reinterpret_cast<std::wstring*>(param);
+    if (text[0]) {
+      if (!out->empty()) *out += L"\n";
+      *out += text;
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+MessageBoxWatcher::MessageBoxWatcher() : thread_([this] { Run(); }) {}
+
+MessageBoxWatcher::~MessageBoxWatcher() {
+  stop_ = true;
+  thread_.join();
+}
+
+std::vector<MessageBoxWatcher::Box> MessageBoxWatcher::Take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(boxes_, {});
+}
+
+void MessageBoxWatcher::Run() {
+  while (!stop_) {
+    Found found{GetCurrentProcessId(), {}};
+    EnumWindows(Collect, reinterpret_cast<LPARAM>(&found));
+    for (HWND box : found.windows) {
+      if (std::find(answered_.begin(), answered_.end(), box) != answered_.end() && IsWindow(box)) continue;
+      wchar_t title[512] = {};
+      GetWindowTextW(box, title, 512);
+      std::wstring text;
+      EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
+      {
+        std::lock_guard lock(mutex_);
+        boxes_.push_back({FromWide(title), FromWide(text)});
+      }
+      answered_.push_back(box);
+      // The first button: OK, Yes or Abort, whichever the box has.
+      for (int id : {IDOK, IDYES, IDABORT}) {
+        if (GetDlgItem(box, id)) {
+          PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+          break;
+        }
+      }
+    }
+    Sleep(30);
+  }
+}
+
+// ---------------------------------------------------------------- calls
+
+DISPID IdOf(IDispatch* disp, const wchar_t* name) {
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  disp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  return id;
+}
+
+CallResult CallById(IDispatch* disp, DISPID id, std::vector<VARIANT> args, WORD flags) {
+  std::reverse(args.begin(), args.end());
+  DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+  CallResult r;
+  EXCEPINFO excep{};
+  UINT argErr = 0;
+  r.hr = disp->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, r.value.get(), &excep, &argErr);
+  if (r.hr == DISP_E_EXCEPTION) {
+    if (excep.pfnDeferredFillIn) excep.pfnDeferredFillIn(&excep);
+    r.description = FromBstr(excep.bstrDescription);
+    r.scode = excep.scode ? excep.scode : excep.wCode;
+    SysFreeString(excep.bstrDescription);
+    SysFreeString(excep.bstrSource);
+    SysFreeString(excep.bstrHelpFile);
+  }
+  return r;
+}
+
+CallResult CallByName(IDispatch* disp, const wchar_t* name, std::vector<VARIANT> args, WORD flags) {
+  DISPID id = IdOf(disp, name);
+  if (id == DISPID_UNKNOWN) {
+    CallResult r;
+    r.hr = DISP_E_UNKNOWNNAME;
+    return r;
+  }
+  return CallById(disp, id, std::move(args), flags);
+}
+
+VARIANT Str(const wchar_t* s) {
+  VARIANT v;
+  V_VT(&v) = VT_BSTR;
+  V_BSTR(&v) = SysAllocString(s);
+  return v;
+}
+VARIANT Long(int32_t n) {
+  VARIANT v;
+  V_VT(&v) = VT_I4;
+  V_I4(&v) = n;
+  return v;
+}
+VARIANT Disp(IDispatch* d) {
+  VARIANT v;
+  V_VT(&v) = VT_DISPATCH;
+  V_DISPATCH(&v) = d;
+  return v;
+}
+VARIANT RefBool(VARIANT_BOOL* b) {
+  VARIANT v;
+  V_VT(&v) = VT_BYREF | VT_BOOL;
+  V_BOOLREF(&v) = b;
+  return v;
+}
+VARIANT RefStr(BSTR* b) {
+  VARIANT v;
+  V_VT(&v) = VT_BYREF | VT_BSTR;
+  V_BSTRREF(&v) = b;
+  return v;
+}
+
+ComPtr<IDispatch> Create(const wchar_t* progId, HRESULT* hr) {
+  CLSID clsid;
+  HRESULT h = CLSIDFromProgID(progId, &clsid);
+  ComPtr<IDispatch> disp;
+  if (SUCCEEDED(h)) h = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, disp.put_void());
+  if (hr) *hr = h;
+  return disp;
+}
+
+bool ClassesKeyExists(const std::wstring& key) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+
+std::wstring ClassesValue(const std::wstring& key, const wchar_t* name) {
+  wchar_t data[1024] = {};
+  DWORD size = sizeof data;
+  if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+    return {};
+  return data;
+}
+
+// ---------------------------------------------------------------- servers
+
+VsServer::VsServer(const std::string& exe, const std::string& version) {
+  static std::atomic<int> serial{0};
+  std::wstring base = L"HalyardVsServer-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+  std::wstring readyName = base + L"-ready";
+  std::wstring stopName = base + L"-stop";
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+  stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, stopName.c_str());
+  std::wstring command = L"\"" + WindowsPath(exe) + L"\" --version " + ToWide(version) + L" --ready " + readyName +
+                         L" --stop " + stopName + L" --parent " + std::to_wstring(GetCurrentProcessId());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) {
+    HANDLE waits[] = {ready, pi_.hProcess};
+    // Registration retries for a while when the RPC service is starting.
+    ready_ = WaitForMultipleObjects(2, waits, FALSE, 30000) == WAIT_OBJECT_0;
+  }
+  CloseHandle(ready);
+}
+
+VsServer::~VsServer() {
+  Stop();
+  if (stopEvent_) CloseHandle(stopEvent_);
+}
+
+void VsServer::Stop() {
+  if (!pi_.hProcess) return;
+  SetEvent(stopEvent_);
+  if (WaitForSingleObject(pi_.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 1);
+  CloseHandle(pi_.hProcess);
+  CloseHandle(pi_.hThread);
+  pi_ = {};
+}
+
+void VsServer::Kill() {
+  if (!pi_.hProcess) return;
+  TerminateProcess(pi_.hProcess, 1);
+  WaitForSingleObject(pi_.hProcess, 30000);
+  CloseHandle(pi_.hProcess);
+  CloseHandle(pi_.hThread);
+  pi_ = {};
+}
+
+std::string BuildFolder() {
+  wchar_t buffer[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  std::wstring path = buffer;
+  return FromWide(path.substr(0, path.find_last_of(L"\\/")));
+}
+
+}  // namespace win32::testing
