@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "addin/Events.h"
+#include "addin/EventsFixture.h"
+#include "automation/NameArray.h"
+#include "build/frmBuildVSProject.h"
+#include "vslink/frmConnections.h"
+
+namespace halyard::testing {
+namespace {
+
+using automation::VarType;
+using ui::scripted::ScriptedShell;
+
+class PackageEventsTest : public EventsFixture {};
+
+TEST_F(PackageEventsTest, GetPropertyAnswersIconAndOptionsAndZeroForTheRest) {
+  auto instance = StartInstance("Shop");
+  const std::string icon = platform::JoinPath(os.Get().moduleFolder, "Halyard.dll") + "#104";
+
+  // Before any link: the icon needs no record, everything else is 0.
+  for (const char* name : {"IconID", "iconid"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(events::Vantor_GetProperty(state, repository, kPackage, name).ToString(), icon);
+  }
+  Variant unlinked = events::Vantor_GetProperty(state, repository, kPackage, "Language");
+  EXPECT_EQ(unlinked.Type(), VarType::Long);
+  EXPECT_EQ(unlinked.ToLong(), 0);
+  EXPECT_TRUE(shell.Messages().empty()) << "an unlinked package is not an error";
+
+  Link();
+  struct Row {
+    const char* name;
+    bool isString;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"Language", true, "C#"},
+      {"language", false, ""},  // element names keep their case
+      {"NoSuchOption", false, ""},
+      {"SolutionPath", false, ""},  // not an option
+      {"*", false, ""},
+      {"Language | //SolutionPath", false, ""},
+      {"../SolutionPath", false, ""},
+      {"Language[1]", false, ""},
+      {"1Language", false, ""},
+      {"", false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Variant answer = events::Vantor_GetProperty(state, repository, kPackage, row.name);
+    if (row.isString) {
+      EXPECT_EQ(answer.ToString(), row.text);
+    } else {
+      EXPECT_EQ(answer.Type(), VarType::Long);
+      EXPECT_EQ(answer.ToLong(), 0);
+    }
+  }
+  EXPECT_TRUE(shell.Messages().empty());
+}
+
+TEST_F(PackageEventsTest, GetPropertyIconOfAModuleFolderThatNamesTheFile) {
+  state.os.moduleFolder = root + "/bin/Halyard.DLL";
+  EXPECT_EQ(events::Vantor_GetProperty(state, repository, kPackage, "IconID").ToString(),
+            root + "/bin/Halyard.DLL#104");
+}
+
+TEST_F(PackageEventsTest, ConnectClosedWithoutLinkingWritesNoRecord) {
+  auto instance = StartInstance("Shop");
+  shell.OnDialog<frmConnections>([](frmConnections& d, ScriptedShell&) { d.cmdClose.Click(); });
+  EXPECT_EQ(events::Vantor_Connect(state, repository, domain->id, kPackage), 0);
+  EXPECT_EQ(shell.DialogsShown().size(), 1u);
+  EXPECT_EQ(state.CurrentPackageGuid, kPackage);
+  EXPECT_FALSE(os.files.Exists(RecordPath()));
+}
+
+TEST_F(PackageEventsTest, DisconnectAsksAndDeletesOnlyOnYes) {
+  auto instance = StartInstance("Shop");
+  Link();
+
+  shell.AnswerNext(ui::mb::kIdNo, "Are you sure you want to disconnect");
+  EXPECT_FALSE(events::Vantor_Disconnect(state, repository, kPackage));
+  EXPECT_TRUE(os.files.Exists(RecordPath()));
+  ASSERT_EQ(shell.Messages().size(), 1u);
+  EXPECT_EQ(shell.Messages()[0].flags, 52);
+  EXPECT_EQ(shell.Messages()[0].title, "Vantor Dudo for Visual Studio.NET");
+
+  shell.AnswerNext(ui::mb::kIdYes);
+  EXPECT_TRUE(events::Vantor_Disconnect(state, repository, kPackage));
+  EXPECT_FALSE(os.files.Exists(RecordPath()));
+  EXPECT_TRUE(events::Vantor_GetConnectedPackages(state, repository).IsEmpty());
+
+  // The record is gone already: reported, and the answer is no.
+  shell.AnswerNext(ui::mb::kIdYes);
+  shell.AnswerNext(ui::mb::kIdOk, "Vantor_Disconnect");
+  EXPECT_FALSE(events::Vantor_Disconnect(state, repository, kPackage));
+}
+
+TEST_F(PackageEventsTest, GetConnectedPackagesListsTheLinkedPackage) {
+  auto instance = StartInstance("Shop");
+  Link();
+  EXPECT_EQ(automation::NamesOf(events::Vantor_GetConnectedPackages(state, repository)),
+            std::vector<std::string>{kPackage});
+}
+
+TEST_F(PackageEventsTest, ViewWithoutPackageTouchesNeitherHostNorVisualStudio) {
+  auto instance = StartInstance("Shop");
+  instance.Calls().Reset();
+  EXPECT_FALSE(events::Vantor_View(state, repository, "", "@Shop#Order"));
+  EXPECT_TRUE(repo->Calls().empty());
+  EXPECT_EQ(instance.Calls().Total(), 0);
+  EXPECT_TRUE(state.CurrentPackageGuid.empty());
+}
+
+TEST_F(PackageEventsTest, ViewShowsTheContextElementsCode) {
+  auto instance = StartInstance("Shop");
+  vs::ProjectItem& file = ProjectOf(instance).AddFile("Order.cs");
+  file.SetText("namespace Shop {\n\n  class Order {\n  }\n}\n");
+  file.AddNamespace("Shop").AddClass("Order").SetLines(3, 4);
+  Link();
+  auto element = domain->AddElement("Order", "Class")->CodeFile(file.path);
+  repo->SetContext(element);
+
+  EXPECT_TRUE(events::Vantor_View(state, repository, kPackage, "@Shop#Order"));
+  vs::Document* document = instance.FindDocument(file.path);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->textDocument->selectionLine, 3);
+  EXPECT_TRUE(shell.Messages().empty());
+}
+
+TEST_F(PackageEventsTest, RunExeShowsAHiddenInstanceBeforeStartingIt) {
+  vs::StartOptions hidden = vs::StartOptions::UserStarted();
+  hidden.visible = false;
+  auto instance = StartInstance("Shop", hidden);
+  Link();
+  ASSERT_FALSE(os.windows.Find(instance.MainWindowHandle())->visible);
+
+  events::Vantor_RunExe(state, repository, kPackage);
+
+  EXPECT_TRUE(os.windows.Find(instance.MainWindowHandle())->visible);
+  EXPECT_EQ(os.windows.Foreground(), instance.MainWindowHandle());
+  ASSERT_EQ(instance.Commands().size(), 1u);
+  EXPECT_EQ(instance.Commands()[0].guid, vs::kStandardCommandSet);
+  EXPECT_EQ(instance.Commands()[0].id, 295);
+  EXPECT_EQ(instance.StartedProjects(), std::vector<std::string>{"Shop\\Shop.csproj"});
+}
+
+TEST_F(PackageEventsTest, RunExeWithoutPackageDoesNothing) {
+  auto instance = StartInstance("Shop");
+  events::Vantor_RunExe(state, repository, "");
+  EXPECT_TRUE(instance.Commands().empty());
+  EXPECT_TRUE(shell.Messages().empty());
+}
+
+TEST_F(PackageEventsTest, BuildProjectOpensTheBuildDialog) {
+  auto instance = StartInstance("Shop");
+  Link();
+  shell.OnDialog<frmBuildVSProject>([&](frmBuildVSProject& d, ScriptedShell& s) {
+    s.Elapse(1);
+    instance.DeliverPendingEvents();
+    EXPECT_EQ(d.lstProgress.Items().back(), "Build Successful");
+    d.cmdClose.Click();
+  });
+  events::Vantor_BuildProject(state, repository, kPackage);
+  EXPECT_EQ(shell.DialogsShown().size(), 1u);
+  EXPECT_EQ(instance.Builds().size(), 1u);
+}
+
+TEST_F(PackageEventsTest, EventsReportErrorsUnderTheirOwnNames) {
+  auto instance = StartInstance("Shop");
+  Link();
+  instance.Faults().FailMember("Raise", automation::errors::kInvalidProcedureCall);
+  shell.AnswerNext(ui::mb::kIdOk, "RunExe");
+  events::Vantor_RunExe(state, repository, kPackage);
+  EXPECT_EQ(shell.Messages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace halyard::testing
