@@ -367,6 +367,11 @@ void SynchroniseTypes(HostSession& session, HostPackage& package, const std::vec
   pugi::xml_node modelRoot = MaterialisedContents(package, contents);
   bool generationAllowed = false, generationAsked = false;
   for (const auto& path : paths) {
+    // Types this merge has just exported or imported already agree.
+    std::string shownPath = PathToDisplayName(path);
+    if (std::find(work.typesExported.begin(), work.typesExported.end(), shownPath) != work.typesExported.end() ||
+        std::find(work.typesImported.begin(), work.typesImported.end(), shownPath) != work.typesImported.end())
+      continue;
     pugi::xml_node model = FindByPath(modelRoot, path);
     pugi::xml_node code = FindByPath(codeRoot, path);
     std::string shown = PathToDisplayName(path);

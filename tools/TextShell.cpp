@@ -74,11 +74,17 @@ int32_t FindRow(const ui::ListView& list, const std::string& which) {
     int32_t index = std::stoi(which);
     if (index < list.RowCount()) return index;
   }
-  for (int32_t r = 0; r < list.RowCount(); ++r) {
-    const auto& row = list.RowAt(r);
-    if (row.text.find(which) != std::string::npos) return r;
-    for (const auto& sub : row.subItems)
-      if (sub.text.find(which) != std::string::npos) return r;
+  // A cell equal to the text wins over one that only contains it.
+  for (int pass = 0; pass < 2; ++pass) {
+    auto matches = [&](const std::string& cell) {
+      return pass == 0 ? cell == which : cell.find(which) != std::string::npos;
+    };
+    for (int32_t r = 0; r < list.RowCount(); ++r) {
+      const auto& row = list.RowAt(r);
+      if (matches(row.text)) return r;
+      for (const auto& sub : row.subItems)
+        if (matches(sub.text)) return r;
+    }
   }
   throw std::runtime_error("no row \"" + which + "\" in " + list.Name());
 }
@@ -203,18 +209,30 @@ void TextShell::Refresh(const ui::Dialog& dialog) {
   out_ << now << std::flush;
 }
 
-void TextShell::DrawProgress(const ui::ProgressBar& bar) {
+void TextShell::DrawProgress(const ui::Dialog& dialog, const ui::ProgressBar& bar) {
   double span = bar.Max() - bar.Min();
   int percent = span > 0 ? static_cast<int>((bar.Value() - bar.Min()) * 100 / span) : 0;
-  int& last = lastPercent_[&bar];
-  if (percent / 10 == last / 10 && percent != 100) return;
-  last = percent;
-  out_ << "   progress " << Bar(bar.Min(), bar.Max(), bar.Value(), 30) << " " << percent << "%\n" << std::flush;
+  auto it = lastPercent_.find(&bar);
+  // A bar that starts over (a new step) is drawn again from its next
+  // quarter; within a step only each further quarter and the end are drawn.
+  if (it == lastPercent_.end() || percent < it->second) {
+    lastPercent_[&bar] = percent;
+    if (percent < 25) return;
+    it = lastPercent_.find(&bar);
+  } else if (percent < it->second + 25 && !(percent == 100 && it->second != 100)) {
+    return;
+  }
+  it->second = percent;
+  std::string step;
+  if (const ui::Control* label = dialog.FindControl("lblProgress")) step = Plain(label->Caption());
+  out_ << "   " << Bar(bar.Min(), bar.Max(), bar.Value(), 30) << " " << percent << "%";
+  if (!step.empty()) out_ << "  " << step;
+  out_ << "\n" << std::flush;
 }
 
-void TextShell::OnChanged(ui::Dialog& /*dialog*/, const ui::Control* control) {
+void TextShell::OnChanged(ui::Dialog& dialog, const ui::Control* control) {
   if (control && control->Kind() == ui::ControlKind::ProgressBar)
-    DrawProgress(*static_cast<const ui::ProgressBar*>(control));
+    DrawProgress(dialog, *static_cast<const ui::ProgressBar*>(control));
 }
 
 int TextShell::ShowMessage(const std::string& text, int flags, const std::string& title) {

@@ -54,7 +54,7 @@ class TextShell : public ui::scripted::ScriptedShell {
   void RunStep(ui::Dialog& dialog, const Scenario::Step& step);
   void AskAtTerminal(ui::Dialog& dialog);
   int AskAnswer(int flags);
-  void DrawProgress(const ui::ProgressBar& bar);
+  void DrawProgress(const ui::Dialog& dialog, const ui::ProgressBar& bar);
 
   std::ostream& out_;
   std::istream& in_;
