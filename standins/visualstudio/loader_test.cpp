@@ -9,6 +9,7 @@
 #include "automation/Error.h"
 #include "codemodel/CVSModel.h"
 #include "platform/native/NativePlatform.h"
+#include "standins/host/HostRepository.h"
 #include "standins/visualstudio/Documents.h"
 #include "standins/visualstudio/Loader.h"
 #include "standins/visualstudio/VisualStudio.h"
@@ -470,6 +471,15 @@ TEST_F(ExamplesTest, Shop2005BuildFindsTheBrokenFile) {
     (task.priority == vs::priority::kHigh ? errorFiles : warningFiles).insert(platform::FileNameOf(task.file));
   EXPECT_EQ(errorFiles, (std::set<std::string>{"Broken.cs"}));
   EXPECT_EQ(warningFiles, (std::set<std::string>{"Customer.Billing.cs"}));
+}
+
+TEST_F(ExamplesTest, Shop2005RepositoryLoads) {
+  auto repository = standins::host::HostRepository::Load(Example("Shop2005/Shop.repository.xml"));
+  ObjectPtr shop = repository->GetObjectRef("GetPackageByGuid", {Variant("{3F2A9C10-5B7D-4E21-9A64-0C1D2E3F4A52}")});
+  EXPECT_TRUE(shop->Get("IsLinked").ToBool());
+  std::string text = shop->GetObjectRef("ExportCodeModel", {Variant("")})->Get("Text").ToString();
+  EXPECT_NE(text.find("Discount"), std::string::npos);
+  EXPECT_EQ(text.find("PaymentService"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// Loading a large C# solution into the Visual Studio stand-in, against
+// tree-sitter's bare parse of the same files, and the reader's walk of it.
+//
+//   out/native/bench/vs_loader_bench
+// Goal: BM_LoadSolution within 1.5 times BM_BareParse.
+#include <benchmark/benchmark.h>
+#include <tree_sitter/api.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "addin/TessaryVS.h"
+#include "codemodel/CVSModel.h"
+#include "platform/native/NativePlatform.h"
+#include "standins/visualstudio/VisualStudio.h"
+#include "ui/scripted/ScriptedShell.h"
+
+extern "C" const TSLanguage* tree_sitter_c_sharp(void);
+
+namespace {
+
+constexpr int kFiles = 1000;
+constexpr int kTypesPerFile = 10;
+
+// The generated solution: 1 000 files of 10 types each, in 50 namespaces.
+const std::string& SolutionFolder() {
+  static const std::string folder = [] {
+    auto root = std::filesystem::temp_directory_path() / "halyard_vs_loader_bench";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Big");
+    std::string items;
+    for (int f = 0; f < kFiles; ++f) {
+      std::string name = "File" + std::to_string(f) + ".cs";
+      items += "    <Compile Include=\"" + name + "\" />\n";
+      std::string text = "using System;\n\nnamespace Big.Area" + std::to_string(f % 50) + "\n{\n";
+      for (int t = 0; t < kTypesPerFile; ++t) {
+        std::string id = std::to_string(f) + "_" + std::to_string(t);
+        switch (t % 4) {
+          case 0:
+            text += "    /// <summary>\n    /// Type " + id + ".\n    /// </summary>\n    public class C" + id +
+                    " : IComparable\n    {\n        private int count;\n        public string Name { get; set; }\n"
+                    "        public int CompareTo(object other) { return count; }\n    }\n";
+            break;
+          case 1:
+            text += "    public interface I" + id + "\n    {\n        void Run(int times, string label);\n    }\n";
+            break;
+          case 2:
+            text += "    public struct S" + id + "\n    {\n        public double X, Y;\n    }\n";
+            break;
+          default:
+            text += "    public enum E" + id + " { One, Two = 2, Three }\n";
+        }
+      }
+      text += "}\n";
+      std::ofstream(root / "Big" / name, std::ios::binary) << text;
+    }
+    std::ofstream(root / "Big" / "Big.csproj", std::ios::binary)
+        << "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\n  <PropertyGroup>\n"
+           "    <ProjectGuid>{B1B2B3B4-0000-4000-8000-000000000001}</ProjectGuid>\n  </PropertyGroup>\n"
+           "  <ItemGroup>\n" + items + "  </ItemGroup>\n</Project>\n";
+    std::ofstream(root / "Big.sln", std::ios::binary)
+        << "\r\nMicrosoft Visual Studio Solution File, Format Version 9.00\r\n"
+           "Project(\"{FAE04EC0-301F-11D3-BF4B-00C04F79EFBC}\") = \"Big\", \"Big\\Big.csproj\", "
+           "\"{B1B2B3B4-0000-4000-8000-000000000001}\"\r\nEndProject\r\nGlobal\r\nEndGlobal\r\n";
+    return root.string();
+  }();
+  return folder;
+}
+
+void BM_BareParse(benchmark::State& state) {
+  const std::string folder = SolutionFolder() + "/Big";
+  TSParser* parser = ts_parser_new();
+  ts_parser_set_language(parser, tree_sitter_c_sharp());
+  for (auto _ : state) {
+    for (int f = 0; f < kFiles; ++f) {
+      std::ifstream in(folder + "/File" + std::to_string(f) + ".cs", std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      TSTree* tree = ts_parser_parse_string(parser, nullptr, text.data(), static_cast<uint32_t>(text.size()));
+      benchmark::DoNotOptimize(tree);
+      ts_tree_delete(tree);
+    }
+  }
+  ts_parser_delete(parser);
+  state.counters["files"] = kFiles;
+}
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSolution(benchmark::State& state) {
+  const std::string sln = SolutionFolder() + "/Big.sln";
+  platform::native::NativePlatform os(platform::native::NativeOptions::ForTests(SolutionFolder() + "/os"));
+  for (auto _ : state) {
+    auto vs = standins::vs::VisualStudio::Start(os, "8.0");
+    vs.OpenSolution(sln);
+    benchmark::DoNotOptimize(vs.GetSolution().projects.size());
+  }
+  state.counters["types"] = kFiles * kTypesPerFile;
+}
+BENCHMARK(BM_LoadSolution)->Unit(benchmark::kMillisecond);
+
+void BM_ReaderWalk(benchmark::State& state) {
+  platform::native::NativePlatform os(platform::native::NativeOptions::ForTests(SolutionFolder() + "/os"));
+  ui::scripted::ScriptedShell shell;
+  halyard::TessaryVS addin(os.Get(), shell);
+  auto vs = standins::vs::VisualStudio::Start(os, "8.0");
+  vs.OpenSolution(SolutionFolder() + "/Big.sln");
+  automation::ObjectPtr project = vs.GetSolution().projects[0];
+  halyard::CVSModel reader(addin);
+  reader.SetProject(project);
+  vs.Calls().Reset();
+  int64_t walks = 0;
+  for (auto _ : state) {
+    reader.LoadCurrent();
+    ++walks;
+  }
+  state.counters["calls/type"] =
+      static_cast<double>(vs.Calls().Total()) / static_cast<double>(walks * kFiles * kTypesPerFile);
+}
+BENCHMARK(BM_ReaderWalk)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
