@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -26,7 +28,7 @@ class DocumentsTest : public testing::Test {
     form_ = &project_->AddFile("Form1.cs").SetDesigner().SetText("class Form1 {}\n");
   }
   static std::string Folder() {
-    auto dir = std::filesystem::path(testing::TempDir()) /
+    auto dir = (std::filesystem::path(testing::TempDir()) / ("halyard_" + std::to_string(::getpid()))) /
                ("vsdocs_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -40,7 +42,7 @@ class LoaderTest : public testing::Test {
     vs_ = vs::VisualStudio::Start(os_, "8.0", vs::StartOptions::UserStarted());
   }
   static std::string Folder() {
-    auto dir = std::filesystem::path(testing::TempDir()) /
+    auto dir = (std::filesystem::path(testing::TempDir()) / ("halyard_" + std::to_string(::getpid()))) /
                ("vsload_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -415,7 +417,7 @@ TEST_F(LoaderTest, AddingAndEditingFilesUpdatesDisk) {
 class ExamplesTest : public testing::Test {
  protected:
   ExamplesTest()
-      : os_(platform::native::NativeOptions::ForTests(std::filesystem::path(testing::TempDir()) / "vsexamples")),
+      : os_(platform::native::NativeOptions::ForTests((std::filesystem::path(testing::TempDir()) / ("halyard_" + std::to_string(::getpid()))) / "vsexamples")),
         state_(os_.Get(), shell_) {}
   std::string Example(const std::string& rel) {
     return (std::filesystem::path(HALYARD_EXAMPLES_DIR) / rel).lexically_normal().string();

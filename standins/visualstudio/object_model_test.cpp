@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "automation/Error.h"
@@ -17,7 +19,7 @@ namespace errors = automation::errors;
 namespace {
 
 std::string FreshFolder(const std::string& name) {
-  auto dir = std::filesystem::path(testing::TempDir()) / ("vsstandin_" + name);
+  auto dir = (std::filesystem::path(testing::TempDir()) / ("halyard_" + std::to_string(::getpid()))) / ("vsstandin_" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
