@@ -60,6 +60,11 @@ void WinShell::SendHelpKey(ui::Dialog& /*dialog*/) {}
 void WinShell::DoEvents() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Leave it for the message loop that owns it.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -183,7 +183,7 @@ std::wstring ClassesValue(const std::wstring& key, const wchar_t* name) {
 
 // ---------------------------------------------------------------- servers
 
-VsServer::VsServer(const std::string& exe, const std::string& version) {
+VsServer::VsServer(const std::string& exe, const std::string& version, const std::wstring& extra) {
   static std::atomic<int> serial{0};
   std::wstring base = L"HalyardVsServer-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
   std::wstring readyName = base + L"-ready";
@@ -191,7 +191,7 @@ VsServer::VsServer(const std::string& exe, const std::string& version) {
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
   stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, stopName.c_str());
   std::wstring command = L"\"" + WindowsPath(exe) + L"\" --version " + ToWide(version) + L" --ready " + readyName +
-                         L" --stop " + stopName + L" --parent " + std::to_wstring(GetCurrentProcessId());
+                         L" --stop " + stopName + L" --parent " + std::to_wstring(GetCurrentProcessId()) + L" " + extra;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) {

@@ -75,7 +75,8 @@ std::wstring ClassesValue(const std::wstring& key, const wchar_t* name);
 // VsServer: one stand-in Visual Studio process, stopped on destruction.
 class VsServer {
  public:
-  VsServer(const std::string& exe, const std::string& version);
+  // `extra` is appended to the command line (options, a solution path).
+  VsServer(const std::string& exe, const std::string& version, const std::wstring& extra = L"--test-aids");
   ~VsServer();
   VsServer(const VsServer&) = delete;
   VsServer& operator=(const VsServer&) = delete;

@@ -325,7 +325,8 @@ TEST_F(RunningObjects, UtilityFindsServersInOtherProcessesAndNoneAfterTheyExit) 
   ASSERT_TRUE(utility);
   EXPECT_EQ(IdOf(utility.get(), L"GetActiveObjects"), 1);
   {
-    VsServer first(ServerExe(), "8.0"), second(ServerExe(), "9.0");
+    const std::wstring solution = WindowsPath(std::string(HALYARD_EXAMPLES_DIR) + "/Shop2005/Shop.sln");
+    VsServer first(ServerExe(), "8.0", L"--test-aids \"" + solution + L"\""), second(ServerExe(), "9.0");
     ASSERT_TRUE(first.Ready());
     ASSERT_TRUE(second.Ready());
     auto found = Active(utility.get(), L"VisualStudio.DTE");
@@ -339,6 +340,13 @@ TEST_F(RunningObjects, UtilityFindsServersInOtherProcessesAndNoneAfterTheyExit) 
       EXPECT_EQ(args[0].ToString(), "release " + dte->Get("Version").ToString());
     }
     EXPECT_EQ(versions, (std::set<std::string>{"8.0", "9.0"}));
+    // The 2005 instance holds the example solution, read by the loader.
+    for (auto& dte : found) {
+      if (dte->Get("Version").ToString() != "8.0") continue;
+      automation::ObjectPtr open = dte->GetObjectRef("Solution");
+      EXPECT_EQ(FromWide(solution), open->Get("FullName").ToString());
+      EXPECT_GT(open->GetObjectRef("Projects")->Get("Count").ToLong(), 0);
+    }
     // Case does not matter; a prefix that names one release finds one.
     EXPECT_EQ(Active(utility.get(), L"visualstudio.dte.9").size(), 1u);
     EXPECT_GE(Active(utility.get(), L"").size(), 2u);

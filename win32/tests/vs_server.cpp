@@ -1,8 +1,10 @@
 // vs_server: a stand-in Visual Studio instance as its own process.
 //
-//   vs_server.exe --version 8.0 [--ready <event>] [--stop <event>] [--parent <pid>] [solution]
+//   vs_server.exe --version 8.0 [--ready <event>] [--stop <event>] [--parent <pid>] [--test-aids]
+//                 [solution]
 //
-// Serves the root object over COM and registers it in the Running Object
+// Serves the stand-in object model (standins/visualstudio), with the
+// solution opened by the stand-in's loader, over COM: the root object and registers it in the Running Object
 // Table as "!VisualStudio.DTE.<version>:<process id>", so that Quillet's
 // Utility finds it from another process and every call to it crosses the
 // process boundary. It sets the ready event once registered and runs until
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "automation/Object.h"
+#include "standins/visualstudio/VisualStudio.h"
 #include "win32/com/Bridge.h"
 #include "win32/com/WideText.h"
 #include "win32/platform/WinPlatform.h"
@@ -22,49 +25,60 @@
 namespace {
 
 using automation::Args;
-using automation::MemberTable;
 using automation::Variant;
 
-// The root object until the stand-in object model is served here: the
-// members a discovery walk starts with.
-class StandInSolution : public automation::Dispatchable<StandInSolution> {
+// Main windows of the instance: real top-level windows of this process, so
+// that another process's IsIconic, ShowWindow and SetForegroundWindow act
+// on them as on Visual Studio's own.
+class Win32WindowHost : public standins::vs::MainWindowHost {
  public:
-  explicit StandInSolution(std::string path) : path_(std::move(path)) {}
-  static const MemberTable<StandInSolution>& Members() {
-    static const auto table = MemberTable<StandInSolution>()
-                                  .Get("FullName", [](StandInSolution& s, Args&) { return Variant(s.path_); })
-                                  .Get("IsOpen", [](StandInSolution& s, Args&) { return Variant(!s.path_.empty()); });
-    return table;
+  int64_t Create(bool visible) override {
+    static const wchar_t* kClass = L"HalyardStandInMainWindow";
+    static bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = kClass;
+      return RegisterClassW(&wc) != 0;
+    }();
+    if (!registered) return 0;
+    HWND hwnd = CreateWindowExW(0, kClass, L"Microsoft Visual Studio", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 640, 480, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (hwnd && visible) ShowWindow(hwnd, SW_SHOW);
+    return reinterpret_cast<intptr_t>(hwnd);
+  }
+  void Destroy(int64_t hwnd) override { DestroyWindow(Window(hwnd)); }
+  bool IsVisible(int64_t hwnd) override { return IsWindowVisible(Window(hwnd)); }
+  void SetVisible(int64_t hwnd, bool visible) override { ShowWindow(Window(hwnd), visible ? SW_SHOW : SW_HIDE); }
+  bool IsMinimized(int64_t hwnd) override { return IsIconic(Window(hwnd)); }
+  void SetMinimized(int64_t hwnd, bool minimized) override {
+    ShowWindow(Window(hwnd), minimized ? SW_MINIMIZE : SW_RESTORE);
   }
 
  private:
-  std::string path_;
+  static HWND Window(int64_t hwnd) { return reinterpret_cast<HWND>(static_cast<intptr_t>(hwnd)); }
 };
 
-class StandInDte : public automation::Dispatchable<StandInDte> {
+// With --test-aids the root object also answers AppendTo(text), which
+// writes into its by-reference argument, so a client can see a write-back
+// cross the process boundary. Everything else goes to the root object.
+class TestAidRoot : public automation::Object {
  public:
-  StandInDte(std::string version, std::string solution)
-      : version_(std::move(version)), solution_(std::make_shared<StandInSolution>(std::move(solution))) {}
-  static const MemberTable<StandInDte>& Members() {
-    static const auto table =
-        MemberTable<StandInDte>()
-            .Get("Name", [](StandInDte&, Args&) { return Variant("Microsoft Visual Studio"); })
-            .Get("Version", [](StandInDte& d, Args&) { return Variant(d.version_); })
-            .Get("Solution", [](StandInDte& d, Args&) { return Variant(d.solution_); })
-            .Get("ProcessId", [](StandInDte&, Args&) { return Variant(static_cast<int32_t>(GetCurrentProcessId())); })
-            // Writes into its by-reference argument, for tests of the
-            // cross-process write-back.
-            .Method("AppendTo", [](StandInDte& d, Args& a) {
-              automation::RequireArgs(a, 1);
-              a[0] = Variant(a[0].ToString() + d.version_);
-              return Variant(true);
-            });
-    return table;
+  explicit TestAidRoot(automation::ObjectPtr dte) : dte_(std::move(dte)) {}
+  Variant Invoke(std::string_view name, automation::InvokeKind kind, Args& args) override {
+    if (automation::EqualsNoCase(name, "AppendTo")) {
+      automation::RequireArgs(args, 1);
+      args[0] = Variant(args[0].ToString() + dte_->Get("Version").ToString());
+      return Variant(true);
+    }
+    return dte_->Invoke(name, kind, args);
+  }
+  bool HasMember(std::string_view name) const override {
+    return automation::EqualsNoCase(name, "AppendTo") || dte_->HasMember(name);
   }
 
  private:
-  std::string version_;
-  std::shared_ptr<StandInSolution> solution_;
+  automation::ObjectPtr dte_;
 };
 
 struct Options {
@@ -73,6 +87,7 @@ struct Options {
   std::wstring stop;
   DWORD parent = 0;
   std::string solution;
+  bool testAids = false;
 };
 
 bool Parse(int argc, wchar_t** argv, Options& o) {
@@ -83,6 +98,7 @@ bool Parse(int argc, wchar_t** argv, Options& o) {
     else if (a == L"--ready") o.ready = next();
     else if (a == L"--stop") o.stop = next();
     else if (a == L"--parent") o.parent = static_cast<DWORD>(std::wcstoul(next().c_str(), nullptr, 10));
+    else if (a == L"--test-aids") o.testAids = true;
     else if (!a.empty() && a[0] == L'-') return false;
     else o.solution = win32::FromWide(a);
   }
@@ -94,20 +110,29 @@ bool Parse(int argc, wchar_t** argv, Options& o) {
 int wmain(int argc, wchar_t** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: vs_server --version <n.n> [--ready <event>] [--stop <event>] [--parent <pid>] [solution]\n");
+    std::fprintf(stderr, "usage: vs_server --version <n.n> [--ready <event>] [--stop <event>] [--parent <pid>] [--test-aids] [solution]\n");
     return 2;
   }
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
   int exitCode = 0;
   {
     win32::WinRunningObjectTable table;
-    auto dte = std::make_shared<StandInDte>(options.version, options.solution);
+    win32::WinFileSystem files;
     std::string name = "!VisualStudio.DTE." + options.version + ":" + std::to_string(GetCurrentProcessId());
+    standins::vs::VisualStudio vs;
     uint32_t cookie = 0;
     try {
-      cookie = table.Register(name, dte);
+      standins::vs::Environment environment{files, table, std::make_shared<Win32WindowHost>()};
+      standins::vs::StartOptions start = standins::vs::StartOptions::UserStarted();
+      // Registered below under this process's id, as Visual Studio does.
+      start.registerInRunningObjects = false;
+      vs = standins::vs::VisualStudio::Start(environment, options.version, start);
+      if (!options.solution.empty()) vs.OpenSolution(options.solution);
+      automation::ObjectPtr root = vs.Dte();
+      if (options.testAids) root = std::make_shared<TestAidRoot>(root);
+      cookie = table.Register(name, root);
     } catch (const automation::Error& e) {
-      std::fprintf(stderr, "vs_server: cannot register %s: %s\n", name.c_str(), e.Description().c_str());
+      std::fprintf(stderr, "vs_server: cannot serve %s: %s\n", name.c_str(), e.Description().c_str());
       exitCode = 4;
     }
     if (exitCode == 0) {
@@ -143,6 +168,7 @@ int wmain(int argc, wchar_t** argv) {
       }
       for (HANDLE h : waits) CloseHandle(h);
       table.Revoke(cookie);
+      vs.Close();
     }
   }
   CoUninitialize();
