@@ -226,6 +226,9 @@ TextPoint::TextPoint(std::shared_ptr<Instance> instance, std::weak_ptr<Document>
 
 namespace {
 
+// (lower, upper) by value: std::minmax would hand back references to temporaries.
+std::pair<size_t, size_t> Ordered(size_t a, size_t b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
+
 size_t OtherEnd(const Document& doc, const Variant& pointOrCount, size_t here) {
   if (pointOrCount.IsObject()) {
     auto point = std::dynamic_pointer_cast<TextPoint>(pointOrCount.ToObject());
@@ -349,7 +352,7 @@ const MemberTable<TextPoint>& TextPoint::Members() {
                     auto doc = DocOf(p.document);
                     size_t here = doc->OffsetOf(p.line, p.offset);
                     size_t there = OtherEnd(*doc, Arg(a, 0), here);
-                    auto [from, to] = std::minmax(here, there);
+                    auto [from, to] = Ordered(here, there);
                     return Variant(doc->Text().substr(from, to - from));
                   })
           .Method("Insert",
@@ -371,7 +374,7 @@ const MemberTable<TextPoint>& TextPoint::Members() {
                     RequireArgs(a, 1);
                     auto doc = DocOf(p.document);
                     size_t here = doc->OffsetOf(p.line, p.offset);
-                    auto [from, to] = std::minmax(here, OtherEnd(*doc, a[0], here));
+                    auto [from, to] = Ordered(here, OtherEnd(*doc, a[0], here));
                     std::string text = doc->Text();
                     text.erase(from, to - from);
                     doc->SetText(std::move(text));
@@ -385,7 +388,7 @@ const MemberTable<TextPoint>& TextPoint::Members() {
             RequireArgs(a, 2);
             auto doc = DocOf(p.document);
             size_t here = doc->OffsetOf(p.line, p.offset);
-            auto [from, to] = std::minmax(here, OtherEnd(*doc, a[0], here));
+            auto [from, to] = Ordered(here, OtherEnd(*doc, a[0], here));
             std::string text = doc->Text();
             text.replace(from, to - from, a[1].ToString());
             doc->SetText(std::move(text));
@@ -470,7 +473,7 @@ const MemberTable<TextSelection>& TextSelection::Members() {
                [](TextSelection& s, Args&) {
                  auto t = TextOf(s);
                  auto doc = t->GetDocument();
-                 auto [from, to] = std::minmax(doc->OffsetOf(t->anchorLine, t->anchorOffset),
+                 auto [from, to] = Ordered(doc->OffsetOf(t->anchorLine, t->anchorOffset),
                                                doc->OffsetOf(t->selectionLine, t->selectionOffset));
                  return Variant(doc->Text().substr(from, to - from));
                })
