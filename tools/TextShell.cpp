@@ -386,6 +386,56 @@ void TextShell::RunStep(ui::Dialog& dialog, const Scenario::Step& step) {
   }
 }
 
+namespace {
+
+struct Choice {
+  std::string label;
+  Scenario::Step step;
+};
+
+// What a person could do in the dialog now, as numbered choices.
+std::vector<Choice> ChoicesFor(const ui::Dialog& dialog) {
+  std::vector<Choice> choices;
+  auto add = [&](std::string label, std::string verb, std::vector<std::string> args) {
+    choices.push_back({std::move(label), {std::move(verb), std::move(args), 0}});
+  };
+  for (const ui::Control* c : dialog.Controls()) {
+    if (!c->Visible() || !c->Enabled()) continue;
+    switch (c->Kind()) {
+      case ui::ControlKind::Button: add("press " + Plain(c->Caption()), "press", {c->Name()}); break;
+      case ui::ControlKind::CheckBox: add("toggle " + Plain(c->Caption()), "toggle", {c->Name()}); break;
+      case ui::ControlKind::ComboBox: {
+        auto* combo = static_cast<const ui::ComboBox*>(c);
+        for (int32_t i = 0; i < combo->ListCount(); ++i)
+          if (i != combo->ListIndex())
+            add(c->Name() + ": choose \"" + combo->Items()[static_cast<size_t>(i)] + "\"", "select",
+                {c->Name(), std::to_string(i)});
+        break;
+      }
+      case ui::ControlKind::ListView: {
+        auto* list = static_cast<const ui::ListView*>(c);
+        for (int32_t r = 0; r < list->RowCount(); ++r) {
+          const auto& row = list->RowAt(r);
+          std::string text = row.text;
+          for (const auto& sub : row.subItems)
+            if (!sub.text.empty()) text += (text.empty() ? "" : " | ") + sub.text;
+          if (list->checkboxes)
+            add(c->Name() + ": " + (row.checked ? "uncheck " : "check ") + text, row.checked ? "uncheck" : "check",
+                {c->Name(), std::to_string(r)});
+          else if (r != list->Selected())
+            add(c->Name() + ": select " + text, "click", {c->Name(), std::to_string(r)});
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  add("wait a second", "wait", {"1000"});
+  return choices;
+}
+
+}  // namespace
+
 void TextShell::AskAtTerminal(ui::Dialog& dialog) {
   // Let the dialog settle first: timers due now (a first refresh, an
   // analysis) run before the person is asked.
@@ -393,21 +443,23 @@ void TextShell::AskAtTerminal(ui::Dialog& dialog) {
   while (!dialog.IsClosed()) {
     if (onIdle) onIdle();
     Refresh(dialog);
-    out_ << "?? " << dialog.Name() << ": type a step (press <button>, click <list> <row>, check <list> <row>|all, "
-         << "select <combo> <item>, type <combo> <text>, toggle <box>, wait <ms>, escape), or 'help'\n> " << std::flush;
+    std::vector<Choice> choices = ChoicesFor(dialog);
+    out_ << "?? " << Plain(dialog.Caption()) << ": what now?\n";
+    for (size_t i = 0; i < choices.size(); ++i) out_ << "   " << i + 1 << ") " << choices[i].label << "\n";
+    out_ << "   (or type a scenario step, e.g. 'type cmbFileList C:\\x.cs')\n> " << std::flush;
     std::string line;
     if (!std::getline(in_, line)) throw ScriptFailure("input ended while dialog " + dialog.Name() + " was open");
     auto words = Scenario::Words(line);
     if (words.empty()) continue;
-    if (words[0] == "help") {
-      out_ << "   controls:";
-      for (auto* c : dialog.Controls())
-        if (c->Visible() && c->Kind() != ui::ControlKind::Timer && c->Kind() != ui::ControlKind::Label)
-          out_ << " " << c->Name();
-      out_ << "\n";
-      continue;
+    Scenario::Step step;
+    bool number = std::all_of(words[0].begin(), words[0].end(), ::isdigit) && words.size() == 1;
+    if (number) {
+      size_t pick = std::stoul(words[0]);
+      if (pick < 1 || pick > choices.size()) continue;
+      step = choices[pick - 1].step;
+    } else {
+      step = {automation::ToLowerAscii(words[0]), std::vector<std::string>(words.begin() + 1, words.end()), 0};
     }
-    Scenario::Step step{automation::ToLowerAscii(words[0]), std::vector<std::string>(words.begin() + 1, words.end()), 0};
     try {
       RunStep(dialog, step);
       Elapse(0);
