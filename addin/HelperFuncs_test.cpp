@@ -1,3 +1,4 @@
+#include "automation/testing/ErrorOf.h"
 #include "addin/HelperFuncs.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTitle = "Vantor Dudo for Visual Studio.NET";
 
-template <class F>
-int32_t ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using automation::testing::ErrorOf;
 
 // Every entry of the table, as the add-in must show it. 1011 is checked on
 // its own: its second line names a web site of our choosing.

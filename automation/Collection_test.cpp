@@ -1,3 +1,4 @@
+#include "automation/testing/ErrorOf.h"
 #include "automation/Collection.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +9,7 @@
 namespace automation {
 namespace {
 
-template <class F>
-int32_t ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using automation::testing::ErrorOf;
 
 class CollectionTest : public ::testing::Test {
  protected:

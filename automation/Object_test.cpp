@@ -1,3 +1,4 @@
+#include "automation/testing/ErrorOf.h"
 #include "automation/Object.h"
 
 #include <gtest/gtest.h>
@@ -47,15 +48,7 @@ class Counter : public Dispatchable<Counter> {
   std::string secret;
 };
 
-template <class F>
-int32_t ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using automation::testing::ErrorOf;
 
 TEST(MemberTableTest, MemberNamesIgnoreCase) {
   auto counter = std::make_shared<Counter>();

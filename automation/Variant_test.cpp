@@ -1,3 +1,4 @@
+#include "automation/testing/ErrorOf.h"
 #include "automation/Variant.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,7 @@ namespace automation {
 namespace {
 
 // Runs `f` and returns the automation error number it raised, or 0.
-template <class F>
-int32_t ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using automation::testing::ErrorOf;
 
 TEST(VariantTest, BooleansCrossAsMinusOne) {
   EXPECT_EQ(Variant(true).RawInt(), -1);

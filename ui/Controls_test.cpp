@@ -1,3 +1,4 @@
+#include "automation/testing/ErrorOf.h"
 #include "ui/Controls.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,7 @@ namespace {
 
 using automation::Error;
 
-template <class F>
-int32_t ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using automation::testing::ErrorOf;
 
 class Host : public Dialog {
  public:

@@ -1,3 +1,4 @@
+#include "automation/testing/ErrorOf.h"
 #include "platform/native/NativePlatform.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,7 @@ namespace fs = std::filesystem;
 namespace errors = automation::errors;
 using automation::Error;
 
-template <class F>
-int32_t ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using automation::testing::ErrorOf;
 
 // A fresh folder per test, removed afterwards.
 class TempFolderTest : public ::testing::Test {
