@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,12 +105,18 @@ class Clock {
 // RunningObjectTable: the system's table of running automation objects.
 class RunningObjectTable {
  public:
+  // Listing gives names only: fetching an entry's object asks the process
+  // that registered it, which may hang, so callers fetch only the entries
+  // they want.
   struct Entry {
     std::string displayName;
-    automation::ObjectPtr object;  // null when the entry has no dispatch interface
+    std::shared_ptr<const void> handle;  // opaque; for FetchObject
   };
   virtual ~RunningObjectTable() = default;
   virtual std::vector<Entry> Enumerate() = 0;
+  // The entry's object; null when it can no longer be fetched or has no
+  // dispatch interface.
+  virtual automation::ObjectPtr FetchObject(const Entry& entry) = 0;
   // Registers an object under a display name; returns a cookie for Revoke.
   virtual uint32_t Register(const std::string& displayName, automation::ObjectPtr object) = 0;
   virtual void Revoke(uint32_t cookie) = 0;

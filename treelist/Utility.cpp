@@ -16,10 +16,11 @@ automation::Variant GetActiveObjects(platform::RunningObjectTable& table, const 
   result.elementType = automation::VarType::Object;
   // Every match is returned; a fixed-size buffer would make the whole call
   // fail once the table holds more matches than it has room for.
+  // Names are compared before any object is fetched: fetching asks the
+  // registering process, and an unrelated one that hangs must not stall us.
   for (const auto& entry : table.Enumerate()) {
     if (!automation::StartsWithNoCase(entry.displayName, prefix)) continue;
-    if (!entry.object) continue;
-    result.items.emplace_back(entry.object);
+    if (auto object = table.FetchObject(entry)) result.items.emplace_back(std::move(object));
   }
   return Variant(std::move(result));
 }

@@ -68,6 +68,35 @@ TEST_F(UtilityTest, ANonStringMatchingFailsWithError1000) {
   }
 }
 
+// Records which entries' objects are fetched; fetching stands for a call
+// into the registering process.
+class WatchedTable : public platform::native::InProcessRunningObjectTable {
+ public:
+  automation::ObjectPtr FetchObject(const Entry& entry) override {
+    fetched.push_back(entry.displayName);
+    return InProcessRunningObjectTable::FetchObject(entry);
+  }
+  std::vector<std::string> fetched;
+};
+
+TEST(UtilityFetchTest, FetchesOnlyTheEntriesWhoseNameMatches) {
+  WatchedTable table;
+  auto vs = std::make_shared<automation::Collection>();
+  table.Register("!Hung.Application:1", std::make_shared<automation::Collection>());
+  table.Register("!VisualStudio.DTE.8.0:2", vs);
+  table.Register("!VisualStudio.DTE.9.0:3", nullptr);  // cannot be fetched: skipped
+  table.Register("C:\\Other.doc", std::make_shared<automation::Collection>());
+
+  Variant result = GetActiveObjects(table, Variant("visualstudio.dte"));
+  ASSERT_EQ(result.ToArray().items.size(), 1u);
+  EXPECT_EQ(result.ToArray().items[0].ToObject(), vs);
+  EXPECT_EQ(table.fetched, (std::vector<std::string>{"!VisualStudio.DTE.8.0:2", "!VisualStudio.DTE.9.0:3"}));
+
+  table.fetched.clear();
+  EXPECT_TRUE(GetActiveObjects(table, Variant("Excel.Application")).ToArray().items.empty());
+  EXPECT_TRUE(table.fetched.empty());
+}
+
 TEST_F(UtilityTest, ReturnsEveryMatchBeyondAThousand) {
   for (int i = 0; i < 1500; ++i) Register("!VisualStudio.DTE.8.0:" + std::to_string(i));
   EXPECT_EQ(GetActiveObjects(rot, Variant("VisualStudio.DTE")).ToArray().items.size(), 1500u);

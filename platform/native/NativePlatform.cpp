@@ -385,20 +385,29 @@ void VirtualClock::Sleep(int32_t ms) {
 std::vector<RunningObjectTable::Entry> InProcessRunningObjectTable::Enumerate() {
   std::lock_guard lock(mutex_);
   std::vector<Entry> out;
-  for (auto& [cookie, entry] : entries_) out.push_back(entry);
+  for (const auto& r : entries_) out.push_back(Entry{r.displayName, std::make_shared<const uint32_t>(r.cookie)});
   return out;
+}
+
+automation::ObjectPtr InProcessRunningObjectTable::FetchObject(const Entry& entry) {
+  auto cookie = std::static_pointer_cast<const uint32_t>(entry.handle);
+  if (!cookie) return nullptr;
+  std::lock_guard lock(mutex_);
+  for (const auto& r : entries_)
+    if (r.cookie == *cookie) return r.object;
+  return nullptr;  // revoked since it was listed
 }
 
 uint32_t InProcessRunningObjectTable::Register(const std::string& displayName, automation::ObjectPtr object) {
   std::lock_guard lock(mutex_);
   uint32_t cookie = next_++;
-  entries_.push_back({cookie, Entry{displayName, std::move(object)}});
+  entries_.push_back({cookie, displayName, std::move(object)});
   return cookie;
 }
 
 void InProcessRunningObjectTable::Revoke(uint32_t cookie) {
   std::lock_guard lock(mutex_);
-  std::erase_if(entries_, [&](const auto& e) { return e.first == cookie; });
+  std::erase_if(entries_, [&](const Registration& r) { return r.cookie == cookie; });
 }
 
 // ---- factory

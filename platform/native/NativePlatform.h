@@ -123,13 +123,19 @@ class VirtualClock : public Clock {
 class InProcessRunningObjectTable : public RunningObjectTable {
  public:
   std::vector<Entry> Enumerate() override;
+  automation::ObjectPtr FetchObject(const Entry& entry) override;
   uint32_t Register(const std::string& displayName, automation::ObjectPtr object) override;
   void Revoke(uint32_t cookie) override;
 
  private:
+  struct Registration {
+    uint32_t cookie;
+    std::string displayName;
+    automation::ObjectPtr object;
+  };
   std::mutex mutex_;
   uint32_t next_ = 1;
-  std::vector<std::pair<uint32_t, Entry>> entries_;
+  std::vector<Registration> entries_;
 };
 
 class FactoryRegistry : public ObjectFactory {

@@ -240,15 +240,19 @@ TEST(RunningObjectTableTest, RegisterEnumerateRevoke) {
   auto entries = rot.Enumerate();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].displayName, "!VisualStudio.DTE.8.0:100");
-  EXPECT_EQ(entries[0].object, a);
-  EXPECT_EQ(entries[1].object, b);
+  EXPECT_EQ(rot.FetchObject(entries[0]), a);
+  EXPECT_EQ(rot.FetchObject(entries[1]), b);
 
   rot.Revoke(ca);
   rot.Revoke(ca);      // twice: nothing more happens
   rot.Revoke(12345);   // unknown cookie
+  // An entry listed before it was revoked no longer gives its object.
+  EXPECT_EQ(rot.FetchObject(entries[0]), nullptr);
+  EXPECT_EQ(rot.FetchObject(RunningObjectTable::Entry{"!VisualStudio.DTE.9.0:200", nullptr}), nullptr);
   entries = rot.Enumerate();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].displayName, "!VisualStudio.DTE.9.0:200");
+  EXPECT_EQ(rot.FetchObject(entries[0]), b);
 }
 
 TEST(FactoryRegistryTest, CreatesByIdentifierIgnoringCaseOrRaises429) {

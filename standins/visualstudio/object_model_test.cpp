@@ -181,7 +181,7 @@ TEST_F(ObjectModelTest, RunningObjectTableAndMainWindow) {
   EXPECT_TRUE(automation::StartsWith(entries[1].displayName, "!VisualStudio.DTE.7.1:"));
   EXPECT_NE(entries[0].displayName.substr(entries[0].displayName.find(':')),
             entries[1].displayName.substr(entries[1].displayName.find(':')));
-  EXPECT_TRUE(Is(entries[1].object, second.Dte()));
+  EXPECT_TRUE(Is(os_.runningObjects.FetchObject(entries[1]), second.Dte()));
   EXPECT_EQ(second.Dte()->Get("Version").ToString(), "7.10");
 
   // A hidden instance: its main window is neither visible nor minimised.

@@ -34,7 +34,8 @@ class TableUtility : public automation::Dispatchable<TableUtility> {
           for (const auto& entry : self.table_.Enumerate()) {
             std::string name = entry.displayName;
             if (!name.empty() && name.front() == '!') name.erase(0, 1);
-            if (entry.object && automation::StartsWithNoCase(name, prefix)) found.emplace_back(entry.object);
+            if (!automation::StartsWithNoCase(name, prefix)) continue;
+            if (auto object = self.table_.FetchObject(entry)) found.emplace_back(std::move(object));
           }
           return automation::VariantArray(std::move(found), 0);
         });

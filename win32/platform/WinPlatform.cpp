@@ -269,6 +269,12 @@ void WinClock::Sleep(int32_t ms) { ::Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms));
 
 // ---------------------------------------------------------------- running objects
 
+namespace {
+struct MonikerHandle {
+  ComPtr<IMoniker> moniker;
+};
+}  // namespace
+
 std::vector<platform::RunningObjectTable::Entry> WinRunningObjectTable::Enumerate() {
   ComPtr<IRunningObjectTable> rot;
   HRESULT hr = GetRunningObjectTable(0, rot.put());
@@ -280,23 +286,32 @@ std::vector<platform::RunningObjectTable::Entry> WinRunningObjectTable::Enumerat
   hr = CreateBindCtx(0, bind.put());
   if (FAILED(hr)) throw ErrorFromHresult(hr);
 
+  // Names only: an item moniker's name is read without asking the
+  // process that registered it.
   std::vector<Entry> entries;
   for (;;) {
-    ComPtr<IMoniker> moniker;
-    if (monikers->Next(1, moniker.put(), nullptr) != S_OK) break;
+    auto handle = std::make_shared<MonikerHandle>();
+    if (monikers->Next(1, handle->moniker.put(), nullptr) != S_OK) break;
     LPOLESTR name = nullptr;
-    if (FAILED(moniker->GetDisplayName(bind.get(), nullptr, &name)) || !name) continue;
+    if (FAILED(handle->moniker->GetDisplayName(bind.get(), nullptr, &name)) || !name) continue;
     Entry entry;
     entry.displayName = FromWide(name);
     CoTaskMemFree(name);
-    ComPtr<IUnknown> object;
-    if (SUCCEEDED(rot->GetObject(moniker.get(), object.put())) && object) {
-      ComPtr<IDispatch> disp = object.query<IDispatch>(IID_IDispatch);
-      entry.object = ObjectFromDispatch(disp.get());
-    }
+    entry.handle = std::move(handle);
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+automation::ObjectPtr WinRunningObjectTable::FetchObject(const Entry& entry) {
+  auto handle = std::static_pointer_cast<const MonikerHandle>(entry.handle);
+  if (!handle || !handle->moniker) return nullptr;
+  ComPtr<IRunningObjectTable> rot;
+  if (FAILED(GetRunningObjectTable(0, rot.put()))) return nullptr;
+  ComPtr<IUnknown> object;
+  if (FAILED(rot->GetObject(handle->moniker.get(), object.put())) || !object) return nullptr;
+  ComPtr<IDispatch> disp = object.query<IDispatch>(IID_IDispatch);
+  return ObjectFromDispatch(disp.get());
 }
 
 uint32_t WinRunningObjectTable::Register(const std::string& displayName, automation::ObjectPtr object) {

@@ -65,6 +65,7 @@ class WinClock : public platform::Clock {
 class WinRunningObjectTable : public platform::RunningObjectTable {
  public:
   std::vector<Entry> Enumerate() override;
+  automation::ObjectPtr FetchObject(const Entry& entry) override;
   uint32_t Register(const std::string& displayName, automation::ObjectPtr object) override;
   void Revoke(uint32_t cookie) override;
 };
