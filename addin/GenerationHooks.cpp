@@ -24,11 +24,15 @@ constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
 ObjectPtr ObjectOrNull(const Variant& v) { return v.IsObject() ? v.RawObject() : nullptr; }
 
 // The documents shown in an instance's windows, one per window (a document
-// in two windows comes twice); null for windows without one.
+// in two windows comes twice); windows without one, or whose document cannot
+// be read, are skipped.
 std::vector<ObjectPtr> WindowDocuments(const ObjectPtr& dte) {
   std::vector<ObjectPtr> documents;
   automation::ForEachItem(dte->GetObjectRef("Windows"), [&](const Variant& v) {
-    documents.push_back(ObjectOrNull(automation::ObjectOf(v)->Get("Document")));
+    try {
+      if (ObjectPtr document = ObjectOrNull(automation::ObjectOf(v)->Get("Document"))) documents.push_back(document);
+    } catch (const Error&) {
+    }
   });
   return documents;
 }

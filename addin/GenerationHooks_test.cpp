@@ -260,6 +260,32 @@ TEST_F(GenerationHooksTest, PreReverseWithNothingUnsavedAsksNothing) {
   EXPECT_TRUE(shell.Messages().empty());
 }
 
+// A window whose document cannot be read is passed over; the others are
+// still looked at.
+TEST_F(GenerationHooksTest, WindowsWhoseDocumentCannotBeReadAreSkipped) {
+  auto instance = StartInstance("Shop");
+  Link();
+  std::string other = FileIn("Shop", "Other.cs");
+  std::string path = FileIn("Shop", "Open.cs");
+  OpenFile(instance, other, "class Other {}\n").SetText("edited other");
+  vs::Document& document = OpenFile(instance, path, "class Old {}\n");
+
+  // The first two windows are the task list and Other.cs's editor.
+  instance.Faults().FailMember("Document", automation::errors::kServerUnavailable, 2);
+  EXPECT_TRUE(events::Vantor_PostGenerate(state, repository, kPackage, path, "class New {}\n"));
+  EXPECT_EQ(document.Text(), "class New {}\n");
+  EXPECT_TRUE(shell.Messages().empty());
+
+  document.SetText("edited");
+  instance.Faults().FailMember("Document", automation::errors::kServerUnavailable, 2);
+  shell.AnswerNext(ui::mb::kIdYes, "before reverse engineering");
+  EXPECT_TRUE(events::Vantor_PreReverse(state, repository, kPackage, automation::StringArray({path, other}, 1)).IsEmpty());
+  ASSERT_EQ(shell.Messages().size(), 1u);
+  EXPECT_NE(shell.Messages()[0].text.find("\t" + path + "\r\n"), std::string::npos);
+  EXPECT_EQ(shell.Messages()[0].text.find(other), std::string::npos);
+  EXPECT_TRUE(document.IsSaved());
+}
+
 // --- Vantor_NewClass ------------------------------------------------------------
 
 TEST_F(GenerationHooksTest, NewClassProposesAFileAndTellsTheLanguage) {
