@@ -113,6 +113,22 @@ TEST_F(SyncRecordTest, ConnectedPackagesComeFromTheFolderListing) {
   EXPECT_EQ(names.size(), 2u);
 }
 
+// A record write cut short leaves its temporary file in the data folder.
+TEST_F(SyncRecordTest, ALeftoverTemporaryRecordIsNotAConnectedPackage) {
+  struct RecordingFiles : platform::native::NativeFileSystem {
+    std::string temp;
+    std::error_code MoveIntoPlace(const std::string& from, const std::string& target) override {
+      temp = from;
+      return NativeFileSystem::MoveIntoPlace(from, target);
+    }
+  } files;
+  files.WriteFileAtomic(RecordPath(kPackageA), "<CorvaneSync/>");
+  ASSERT_FALSE(files.temp.empty());
+  WriteFile(files.temp, "<CorvaneSync>");
+  ASSERT_EQ(DataFiles().size(), 2u);
+  EXPECT_EQ(automation::NamesOf(GetConnectedPackages(vs)), std::vector<std::string>{kPackageA});
+}
+
 TEST_F(SyncRecordTest, ProjectNameAndSolutionPathOfPartialRecords) {
   EXPECT_EQ(GetProjectName(static_cast<const pugi::xml_document*>(nullptr)), "Unknown");
   EXPECT_EQ(GetSolutionPath(static_cast<const pugi::xml_document*>(nullptr)), "");

@@ -35,11 +35,15 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return (v && *v) ? std::string(v) : fallback;
 }
 
+// "~" + the name without its extension + "." + random + ".tmp", in the same
+// folder: a temporary file left by a crash never carries the target's
+// extension, so listings by extension do not take it for the real file.
 std::string TempNameBeside(const std::string& path) {
   static std::mt19937_64 rng{std::random_device{}()};
+  fs::path target(path);
   std::ostringstream name;
-  name << path << ".tmp" << std::hex << rng();
-  return name.str();
+  name << "~" << target.stem().string() << "." << std::hex << rng() << ".tmp";
+  return (target.parent_path() / name.str()).string();
 }
 
 void WriteAll(const std::string& path, const std::string& bytes) {

@@ -11,6 +11,7 @@
 
 #include "automation/Collection.h"
 #include "automation/Error.h"
+#include "automation/Text.h"
 
 namespace platform::native {
 namespace {
@@ -62,6 +63,33 @@ TEST_F(NativeFileSystemTest, AtomicWriteReplacesContentAndLeavesNoTemporaryFile)
   files.WriteFileAtomic(path, "");
   EXPECT_EQ(files.ReadFile(path), "");
   EXPECT_EQ(files.ListFiles(root_), (std::vector<std::string>{"record.xml"}));
+}
+
+// Sees the temporary file's name, as a crash before the move would leave it.
+class RecordingMoveFileSystem : public NativeFileSystem {
+ public:
+  std::string temp;
+
+ protected:
+  std::error_code MoveIntoPlace(const std::string& from, const std::string& target) override {
+    temp = from;
+    return NativeFileSystem::MoveIntoPlace(from, target);
+  }
+};
+
+TEST_F(NativeFileSystemTest, TheTemporaryFileIsBesideTheTargetWithoutItsExtension) {
+  RecordingMoveFileSystem files;
+  for (const char* name : {"{1B2C}.xml", "settings.ini", "noextension"}) {
+    SCOPED_TRACE(name);
+    files.WriteFileAtomic(Path(name), "x");
+    EXPECT_EQ(ParentFolder(files.temp), root_);
+    const std::string temp = FileNameOf(files.temp);
+    const std::string stem = std::string(name).substr(0, std::string(name).find('.'));
+    EXPECT_TRUE(automation::StartsWith(temp, "~" + stem + ".")) << temp;
+    EXPECT_TRUE(automation::EndsWithNoCase(temp, ".tmp")) << temp;
+    EXPECT_EQ(temp.find(".xml"), std::string::npos) << temp;
+    EXPECT_EQ(temp.find(".ini"), std::string::npos) << temp;
+  }
 }
 
 TEST_F(NativeFileSystemTest, FailedMoveKeepsTheOldContentAndRemovesTheTemporaryFile) {

@@ -120,7 +120,13 @@ std::string WinFileSystem::ReadFile(const std::string& path) const {
 
 void WinFileSystem::WriteFileAtomic(const std::string& path, const std::string& bytes) {
   std::wstring target = ToWide(path);
-  std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  // "~name.<pid>.tmp" beside the target: a file left by a crash never
+  // carries the target's extension, so listings by extension skip it.
+  size_t slash = target.find_last_of(L"\\/");
+  std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+  std::wstring stem = target.substr(folder.size());
+  if (size_t dot = stem.rfind(L'.'); dot != std::wstring::npos && dot > 0) stem.erase(dot);
+  std::wstring temp = folder + L"~" + stem + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
   {
     Handle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throw FileError(GetLastError());
