@@ -123,8 +123,13 @@ Variant Vantor_GetProperty(TessaryVS& vs, const ObjectPtr&, const std::string& p
     if (automation::EqualsNoCase(propertyName, "IconID")) return Variant(ModuleFilePath(vs.os) + kIconGroup);
     result = Variant(int32_t{0});
     vs.CurrentPackageGuid = packageGuid;
-    // An unlinked package is an answer, not an error.
-    if (!IsPackageGuid(packageGuid) || !vs.os.files.Exists(GetSyncFilePath(vs))) return result;
+    // An unlinked package is an answer, not an error; no other package's
+    // record stays current beside its identifier.
+    if (!IsPackageGuid(packageGuid) || !vs.os.files.Exists(GetSyncFilePath(vs))) {
+      vs.CurrentSyncDoc = std::make_shared<pugi::xml_document>();
+      vs.CurrentProjectGuid.clear();
+      return result;
+    }
     if (!SetLastSyncDoc(vs)) return result;
     if (!IsPlainElementName(propertyName)) return result;
     if (std::optional<std::string> text = OptionText(*vs.CurrentSyncDoc, propertyName)) result = Variant(*text);

@@ -59,6 +59,25 @@ TEST_F(PackageEventsTest, GetPropertyAnswersIconAndOptionsAndZeroForTheRest) {
   EXPECT_TRUE(shell.Messages().empty());
 }
 
+// After asking about an unlinked package, nothing of the previously read
+// package's record is left current.
+TEST_F(PackageEventsTest, GetPropertyOfAnUnlinkedPackageLeavesNoOtherRecordCurrent) {
+  auto instance = StartInstance("Shop");
+  Link();
+  for (const char* other : {"{00000000-0000-0000-0000-0000000000BB}", "not a guid"}) {
+    SCOPED_TRACE(other);
+    ASSERT_EQ(events::Vantor_GetProperty(state, repository, kPackage, "Language").ToString(), "C#");
+    ASSERT_EQ(state.CurrentProjectGuid, kProjectGuid);
+
+    EXPECT_EQ(events::Vantor_GetProperty(state, repository, other, "Language").ToLong(), 0);
+    EXPECT_EQ(state.CurrentPackageGuid, other);
+    EXPECT_TRUE(state.CurrentProjectGuid.empty());
+    ASSERT_NE(state.CurrentSyncDoc, nullptr);
+    EXPECT_FALSE(state.CurrentSyncDoc->first_child());
+  }
+  EXPECT_TRUE(shell.Messages().empty());
+}
+
 TEST_F(PackageEventsTest, GetPropertyIconOfAModuleFolderThatNamesTheFile) {
   state.os.moduleFolder = root + "/bin/Halyard.DLL";
   EXPECT_EQ(events::Vantor_GetProperty(state, repository, kPackage, "IconID").ToString(),
