@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -302,8 +304,13 @@ HostPackagePtr HostRepository::AddRootPackage(std::string name, std::string guid
 }
 
 namespace {
-int32_t TakeId(int32_t id, int32_t& next) {
-  if (id == 0) return next++;
+// Ids stay below the largest int32_t so that the next one can always be
+// numbered past them.
+int32_t TakeId(int32_t id, int32_t& next, const char* what) {
+  if (id == 0) id = next;
+  if (id < 0 || id == std::numeric_limits<int32_t>::max())
+    throw Error(automation::errors::kInvalidProcedureCall, std::string(what) + " ID " + std::to_string(id) +
+                                                                " is out of range");
   next = std::max(next, id + 1);
   return id;
 }
@@ -312,7 +319,7 @@ int32_t TakeId(int32_t id, int32_t& next) {
 HostPackagePtr HostRepository::NewPackage(std::string name, std::string guid, int32_t parentId, int32_t id) {
   auto package = std::make_shared<HostPackage>();
   package->repo_ = std::static_pointer_cast<HostRepository>(shared_from_this());
-  package->id = TakeId(id, nextPackageId_);
+  package->id = TakeId(id, nextPackageId_, "package");
   package->name = std::move(name);
   package->guid = guid.empty() ? NewGuid() : std::move(guid);
   package->parentId = parentId;
@@ -324,7 +331,7 @@ HostElementPtr HostRepository::NewElement(std::string name, std::string type, st
                                           int32_t id) {
   auto element = std::make_shared<HostElement>();
   element->repo_ = std::static_pointer_cast<HostRepository>(shared_from_this());
-  element->id = TakeId(id, nextElementId_);
+  element->id = TakeId(id, nextElementId_, "element");
   element->name = std::move(name);
   element->type = type.empty() ? "Class" : std::move(type);
   element->guid = guid.empty() ? NewGuid() : std::move(guid);
@@ -337,7 +344,7 @@ HostItemPtr HostRepository::NewItem(int32_t itemKind, std::string name, int32_t 
                                     int32_t id, std::string guid) {
   auto item = std::make_shared<HostItem>();
   item->kind = itemKind;
-  item->id = TakeId(id, nextItemId_);
+  item->id = TakeId(id, nextItemId_, "item");
   item->name = std::move(name);
   item->guid = guid.empty() ? NewGuid() : std::move(guid);
   item->packageId = packageId;
@@ -399,8 +406,11 @@ struct IdPlan {
   static void Take(std::set<int32_t>& seen, int32_t& max, const pugi::xml_node& node, const char* what) {
     auto attr = node.attribute("ID");
     if (!attr) return;
-    int32_t id = attr.as_int();
+    int32_t id = attr.as_int();  // saturates past the int32_t range
     if (id <= 0) throw Error(automation::errors::kInvalidProcedureCall, std::string("Invalid ") + what + " ID " + attr.value());
+    if (id == std::numeric_limits<int32_t>::max())
+      throw Error(automation::errors::kInvalidProcedureCall,
+                  std::string("Repository file: ") + what + " ID " + attr.value() + " is out of range");
     if (!seen.insert(id).second)
       throw Error(automation::errors::kInvalidProcedureCall, std::string("Duplicate ") + what + " ID " + attr.value());
     max = std::max(max, id);
@@ -416,6 +426,22 @@ struct IdPlan {
     }
   }
 };
+
+// An element's data strings are few; a large Index would only allocate.
+constexpr unsigned kMaxDataIndex = 1024;
+
+size_t DataIndex(const pugi::xml_node& data) {
+  auto attr = data.attribute("Index");
+  if (!attr) return 0;
+  std::string_view text = attr.value();
+  unsigned index = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
+  if (ec != std::errc() || end != text.data() + text.size() || index > kMaxDataIndex)
+    throw Error(automation::errors::kInvalidProcedureCall, "Repository file: Data Index " + std::string(text) +
+                                                               " is out of range (0 to " +
+                                                               std::to_string(kMaxDataIndex) + ")");
+  return index;
+}
 
 void WriteItem(pugi::xml_node parent, const HostItem& item) {
   auto node = parent.append_child("Item");
@@ -511,7 +537,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
         package->elements.push_back(element);
         for (auto part : child.children()) {
           std::string partTag = part.name();
-          if (partTag == "Data") element->Data(part.attribute("Index").as_uint(0), part.text().get());
+          if (partTag == "Data") element->Data(DataIndex(part), part.text().get());
           else if (partTag == "Item") element->items.push_back(readItem(part, package->id, element->id));
         }
       } else if (tag == "Item") {

@@ -151,6 +151,21 @@ TEST(HostRepositoryFile, BadFilesAreClearErrors) {
       {"<Repository><Package Name='a' ID='1'/><Package Name='b' ID='1'/></Repository>", "Duplicate package ID 1"},
       {"<Repository><Package Name='a'><Item Name='x'/></Package></Repository>", "Item without Kind"},
       {"<Repository TreeSelection='{x}'><Package Name='a'/></Repository>", "names no object"},
+      {"<Repository><Package Name='a'><Element Name='e'><Data Index='4294967295'>x</Data></Element></Package>"
+       "</Repository>",
+       "Data Index 4294967295"},
+      {"<Repository><Package Name='a'><Element Name='e'><Data Index='50000000'>x</Data></Element></Package>"
+       "</Repository>",
+       "Data Index 50000000"},
+      {"<Repository><Package Name='a'><Element Name='e'><Data Index='-1'>x</Data></Element></Package></Repository>",
+       "Data Index -1"},
+      {"<Repository><Package Name='a' ID='2147483647'/></Repository>", "package ID 2147483647"},
+      {"<Repository><Package Name='a' ID='99999999999'/></Repository>", "package ID 99999999999"},
+      {"<Repository><Package Name='a' ID='2147483646'/><Package Name='b'/></Repository>", "package ID 2147483647"},
+      {"<Repository><Package Name='a'><Element Name='e' ID='2147483647'/></Package></Repository>",
+       "element ID 2147483647"},
+      {"<Repository><Package Name='a'><Item Kind='1' Name='x' ID='2147483647'/></Package></Repository>",
+       "item ID 2147483647"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -158,6 +173,7 @@ TEST(HostRepositoryFile, BadFilesAreClearErrors) {
       HostRepository::Parse(row.text);
       ADD_FAILURE() << "no error";
     } catch (const automation::Error& e) {
+      EXPECT_EQ(e.Number(), automation::errors::kInvalidProcedureCall);
       EXPECT_NE(e.Description().find(row.expected), std::string::npos) << e.Description();
     }
   }
