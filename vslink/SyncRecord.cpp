@@ -129,11 +129,12 @@ void SetSolutionPath(TessaryVS& vs, const std::string& packageGuid, const std::s
   if (!vs.CurrentSyncDoc) return;
   pugi::xpath_node found = vs.CurrentSyncDoc->select_node("//CorvaneSync/SolutionPath");
   if (!found) return;
+  // Errors are swallowed: an identifier that names no record, or a data
+  // folder that cannot be found, leaves every file as it is.
   std::string path;
   try {
     path = RecordPathFor(vs, packageGuid);
-  } catch (const Error& e) {
-    ReportError(vs.shell, e, "SetSolutionPath", 0);
+  } catch (const Error&) {
     return;
   }
   found.node().text().set(solutionPath.c_str());
@@ -155,7 +156,9 @@ std::string GetProjectName(const pugi::xml_document* record) {
 }
 
 std::string GetPackageProjectGuid(TessaryVS& vs, const automation::ObjectPtr& package) {
-  std::string path = RecordPathFor(vs, package->Get(host::kPackageGuid).ToString());
+  std::string guid = package->Get(host::kPackageGuid).ToString();
+  if (!IsPackageGuid(guid)) return {};  // names no record
+  std::string path = RecordPathFor(vs, guid);
   auto doc = LoadRecord(vs, path);
   if (!doc) return {};
   return RequiredText(*doc, "VSProjectGuid");

@@ -163,6 +163,27 @@ TEST_F(SyncRecordTest, SetSolutionPathRewritesTheRecordRawOrLeavesItAlone) {
   EXPECT_EQ(DataFiles(), std::vector<std::string>{std::string(kPackageA) + ".xml"});
 }
 
+// Neither call reports anything for a package identifier that cannot name
+// a record, and neither touches a file.
+TEST_F(SyncRecordTest, SolutionPathAndProjectGuidOfAnInvalidPackageIdentifierAreQuiet) {
+  WriteFile(Root() + "/data/x.xml", "<CorvaneSync><SolutionPath>C:\\S.sln</SolutionPath>"
+                                    "<VSProjectGuid>{P}</VSProjectGuid></CorvaneSync>");
+  auto repo = standins::host::HostRepository::Create();
+  auto model = repo->AddRootPackage("Model");
+  for (std::string guid : {"../../x", "..\\..\\x", "{A}", "x", ""}) {
+    SCOPED_TRACE(guid);
+    vs.CurrentSyncDoc = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(vs.CurrentSyncDoc->load_string("<CorvaneSync><SolutionPath>C:\\S.sln</SolutionPath></CorvaneSync>"));
+    SetSolutionPath(vs, guid, "D:\\New.sln");
+    automation::ObjectPtr package = model->AddPackage("P", guid.empty() ? "{}" : guid);
+    EXPECT_EQ(GetPackageProjectGuid(vs, package), "");
+  }
+  EXPECT_TRUE(shell.Messages().empty());
+  EXPECT_TRUE(DataFiles().empty());
+  EXPECT_EQ(ReadFile(Root() + "/data/x.xml"), "<CorvaneSync><SolutionPath>C:\\S.sln</SolutionPath>"
+                                              "<VSProjectGuid>{P}</VSProjectGuid></CorvaneSync>");
+}
+
 TEST_F(SyncRecordTest, PackageProjectGuidOfAHostPackage) {
   auto repo = standins::host::HostRepository::Create();
   auto model = repo->AddRootPackage("Model");
