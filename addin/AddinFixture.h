@@ -34,7 +34,7 @@ class AddinFixture : public ::testing::Test {
   AddinFixture() : os(platform::native::NativeOptions::ForTests(FreshTestRoot())) {
     os.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os.runningObjects));
     os.factory.Register(standins::workitems::kProgId, recorder.Creator());
-    repo->SetObjectFactory(&os.factory);
+    repo->SetObjectFactory([this](const std::string& progId) { return os.factory.Create(progId); });
     auto model = repo->AddRootPackage("Model");
     domain = model->AddPackage("Domain", "{00000000-0000-0000-0000-0000000000AA}")->Linked(true);
     customer = domain->AddElement("Customer", "Class", "{00000000-0000-0000-0000-0000000000EE}");

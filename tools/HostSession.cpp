@@ -57,7 +57,7 @@ void HostSession::OpenRepository(const std::string& path) {
   } catch (const automation::Error& e) {
     throw std::runtime_error("cannot load repository " + path + ": " + e.Description());
   }
-  repository_->SetObjectFactory(&os_.factory);
+  repository_->SetObjectFactory([this](const std::string& progId) { return os_.factory.Create(progId); });
   repositoryPath_ = path;
 }
 

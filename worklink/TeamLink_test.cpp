@@ -33,7 +33,7 @@ class TeamLinkTest : public ::testing::Test {
   TeamLinkTest() : os(platform::native::NativeOptions::ForTests(TestRoot(
                        ::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
     os.factory.Register(standins::workitems::kProgId, recorder.Creator());
-    repo->SetObjectFactory(&os.factory);
+    repo->SetObjectFactory([this](const std::string& progId) { return os.factory.Create(progId); });
     auto model = repo->AddRootPackage("Model");
     package = model->AddPackage("Domain", "{00000000-0000-0000-0000-0000000000AA}");
     element = package->AddElement("Customer", "Class", "{00000000-0000-0000-0000-0000000000EE}")->Data(0, "41");

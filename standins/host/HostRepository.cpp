@@ -246,7 +246,8 @@ const MemberTable<HostRepository>& HostRepository::Members() {
       .Method("AddTab", [](HostRepository& r, Args& a) {
         automation::RequireArgs(a, 2);
         if (!r.factory_) throw Error::Standard(automation::errors::kCannotCreateObject);
-        ObjectPtr control = r.factory_->Create(a[1].ToString());
+        ObjectPtr control = r.factory_(a[1].ToString());
+        if (!control) throw Error::Standard(automation::errors::kCannotCreateObject);
         r.tabs_.push_back({a[0].ToString(), a[1].ToString(), control});
         return Variant(control);
       })

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +31,6 @@
 #include <vector>
 
 #include "automation/Object.h"
-#include "platform/Platform.h"
 
 namespace standins::host {
 
@@ -161,9 +161,10 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   // Tree selection and context item; nullptr clears them (kind 0).
   void SelectInTree(automation::ObjectPtr object) { treeSelection_ = std::move(object); }
   void SetContext(automation::ObjectPtr object) { context_ = std::move(object); }
-  // Where AddTab creates the control it hosts; without one AddTab fails
-  // with Error 429.
-  void SetObjectFactory(platform::ObjectFactory* factory) { factory_ = factory; }
+  // Where AddTab creates the control it hosts, by programmatic identifier;
+  // without one AddTab fails with Error 429.
+  using ObjectCreator = std::function<automation::ObjectPtr(const std::string& progId)>;
+  void SetObjectFactory(ObjectCreator creator) { factory_ = std::move(creator); }
   // Makes the next call of `member` (any case) fail with `error`.
   void FailNext(std::string member, automation::Error error);
 
@@ -211,7 +212,7 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   bool connectionsEnabled_ = true;
   automation::ObjectPtr treeSelection_;
   automation::ObjectPtr context_;
-  platform::ObjectFactory* factory_ = nullptr;
+  ObjectCreator factory_;
   std::vector<HostPackagePtr> roots_;
   std::map<int32_t, HostPackagePtr> packagesById_;
   std::map<int32_t, HostElementPtr> elementsById_;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include "automation/Collection.h"
+
 namespace standins::host {
 namespace {
 
@@ -92,6 +94,18 @@ TEST_F(HostRepositoryTest, ExportGivesTheContentsOrAModelDocumentWrittenFromTheP
 TEST_F(HostRepositoryTest, TabsSearchesAndInjectedFailuresAreRecorded) {
   Args tabArgs{Variant("Tab"), Variant("Some.Control")};
   EXPECT_THROW(R()->CallRef("AddTab", tabArgs), automation::Error);  // no factory
+  std::vector<std::string> asked;
+  auto control = std::make_shared<automation::Collection>();
+  repo->SetObjectFactory([&](const std::string& progId) -> ObjectPtr {
+    asked.push_back(progId);
+    return progId == "Some.Control" ? control : nullptr;
+  });
+  Args created{Variant("Created"), Variant("Some.Control")};
+  EXPECT_EQ(R()->CallRef("AddTab", created).ToObject(), control);
+  EXPECT_EQ(asked, std::vector<std::string>{"Some.Control"});
+  Args unknown{Variant("Other"), Variant("No.Such.Control")};
+  EXPECT_THROW(R()->CallRef("AddTab", unknown), automation::Error);
+  ASSERT_EQ(repo->Tabs().size(), 1u);
 
   R()->Call("ImportSearchDefinition", {Variant("<x/>")});
   EXPECT_EQ(repo->ImportedSearches(), std::vector<std::string>{"<x/>"});
