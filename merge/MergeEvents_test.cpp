@@ -107,6 +107,12 @@ TEST_F(MergeEventsTest, SynchTypeDecidesWhichSidesReachSynchObjects) {
     EXPECT_EQ(Names(m.ExportFiles()), NameList{ProjectFolder() + "Receipt.cs"});
     EXPECT_EQ(Names(m.ImportObjects()), NameList{"Refund"});
     EXPECT_EQ(Names(m.ImportFiles()), NameList{ProjectFolder() + "Refund.cs"});
+    // Each name array holds variants, each a string.
+    for (const Variant* names : {&m.ExportObjects(), &m.ExportFiles(), &m.ImportObjects(), &m.ImportFiles()}) {
+      ASSERT_TRUE(names->IsArray());
+      EXPECT_EQ(names->ToArray().elementType, VarType::Variant);
+      EXPECT_EQ(names->ToArray().At(1).Type(), VarType::String);
+    }
     EXPECT_EQ(m.IgnoreLocked().Type(), VarType::String);
     EXPECT_EQ(m.IgnoreLocked().ToString(), "False");
     EXPECT_EQ(m.Language().ToString(), "C#");
