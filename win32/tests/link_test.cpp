@@ -12,6 +12,7 @@
 
 #include "automation/Object.h"
 #include "standins/host/HostRepository.h"
+#include "standins/visualstudio/Constants.h"
 #include "win32/com/Bridge.h"
 #include "win32/com/WideText.h"
 #include "win32/tests/ComTestSupport.h"
@@ -58,6 +59,19 @@ std::string Texts(const std::vector<MessageBoxWatcher::Box>& boxes) {
   for (const auto& box : boxes) all += "[" + box.title + "] " + box.text + "\n";
   return all;
 }
+
+// Records the build events it is called with.
+class BuildSink : public automation::Object {
+ public:
+  Variant Invoke(std::string_view name, automation::InvokeKind, automation::Args& args) override {
+    if (!automation::EqualsNoCase(name, "OnBuildDone")) throw automation::Error::Standard(438);
+    automation::RequireArgs(args, 2);
+    done.push_back({args[0].ToLong(), args[1].ToLong()});
+    return {};
+  }
+  bool HasMember(std::string_view name) const override { return automation::EqualsNoCase(name, "OnBuildDone"); }
+  std::vector<std::pair<int32_t, int32_t>> done;
+};
 
 class PackageLink : public ::testing::Test {
  protected:
@@ -296,6 +310,45 @@ TEST_F(PackageLink, OpenEditorsAreSavedBeforeAndRefreshedAfterGeneration) {
   dte.reset();
   utility.reset();
   DisconnectAndRelease();
+}
+
+TEST_F(PackageLink, BuildEventsReachASinkInThisProcess) {
+  VsServer server(BuildFolder() + "\\vs_server.exe", "8.0", L"\"" + solution_.wstring() + L"\"");
+  ASSERT_TRUE(server.Ready());
+  ComPtr<IDispatch> utility = Create(kUtilityProgId);
+  ASSERT_TRUE(utility);
+  ObjectPtr dte = ServerDte(utility.get());
+  ASSERT_TRUE(dte);
+  ObjectPtr events = dte->GetObjectRef("Events")->GetObjectRef("BuildEvents");
+  auto sink = std::make_shared<BuildSink>();
+  const long before = ObjectDispatch::LiveCount();  // the repository's
+  const uint32_t cookie = events->Advise(sink);
+  ObjectPtr build = dte->GetObjectRef("Solution")->GetObjectRef("SolutionBuild");
+
+  // The event comes once the build call has returned; a later call to the
+  // instance is answered only after it was delivered.
+  build->Call("Build", {Variant(true)});
+  dte->Get("Version");
+  using Done = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(sink->done, (Done{{standins::vs::build::kScopeSolution, standins::vs::build::kActionBuild}}));
+
+  events->Unadvise(cookie);
+  build->Call("Build", {Variant(true)});
+  dte->Get("Version");
+  EXPECT_EQ(sink->done.size(), 1u) << "an event reached a sink after Unadvise";
+  EXPECT_EQ(ObjectDispatch::LiveCount(), before) << "the instance kept the sink after Unadvise";
+
+  // An object without events says so, as in-process ones do.
+  try {
+    dte->GetObjectRef("Solution")->Advise(sink);
+    ADD_FAILURE() << "a solution took an event sink";
+  } catch (const automation::Error& e) {
+    EXPECT_EQ(e.Number(), 438);
+  }
+  events.reset();
+  build.reset();
+  dte.reset();
+  EXPECT_EQ(ObjectDispatch::LiveCount(), before) << "a refused sink was kept";
 }
 
 }  // namespace
