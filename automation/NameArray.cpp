@@ -13,7 +13,11 @@ Variant StringArray(const std::vector<std::string>& items, int32_t lowerBound) {
 
 Variant MakeNameArray(const std::vector<std::string>& names) {
   if (names.empty()) return {};
-  return StringArray(names, 1);
+  // The host reads each entry as a variant holding a string.
+  std::vector<Variant> items;
+  items.reserve(names.size());
+  for (const auto& s : names) items.emplace_back(s);
+  return VariantArray(std::move(items), 1);
 }
 
 Variant VariantArray(std::vector<Variant> items, int32_t lowerBound) {

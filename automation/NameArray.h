@@ -1,7 +1,8 @@
 // Name arrays: how lists of names cross automation in this system.
 //
-// A name array is Empty, or a one-dimensional string array with lower bound
-// 1. String arrays for other uses (lower bound 0) use StringArray.
+// A name array is Empty, or a one-dimensional array of variants with lower
+// bound 1, each element a string. String arrays (any lower bound) use
+// StringArray.
 //
 //   Variant v = MakeNameArray({"A", "B"});   // A at index 1, B at index 2
 //   NamesOf(v);                              // {"A", "B"}
@@ -14,7 +15,7 @@
 
 namespace automation {
 
-// Empty for no names, else a string array indexed from 1.
+// Empty for no names, else a variant array of strings indexed from 1.
 Variant MakeNameArray(const std::vector<std::string>& names);
 // A string array with the given lower bound, even when empty.
 Variant StringArray(const std::vector<std::string>& items, int32_t lowerBound);

@@ -222,7 +222,8 @@ TEST(NameArrayTest, NameArraysAreEmptyOrBasedAtOne) {
   const Array& a = names.ToArray();
   EXPECT_EQ(a.lowerBound, 1);
   EXPECT_EQ(a.UpperBound(), 2);
-  EXPECT_EQ(a.elementType, VarType::String);
+  EXPECT_EQ(a.elementType, VarType::Variant);
+  EXPECT_EQ(a.At(1).Type(), VarType::String);
   EXPECT_EQ(a.At(1).ToString(), "A");
   EXPECT_EQ(a.At(2).ToString(), "B");
   EXPECT_EQ(NamesOf(names), (std::vector<std::string>{"A", "B"}));

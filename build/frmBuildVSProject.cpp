@@ -193,7 +193,10 @@ void frmBuildVSProject::m_BuildEvents_OnBuildDone(const Variant&, const Variant&
 }
 
 void frmBuildVSProject::BuildDone() {
-  ObjectPtr dte = subscription_.dte ? subscription_.dte : vs_.CurrentProject->DTE;
+  ObjectPtr dte = subscription_.dte;
+  if (!dte && vs_.CurrentProject) dte = vs_.CurrentProject->DTE;
+  // An event with no instance behind it is reported, not followed.
+  if (!dte) throw Error::Standard(automation::errors::kObjectNotSet);
   ObjectPtr taskList =
       dte->GetObjectRef("Windows")->GetObjectRef("Item", {Variant(kTaskListWindowKind)})->GetObjectRef("Object");
   lvErrors.Clear();

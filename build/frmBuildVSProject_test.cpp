@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "addin/EventsFixture.h"
+#include "codemodel/CVSModel.h"
 
 namespace halyard::testing {
 namespace {
@@ -246,6 +247,30 @@ TEST_F(BuildDialogTest, AFailingTaskListIsReportedAndLeavesTheActionsDisabled) {
     EXPECT_TRUE(d.cmdClose.Enabled());
   });
   EXPECT_EQ(shell.Messages().size(), 1u);
+}
+
+TEST_F(BuildDialogTest, ABuildDoneWithoutAnInstanceIsReported) {
+  struct Row {
+    const char* what;
+    std::function<void()> arrange;
+  };
+  const Row rows[] = {
+      {"no reader", [&] { state.CurrentProject.reset(); }},
+      {"a reader never bound", [&] { state.CurrentProject = std::make_shared<CVSModel>(state); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    shell.ClearMessages();
+    shell.AnswerNext(ui::mb::kIdOk, "OnBuildDone");
+    Show([&](frmBuildVSProject& d) {
+      // Before the first tick: no subscription yet.
+      row.arrange();
+      d.m_BuildEvents_OnBuildDone(Variant(1), Variant(1));
+      EXPECT_TRUE(d.lvErrors.RowCount() == 0);
+    });
+    ASSERT_EQ(shell.Messages().size(), 1u);
+    EXPECT_NE(shell.Messages()[0].text.find("Object variable or With block variable not set (5B)"), std::string::npos) << shell.Messages()[0].text;
+  }
 }
 
 }  // namespace

@@ -36,12 +36,19 @@ enum Kind : int32_t {
 constexpr int32_t kInfoLocationProject = 1;
 constexpr const char* kPrimaryViewKind = "{00000000-0000-0000-0000-000000000000}";
 
-int32_t Long(const ObjectPtr& o, std::string_view name) { return o->Get(name).ToLong(); }
-std::string Text(const ObjectPtr& o, std::string_view name) { return o->Get(name).ToString(); }
+// The object itself; a reader not bound to a project (or an object that
+// is not there) raises Error 91 for the callers' traps.
+const ObjectPtr& Bound(const ObjectPtr& o) {
+  if (!o) throw automation::Error::Standard(automation::errors::kObjectNotSet);
+  return o;
+}
+
+int32_t Long(const ObjectPtr& o, std::string_view name) { return Bound(o)->Get(name).ToLong(); }
+std::string Text(const ObjectPtr& o, std::string_view name) { return Bound(o)->Get(name).ToString(); }
 
 // A project or project-item property: Properties.Item(name).Value.
 Variant PropertyValue(const ObjectPtr& owner, const char* name) {
-  return owner->GetObjectRef("Properties")->GetObjectRef("Item", {Variant(name)})->Get("Value");
+  return Bound(owner)->GetObjectRef("Properties")->GetObjectRef("Item", {Variant(name)})->Get("Value");
 }
 
 std::string NameAfterLastDot(const std::string& text) {
@@ -83,9 +90,9 @@ CVSModel& CVSModel::CurrentReader() { return vs_.CurrentProject ? *vs_.CurrentPr
 
 void CVSModel::SetProject(const ObjectPtr& project) {
   Project = project;
-  DTE = Project->GetObjectRef("DTE");
+  DTE = Bound(Project)->GetObjectRef("DTE");
   sourceControl_.reset();
-  const ObjectPtr codeModel = Project->GetObjectRef("CodeModel");
+  const ObjectPtr codeModel = Bound(Project)->GetObjectRef("CodeModel");
   Language = LanguageFromGuid(Text(codeModel, "Language"));
 
   // The code model fills in the background after a project opens; wait
@@ -106,7 +113,7 @@ void CVSModel::CreateDocument() {
   doc_ = std::make_shared<pugi::xml_document>();
   root_ = doc_->append_child("CodeModel");
   SetAttribute(root_, "Name", Text(Project, "Name"));
-  Language = LanguageFromGuid(Text(Project->GetObjectRef("CodeModel"), "Language"));
+  Language = LanguageFromGuid(Text(Bound(Project)->GetObjectRef("CodeModel"), "Language"));
 }
 
 void CVSModel::LoadCurrent() {
@@ -119,7 +126,7 @@ void CVSModel::LoadCurrent() {
     CVSModel& model;
   } scope(*this);
   CreateDocument();
-  WalkProject(Project->GetObjectRef("CodeModel"), root_);
+  WalkProject(Bound(Project)->GetObjectRef("CodeModel"), root_);
 }
 
 void CVSModel::WalkProject(const ObjectPtr& codeModel, pugi::xml_node parent) {
@@ -301,7 +308,7 @@ void CVSModel::IdlLibraryToXML(const ObjectPtr& library, pugi::xml_node parent) 
 ObjectPtr CVSModel::SourceControl() {
   // The instance's source-control object does not change during a load.
   if (!sourceControl_ || sourceControlOf_ != DTE) {
-    sourceControl_ = DTE->GetObjectRef("SourceControl");
+    sourceControl_ = Bound(DTE)->GetObjectRef("SourceControl");
     sourceControlOf_ = DTE;
   }
   return sourceControl_;
@@ -432,7 +439,7 @@ ObjectPtr CVSModel::OpenFileInInstance(const std::string& fileName) {
 
 ObjectPtr CVSModel::CodeTypeFromFullName(const std::string& fullName, const std::string& fileName) {
   const Variant found =
-      Project->GetObjectRef("CodeModel")->Call("CodeTypeFromFullName", {Variant(fullName)});
+      Bound(Project)->GetObjectRef("CodeModel")->Call("CodeTypeFromFullName", {Variant(fullName)});
   if (!found.IsObject() || !found.RawObject()) return nullptr;
   const ObjectPtr type = found.RawObject();
   if (fileName.empty()) return type;
@@ -485,7 +492,7 @@ ObjectPtr CVSModel::CodeIDToElement(const std::string& codeId, const std::string
     }
     if (automation::StartsWith(id, sep)) id.erase(0, sep.size());
 
-    const ObjectPtr codeModel = Project->GetObjectRef("CodeModel");
+    const ObjectPtr codeModel = Bound(Project)->GetObjectRef("CodeModel");
     switch (lookup) {
       case Lookup::Variable:
         return codeModel->GetObjectRef("CodeTypeFromFullName", {Variant(id)})

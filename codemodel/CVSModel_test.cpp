@@ -465,6 +465,46 @@ TEST_F(CodeModelTest, NewFilePathWithoutLanguageIsEmpty) {
   EXPECT_EQ(model->GetNewFilePath("@Shapes#Shape"), "");
 }
 
+TEST_F(CodeModelTest, AReaderWithoutProjectOrInstanceRaisesObjectNotSet) {
+  vs::Project& p = AddProject(kCSharp);
+  p.AddFile("Circle.cs").AddNamespace("Shapes").AddClass("Circle");
+  struct Row {
+    const char* what;
+    std::function<void(CVSModel&)> call;
+  };
+  const Row rows[] = {
+      {"binding to nothing", [](CVSModel& m) { m.SetProject(nullptr); }},
+      {"loading unbound", [](CVSModel& m) { m.LoadCurrent(); }},
+      {"project folder unbound",
+       [](CVSModel& m) {
+         m.Language = kLanguageCSharp;
+         m.GetProjectFolder();
+       }},
+      {"new file path unbound",
+       [](CVSModel& m) {
+         m.Language = kLanguageCSharp;
+         m.GetNewFilePath("@Shapes#Circle");
+       }},
+      {"type lookup unbound", [](CVSModel& m) { m.CodeTypeFromFullName("Shapes.Circle"); }},
+      {"type lookup without the instance",
+       [&](CVSModel& m) {
+         m.SetProject(Ref(p));
+         m.DTE = nullptr;
+         m.CodeTypeFromFullName("Shapes.Circle", Folder() + "/Circle.cs");
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CVSModel model(vs);
+    try {
+      row.call(model);
+      ADD_FAILURE() << "no error";
+    } catch (const automation::Error& e) {
+      EXPECT_EQ(e.Number(), automation::errors::kObjectNotSet);
+    }
+  }
+}
+
 // A collection that answers Nothing for a name it does not hold.
 class FakeItems : public automation::Dispatchable<FakeItems> {
  public:

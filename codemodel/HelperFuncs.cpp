@@ -10,13 +10,18 @@ namespace {
 
 std::string Str(std::string_view s) { return std::string(s); }
 
+// The text nodes below `node` in document order. pugixml walks the tree
+// without recursion, so no nesting exhausts the stack.
 void AppendText(pugi::xml_node node, std::string& out) {
-  for (pugi::xml_node child : node.children()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-      out += child.value();
-    else if (child.type() == pugi::node_element)
-      AppendText(child, out);
-  }
+  struct Walker : pugi::xml_tree_walker {
+    explicit Walker(std::string& text) : out(text) {}
+    bool for_each(pugi::xml_node& n) override {
+      if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+      return true;
+    }
+    std::string& out;
+  } walker(out);
+  node.traverse(walker);
 }
 
 }  // namespace

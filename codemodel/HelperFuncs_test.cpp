@@ -55,6 +55,16 @@ TEST_F(ModelDocumentTest, GetNodeValueDefaults) {
   EXPECT_THROW(GetNodeValue(cls, "Is["), automation::Error);
 }
 
+TEST_F(ModelDocumentTest, NodeTextOfDeepNestingKeepsDocumentOrder) {
+  pugi::xml_node notes = AddChildElement(root, "Notes", "a");
+  pugi::xml_node inner = notes;
+  for (int i = 0; i < 500000; ++i) inner = inner.append_child("Inner");
+  inner.append_child(pugi::node_pcdata).set_value("b");
+  notes.append_child(pugi::node_cdata).set_value("c");
+  EXPECT_EQ(NodeText(notes), "abc");
+  EXPECT_EQ(GetNodeValue(root, "Notes"), "abc");
+}
+
 TEST(LanguageFromGuidTest, ExactIdentifiersOnly) {
   struct Row {
     const char* guid;

@@ -15,6 +15,23 @@ constexpr const char* kExportText = "Text";
 
 constexpr const char* kProcName = "LoadFromRunningTessary";
 
+// Whether no element of `document` lies more than `limit` levels deep (the
+// document element being level 1). pugixml walks the tree without
+// recursion.
+bool NestedWithin(const pugi::xml_document& document, int limit) {
+  struct Walker : pugi::xml_tree_walker {
+    int limit = 0;
+    bool within = true;
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() == pugi::node_element && depth() >= limit) within = false;
+      return within;
+    }
+  } walker;
+  walker.limit = limit;
+  const_cast<pugi::xml_document&>(document).traverse(walker);
+  return walker.within;
+}
+
 }  // namespace
 
 bool CTessaryModel::LoadFromRunningTessary() {
@@ -40,6 +57,16 @@ bool CTessaryModel::LoadFromRunningTessary() {
         document_->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
       ShowMessage(vs_.shell, std::string(kProcName) + " - " + parsed.description(), ui::mb::kCritical);
+      return false;
+    }
+    // The comparer and the path procedures recurse once per level on the
+    // host's user-interface thread; no real namespace and type nesting
+    // comes near the limit.
+    if (!NestedWithin(*document_, kMaxModelDepth)) {
+      ShowMessage(vs_.shell,
+                  std::string(kProcName) + " - " +
+                      FormatResString(StringIDs::ModelNestedTooDeep, {automation::Variant(kMaxModelDepth)}),
+                  ui::mb::kCritical);
       return false;
     }
     rootDocument_ = document_;

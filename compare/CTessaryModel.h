@@ -24,10 +24,14 @@ class CTessaryModel {
   // The host's repository object.
   automation::ObjectPtr Repository;
 
+  // The deepest element nesting a loaded model may have.
+  static constexpr int kMaxModelDepth = 256;
+
   // LoadFromRunningTessary reads the package named by CurrentPackageGuid.
   // False when there is no CurrentModel (silently), when the host knows no
-  // such package, when a host call fails or when the text does not parse
-  // (each shown in a box); the previous root then stays.
+  // such package, when a host call fails, when the text does not parse or
+  // nests elements more than kMaxModelDepth levels deep (each shown in a
+  // box); the previous root then stays.
   bool LoadFromRunningTessary();
 
   // RootNode returns the root of the last successful load (an empty node

@@ -86,6 +86,21 @@ TEST_F(CTessaryModelTest, UnknownPackageIsNamedInTheMessage) {
   EXPECT_EQ(m.title, GetResString(StringIDs::MessageTitle));
 }
 
+// A model of `levels` nested elements, the document element included.
+std::string Nested(int levels) {
+  std::string text = "<CodeModel Name=\"Model\">";
+  for (int i = 1; i < levels; ++i) text += "<Namespace Name=\"N\">";
+  for (int i = 1; i < levels; ++i) text += "</Namespace>";
+  return text + "</CodeModel>";
+}
+
+TEST_F(CTessaryModelTest, NestingUpToTheLimitLoads) {
+  package_->Contents(Nested(CTessaryModel::kMaxModelDepth));
+  ASSERT_TRUE(Model().LoadFromRunningTessary());
+  EXPECT_TRUE(Model().RootNode().child("Namespace"));
+  EXPECT_TRUE(shell_.Messages().empty());
+}
+
 TEST_F(CTessaryModelTest, FailuresKeepThePreviousRoot) {
   ASSERT_TRUE(Model().LoadFromRunningTessary());
   pugi::xml_node before = Model().RootNode();
@@ -95,6 +110,10 @@ TEST_F(CTessaryModelTest, FailuresKeepThePreviousRoot) {
     std::function<void()> arrange;
     std::string messageStart;
   } rows[] = {
+      {"nesting deeper than any real model", [&] { package_->Contents(Nested(200000)); },
+       "LoadFromRunningTessary - The model is nested more than 256 levels deep."},
+      {"one level too deep", [&] { package_->Contents(Nested(CTessaryModel::kMaxModelDepth + 1)); },
+       "LoadFromRunningTessary - The model is nested more than 256 levels deep."},
       {"text that does not parse", [&] { package_->Contents("<CodeModel><Class Name=\"A\"></CodeModel>"); },
        "LoadFromRunningTessary - Start-end tags mismatch"},
       {"empty text", [&] { package_->Contents(""); }, "LoadFromRunningTessary - No document element found"},

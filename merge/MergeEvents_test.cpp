@@ -107,6 +107,12 @@ TEST_F(MergeEventsTest, SynchTypeDecidesWhichSidesReachSynchObjects) {
     EXPECT_EQ(Names(m.ExportFiles()), NameList{ProjectFolder() + "Receipt.cs"});
     EXPECT_EQ(Names(m.ImportObjects()), NameList{"Refund"});
     EXPECT_EQ(Names(m.ImportFiles()), NameList{ProjectFolder() + "Refund.cs"});
+    // Each name array holds variants, each a string.
+    for (const Variant* names : {&m.ExportObjects(), &m.ExportFiles(), &m.ImportObjects(), &m.ImportFiles()}) {
+      ASSERT_TRUE(names->IsArray());
+      EXPECT_EQ(names->ToArray().elementType, VarType::Variant);
+      EXPECT_EQ(names->ToArray().At(1).Type(), VarType::String);
+    }
     EXPECT_EQ(m.IgnoreLocked().Type(), VarType::String);
     EXPECT_EQ(m.IgnoreLocked().ToString(), "False");
     EXPECT_EQ(m.Language().ToString(), "C#");
@@ -239,7 +245,7 @@ TEST_F(MergeEventsTest, LastMergeTypeIsPreselected) {
     std::string stored;
     int32_t selected;
   };
-  const Row rows[] = {{"", 0}, {"3", 3}, {"2.5", 2}, {"1.5", 2}, {"junk", 0}};
+  const Row rows[] = {{"", 0}, {"3", 3}, {"2.5", 2}, {"1.5", 2}, {"junk", 0}, {"abc", 0}, {"-0.4", 0}};
   SetUpShop();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.stored);
@@ -258,19 +264,34 @@ TEST_F(MergeEventsTest, LastMergeTypeIsPreselected) {
 }
 
 TEST_F(MergeEventsTest, StoredTypeOutOfRangeIsReportedAndGoTakesNone) {
+  struct Row {
+    std::string stored;
+    int32_t synchType;  // held until the handler runs again
+  };
+  const Row rows[] = {{"7", 7}, {"4", 4}, {"-1", -1}, {"-0.6", -1}, {"-5", -5}};
   SetUpShop();
-  SaveOption(os.Get(), "LastMergeType", "7");
-  shell.AnswerNext(ui::mb::kIdOk, "Loading Merge Screen");
-  shell.OnDialog<frmMergeProject>([](frmMergeProject& d, ScriptedShell&) {
-    EXPECT_EQ(d.cmbSynch.ListIndex(), 0);
-    EXPECT_EQ(d.SynchType, 7);
-    d.cmdRun.Click();
-  });
-  Merge m = RunMerge();
-  ASSERT_EQ(shell.Messages().size(), 1u);
-  EXPECT_EQ(shell.Messages()[0].flags, ui::mb::kCritical);
-  EXPECT_EQ(m.SynchType().ToLong(), 0);
-  EXPECT_EQ(GetOption(os.Get(), "LastMergeType", ""), "0");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.stored);
+    shell.ClearMessages();
+    SaveOption(os.Get(), "LastMergeType", row.stored);
+    shell.AnswerNext(ui::mb::kIdOk, "Loading Merge Screen");
+    int32_t selected = -2, synchType = 0;
+    std::string shown;
+    shell.OnDialog<frmMergeProject>([&](frmMergeProject& d, ScriptedShell&) {
+      selected = d.cmbSynch.ListIndex();
+      shown = d.cmbSynch.Text();
+      synchType = d.SynchType;
+      d.cmdRun.Click();
+    });
+    Merge m = RunMerge();
+    ASSERT_EQ(shell.Messages().size(), 1u);
+    EXPECT_EQ(shell.Messages()[0].flags, ui::mb::kCritical);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(shown, "None");
+    EXPECT_EQ(synchType, row.synchType);
+    EXPECT_EQ(m.SynchType().ToLong(), 0);
+    EXPECT_EQ(GetOption(os.Get(), "LastMergeType", ""), "0");
+  }
 }
 
 TEST_F(MergeEventsTest, ModelThatCannotBeLoadedEndsTheMergeWithNothingWritten) {

@@ -54,6 +54,14 @@ void frmMergeProgress::OnLoad() {
 void frmMergeProgress::OnUnload() { ReleaseBar(); }
 
 void frmMergeProgress::Tick() {
+  // Deliberate guard: a tick that arrives while an earlier one is still
+  // inside a long call does nothing; the earlier tick runs every step.
+  if (ticking_) return;
+  ticking_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{ticking_};
   try {
     Analyse();
   } catch (const Error& e) {

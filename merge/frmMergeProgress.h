@@ -62,6 +62,10 @@ class frmMergeProgress : public ui::Dialog {
   bool modelLoaded_ = false;   // step 1 done
   bool codeStarted_ = false;   // step 2 begun
   bool compareStarted_ = false;  // step 3 begun
+  // A tick is running. Calls into the host and Visual Studio cross
+  // processes and pump messages, so the timer can fire again inside
+  // them; such a tick must not run the next step on half-loaded data.
+  bool ticking_ = false;
 };
 
 }  // namespace halyard

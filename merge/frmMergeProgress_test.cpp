@@ -2,6 +2,9 @@
 // and the host package as the add-in's model reader.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "compare/CTessaryModel.h"
 #include "merge/frmMergeProgress.h"
 #include "merge/testing/MergeFixture.h"
@@ -50,6 +53,56 @@ TEST_F(MergeProgressTest, AnalysisFillsBothCollectionsAndEndsAtTwoOfTwo) {
   EXPECT_EQ(progress.ModelChanges->front()->ElementPath, "@Shop#Order");
   EXPECT_EQ(progress.ModelChanges->front()->ChangeKind, CChange::SourceOnly);
   EXPECT_EQ(reader->ProgressBar, nullptr);
+}
+
+// Forwards every call to the project; the first call after Arm runs a
+// hook first, as a message pumped during a cross-process call would.
+class PumpingProject : public automation::Object {
+ public:
+  explicit PumpingProject(automation::ObjectPtr inner) : inner_(std::move(inner)) {}
+  void Arm(std::function<void()> hook) { hook_ = std::move(hook); }
+  automation::Variant Invoke(std::string_view name, automation::InvokeKind kind, automation::Args& args) override {
+    if (auto hook = std::exchange(hook_, nullptr)) hook();
+    return inner_->Invoke(name, kind, args);
+  }
+  bool HasMember(std::string_view name) const override { return inner_->HasMember(name); }
+
+ private:
+  automation::ObjectPtr inner_;
+  std::function<void()> hook_;
+};
+
+TEST_F(MergeProgressTest, TickArrivingWhileTheCodeLoadsDoesNothing) {
+  auto project = std::make_shared<PumpingProject>(
+      studio.Dte()->GetObjectRef("Solution")->GetObjectRef("Projects")->GetObjectRef("Item", {Variant(1)}));
+  reader->SetProject(project);
+  frmMergeProgress progress(addin->State());
+  progress.Model = addin->State().CurrentModel;
+  progress.SetProject(reader);
+
+  bool nestedRan = false, closedByNested = true, comparedByNested = true;
+  std::string captionAfterNested;
+  project->Arm([&] {
+    nestedRan = true;
+    ASSERT_TRUE(progress.tmr1.Enabled());
+    progress.tmr1.onTimer();
+    closedByNested = progress.IsClosed();
+    comparedByNested = progress.ProjectChanges.has_value() || progress.ModelChanges.has_value();
+    captionAfterNested = progress.lblProgress.Caption();
+  });
+  shell.ShowModal(progress, nullptr);
+
+  ASSERT_TRUE(nestedRan);
+  EXPECT_FALSE(closedByNested);
+  EXPECT_FALSE(comparedByNested);
+  EXPECT_EQ(captionAfterNested, "Analyzing Visual Studio Project");
+  // The first tick finished the load and compared the whole code.
+  EXPECT_TRUE(progress.Succeeded);
+  EXPECT_EQ(progress.pbAnalysing.Value(), 2);
+  ASSERT_TRUE(progress.ModelChanges);
+  ASSERT_FALSE(progress.ModelChanges->empty());
+  EXPECT_EQ(progress.ModelChanges->front()->ElementPath, "@Shop#Order");
+  EXPECT_TRUE(shell.Messages().empty());
 }
 
 TEST_F(MergeProgressTest, MissingModelIsToldThenTheComparisonFails) {

@@ -27,6 +27,9 @@ constexpr int32_t kAverageCharWidth = 90;
 
 int32_t TextWidth(const std::string& text) { return static_cast<int32_t>(text.size()) * kAverageCharWidth; }
 
+// What the drop-down raises for a position it does not hold.
+constexpr int32_t kInvalidPropertyValue = 380;
+
 // The numeric value of a stored setting, as the platform's Val reads it:
 // the leading number, 0 when there is none.
 double NumericValue(const std::string& text) {
@@ -108,7 +111,10 @@ void frmMergeProject::OnLoad() {
     FillSynchTypes();
     SynchType = Variant(NumericValue(GetOption(vs_.os, kLastMergeTypeKey, "0"))).ToLong();
     // A stored number outside the list cannot be selected; that is reported
-    // and "None" stays shown.
+    // and "None" stays shown. -1 would clear the selection silently, so the
+    // range is checked here rather than left to the drop-down.
+    if (SynchType < SynchNone || SynchType > SynchBoth)
+      throw Error(kInvalidPropertyValue, "Invalid property value");
     cmbSynch.SetListIndex(SynchType);
   } catch (const Error& e) {
     ReportError(GetShell(), e, "Loading Merge Screen", 0);

@@ -31,9 +31,9 @@ namespace halyard {
 // The most entries a name array may hold.
 inline constexpr size_t kMaxNameArrayEntries = 32767;
 
-// BuildNameArray makes a name array (Empty, or strings indexed from 1);
-// more than kMaxNameArrayEntries names raise automation Error 6
-// (overflow).
+// BuildNameArray makes a name array (Empty, or variants holding strings,
+// indexed from 1); more than kMaxNameArrayEntries names raise automation
+// Error 6 (overflow).
 automation::Variant BuildNameArray(const std::vector<std::string>& names);
 
 class frmMergeProject : public ui::Dialog {
@@ -53,7 +53,7 @@ class frmMergeProject : public ui::Dialog {
   int32_t SynchType = SynchNone;
   bool IgnoreLocked = false;
   bool MergeAccepted = false;
-  // Name arrays (Empty or strings indexed from 1).
+  // Name arrays (Empty or variants holding strings, indexed from 1).
   automation::Variant SynchObjects;   // type paths to synchronise
   automation::Variant ExportObjects;  // type paths of the classes to export
   automation::Variant ExportFiles;    // the file of each ExportObjects entry

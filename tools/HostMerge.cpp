@@ -334,11 +334,13 @@ void ImportTypes(HostSession& session, HostPackage& package, const std::vector<s
   Variant files = importFiles;
   session.Addin().Vantor_PreReverse(repo, guid, files);
   if (!vs.CurrentProject) throw std::runtime_error("the project is not reachable for the import");
-  vs.CurrentProject->LoadCurrent();
+  std::shared_ptr<CVSModel> reader = vs.CurrentProject;
+  reader->LoadCurrent();
+  std::shared_ptr<pugi::xml_document> codeDoc = reader->Document();
   std::set<std::string> wanted(names.begin(), names.end());
   std::vector<std::string> fileList = automation::NamesOf(importFiles);
   pugi::xml_node root = MaterialisedContents(package, contents);
-  for (pugi::xml_node node : TypeNodes(vs.CurrentProject->RootNode())) {
+  for (pugi::xml_node node : TypeNodes(reader->RootNode())) {
     std::string name = node.attribute("Name").value();
     std::string file = node.child("GenFile").text().get();
     if (!wanted.count(name)) continue;
@@ -362,8 +364,12 @@ void SynchroniseTypes(HostSession& session, HostPackage& package, const std::vec
   if (paths.empty() || synchType == 0) return;
   TessaryVS& vs = session.Addin().State();
   if (!vs.CurrentProject) throw std::runtime_error("the project is not reachable for synchronising");
-  vs.CurrentProject->LoadCurrent();
-  pugi::xml_node codeRoot = vs.CurrentProject->RootNode();
+  // Held here: the add-in's generation hook rebinds CurrentProject, which
+  // would free the document this walk reads.
+  std::shared_ptr<CVSModel> reader = vs.CurrentProject;
+  reader->LoadCurrent();
+  std::shared_ptr<pugi::xml_document> codeDoc = reader->Document();
+  pugi::xml_node codeRoot = reader->RootNode();
   pugi::xml_node modelRoot = MaterialisedContents(package, contents);
   bool generationAllowed = false, generationAsked = false;
   for (const auto& path : paths) {
@@ -402,7 +408,7 @@ void SynchroniseTypes(HostSession& session, HostPackage& package, const std::vec
         work.notes.push_back(shown + ": only enumerations are rewritten in code; left as it is");
         continue;
       }
-      automation::ObjectPtr element = vs.CurrentProject->CodeIDToElement(path, code.child("GenFile").text().get());
+      automation::ObjectPtr element = reader->CodeIDToElement(path, code.child("GenFile").text().get());
       std::string file = code.child("GenFile").text().get();
       if (!element || file.empty()) {
         work.notes.push_back(shown + ": its declaration was not found in the code; left as it is");

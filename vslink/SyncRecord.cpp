@@ -172,7 +172,9 @@ automation::Variant GetConnectedPackages(TessaryVS& vs) {
       size_t at = name.find(".xml");
       if (at != std::string::npos) guids.push_back(name.substr(0, at));
     }
-    return automation::MakeNameArray(guids);
+    // A string array from 1, unlike the merge's name arrays of variants.
+    if (guids.empty()) return {};
+    return automation::StringArray(guids, 1);
   } catch (const Error& e) {
     ReportError(vs.shell, e, "GetConnectedPackages", 0);
     return {};

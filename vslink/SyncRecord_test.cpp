@@ -108,6 +108,7 @@ TEST_F(SyncRecordTest, ConnectedPackagesComeFromTheFolderListing) {
   Variant packages = GetConnectedPackages(vs);
   ASSERT_TRUE(packages.IsArray());
   EXPECT_EQ(packages.ToArray().lowerBound, 1);
+  EXPECT_EQ(packages.ToArray().elementType, automation::VarType::String);
   std::vector<std::string> names = automation::NamesOf(packages);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"{A}", kPackageA}));
   EXPECT_EQ(names.size(), 2u);

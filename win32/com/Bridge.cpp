@@ -370,6 +370,48 @@ bool DispatchObject::HasMember(std::string_view name) const {
   return Lookup(name, id);
 }
 
+uint32_t DispatchObject::Advise(const ObjectPtr& sink) {
+  if (!sink) throw Error::Standard(automation::errors::kObjectNotSet);
+  const Error noEvents(automation::errors::kNoSuchMember, "Object does not raise events");
+  ComPtr<IConnectionPointContainer> container;
+  if (FAILED(disp_->QueryInterface(IID_IConnectionPointContainer, container.put_void()))) throw noEvents;
+  ComPtr<IEnumConnectionPoints> points;
+  if (FAILED(container->EnumConnectionPoints(points.put())) || !points) throw noEvents;
+  ComPtr<IConnectionPoint> point;
+  ULONG fetched = 0;
+  if (points->Next(1, point.put(), &fetched) != S_OK || !point) throw noEvents;
+  IID events = IID_IDispatch;
+  if (FAILED(point->GetConnectionInterface(&events))) events = IID_IDispatch;
+
+  // The event interface's description, when the source's type library has
+  // it: sources call their sinks by DISPID without asking for names.
+  ComPtr<ITypeInfo> info;
+  if (!IsEqualIID(events, IID_IDispatch)) {
+    ComPtr<ITypeInfo> sourceInfo;
+    ComPtr<ITypeLib> library;
+    UINT index = 0;
+    if (SUCCEEDED(disp_->GetTypeInfo(0, LOCALE_USER_DEFAULT, sourceInfo.put())) && sourceInfo &&
+        SUCCEEDED(sourceInfo->GetContainingTypeLib(library.put(), &index)) && library)
+      library->GetTypeInfoOfGuid(events, info.put());
+  }
+
+  ComPtr<IDispatch> wrapped = ObjectDispatch::CreateSink(sink, events, info);
+  DWORD cookie = 0;
+  HRESULT hr = point->Advise(wrapped.get(), &cookie);
+  if (hr == CONNECT_E_CANNOTCONNECT || hr == CONNECT_E_NOCONNECTION) throw noEvents;
+  if (FAILED(hr)) throw ErrorFromHresult(hr, "Advise");
+  connections_[cookie] = point;
+  return cookie;
+}
+
+void DispatchObject::Unadvise(uint32_t cookie) {
+  auto it = connections_.find(cookie);
+  if (it == connections_.end()) return;
+  ComPtr<IConnectionPoint> point = std::move(it->second);
+  connections_.erase(it);
+  point->Unadvise(cookie);
+}
+
 Variant DispatchObject::Invoke(std::string_view name, InvokeKind kind, Args& args) {
   DISPID id = DISPID_UNKNOWN;
   if (!Lookup(name, id)) throw ErrorFromHresult(DISP_E_UNKNOWNNAME, name);
@@ -430,6 +472,142 @@ Variant DispatchObject::Invoke(std::string_view name, InvokeKind kind, Args& arg
   return FromVariant(*result.get());
 }
 
+// ---------------------------------------------------------------- connection points
+
+namespace {
+
+// The one connection point of an ObjectDispatch: a sink advised here is
+// subscribed to the object's events and called by name.
+class ObjectConnectionPoint final : public IConnectionPoint {
+ public:
+  ObjectConnectionPoint(IConnectionPointContainer* owner, ObjectPtr object)
+      : owner_(owner), object_(std::move(object)) {
+    ModuleAddRef();
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IConnectionPoint)) {
+      *ppv = static_cast<IConnectionPoint*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG n = InterlockedDecrement(&refs_);
+    if (n == 0) delete this;
+    return n;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
+    if (!iid) return E_POINTER;
+    *iid = IID_IDispatch;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** container) override {
+    if (!container) return E_POINTER;
+    *container = ComPtr<IConnectionPointContainer>(owner_.get()).detach();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+    if (!sink || !cookie) return E_POINTER;
+    *cookie = 0;
+    ComPtr<IDispatch> disp;
+    if (FAILED(sink->QueryInterface(IID_IDispatch, disp.put_void()))) return CONNECT_E_CANNOTCONNECT;
+    try {
+      *cookie = object_->Advise(ObjectFromDispatch(disp.get()));
+      return S_OK;
+    } catch (const Error& e) {
+      if (e.Number() == automation::errors::kNoSuchMember) return CONNECT_E_CANNOTCONNECT;
+      return SetCallerError(e, IID_IConnectionPoint);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
+    try {
+      object_->Unadvise(cookie);
+      return S_OK;
+    } catch (const Error& e) {
+      return SetCallerError(e, IID_IConnectionPoint);
+    }
+  }
+  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** connections) override {
+    if (connections) *connections = nullptr;
+    return E_NOTIMPL;
+  }
+
+ private:
+  ~ObjectConnectionPoint() { ModuleRelease(); }
+
+  LONG refs_ = 1;
+  ComPtr<IConnectionPointContainer> owner_;
+  ObjectPtr object_;
+};
+
+// Lists one connection point.
+class SinglePointEnum final : public IEnumConnectionPoints {
+ public:
+  explicit SinglePointEnum(ComPtr<IConnectionPoint> point, ULONG at = 0) : point_(std::move(point)), at_(at) {
+    ModuleAddRef();
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumConnectionPoints)) {
+      *ppv = static_cast<IEnumConnectionPoints*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG n = InterlockedDecrement(&refs_);
+    if (n == 0) delete this;
+    return n;
+  }
+
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** points, ULONG* fetched) override {
+    if (!points || (count > 1 && !fetched)) return E_POINTER;
+    ULONG n = 0;
+    if (count > 0 && at_ == 0) {
+      points[0] = ComPtr<IConnectionPoint>(point_).detach();
+      at_ = n = 1;
+    }
+    if (fetched) *fetched = n;
+    return n == count ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+    if (count == 0) return S_OK;
+    bool enough = at_ == 0 && count == 1;
+    at_ = 1;
+    return enough ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    at_ = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints** copy) override {
+    if (!copy) return E_POINTER;
+    *copy = new (std::nothrow) SinglePointEnum(point_, at_);
+    return *copy ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  ~SinglePointEnum() { ModuleRelease(); }
+
+  LONG refs_ = 1;
+  ComPtr<IConnectionPoint> point_;
+  ULONG at_;
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------- ObjectDispatch
 
 ObjectDispatch::ObjectDispatch(ObjectPtr object) : object_(std::move(object)) {
@@ -447,6 +625,49 @@ ComPtr<IDispatch> ObjectDispatch::Create(ObjectPtr object) {
   return ComPtr<IDispatch>::Adopt(new ObjectDispatch(std::move(object)));
 }
 
+ComPtr<IDispatch> ObjectDispatch::CreateSink(ObjectPtr object, REFIID events, ComPtr<ITypeInfo> info) {
+  auto* sink = new ObjectDispatch(std::move(object));
+  sink->events_ = events;
+  sink->eventInfo_ = std::move(info);
+  return ComPtr<IDispatch>::Adopt(sink);
+}
+
+bool ObjectDispatch::NameOf(DISPID id, std::string& name) {
+  if (eventInfo_) {
+    UniqueBstr found;
+    UINT count = 0;
+    if (FAILED(eventInfo_->GetNames(id, found.put(), 1, &count)) || count == 0) return false;
+    name = FromBstr(found.get());
+    return true;
+  }
+  if (id == DISPID_VALUE && object_->HasMember("Item")) {
+    name = "Item";
+    return true;
+  }
+  if (id >= 1 && static_cast<size_t>(id) <= names_.size()) {
+    name = names_[static_cast<size_t>(id) - 1];
+    return true;
+  }
+  return false;
+}
+
+HRESULT STDMETHODCALLTYPE ObjectDispatch::EnumConnectionPoints(IEnumConnectionPoints** points) {
+  if (!points) return E_POINTER;
+  *points = nullptr;
+  IConnectionPoint* point = new (std::nothrow) ObjectConnectionPoint(this, object_);
+  if (!point) return E_OUTOFMEMORY;
+  *points = new (std::nothrow) SinglePointEnum(ComPtr<IConnectionPoint>::Adopt(point));
+  return *points ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE ObjectDispatch::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
+  if (!point) return E_POINTER;
+  *point = nullptr;
+  if (!IsEqualIID(riid, IID_IDispatch)) return CONNECT_E_NOCONNECTION;
+  *point = new (std::nothrow) ObjectConnectionPoint(this, object_);
+  return *point ? S_OK : E_OUTOFMEMORY;
+}
+
 ObjectPtr ObjectDispatch::Unwrap(IDispatch* disp) {
   if (!disp || !g_objectDispatchVtbl || VtblOf(disp) != g_objectDispatchVtbl) return nullptr;
   return static_cast<ObjectDispatch*>(disp)->object_;
@@ -456,8 +677,14 @@ long ObjectDispatch::LiveCount() { return InterlockedCompareExchange(&g_objectDi
 
 HRESULT STDMETHODCALLTYPE ObjectDispatch::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
+      (!IsEqualIID(events_, IID_NULL) && IsEqualIID(riid, events_))) {
     *ppv = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualIID(riid, IID_IConnectionPointContainer)) {
+    *ppv = static_cast<IConnectionPointContainer*>(this);
     AddRef();
     return S_OK;
   }
@@ -486,6 +713,7 @@ HRESULT STDMETHODCALLTYPE ObjectDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** in
 
 HRESULT STDMETHODCALLTYPE ObjectDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (!names || !ids || count == 0) return E_INVALIDARG;
+  if (eventInfo_) return DispGetIDsOfNames(eventInfo_.get(), names, count, ids);
   for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   ids[0] = DISPID_UNKNOWN;
   try {
@@ -510,12 +738,10 @@ HRESULT STDMETHODCALLTYPE ObjectDispatch::Invoke(DISPID id, REFIID, LCID, WORD f
   if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
   if (params->cNamedArgs && !params->rgdispidNamedArgs) return E_INVALIDARG;
   std::string name;
-  if (id == DISPID_VALUE && object_->HasMember("Item")) {
-    name = "Item";
-  } else if (id >= 1 && static_cast<size_t>(id) <= names_.size()) {
-    name = names_[static_cast<size_t>(id) - 1];
-  } else {
-    return DISP_E_MEMBERNOTFOUND;
+  try {
+    if (!NameOf(id, name)) return DISP_E_MEMBERNOTFOUND;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   InvokeKind kind;
   if (flags & DISPATCH_PROPERTYPUTREF) kind = InvokeKind::PropertyPutRef;
@@ -550,6 +776,8 @@ HRESULT STDMETHODCALLTYPE ObjectDispatch::Invoke(DISPID id, REFIID, LCID, WORD f
         return DISP_E_TYPEMISMATCH;
       }
     }
+    // A sink need not handle every event of its interface.
+    if (!IsEqualIID(events_, IID_NULL) && !object_->HasMember(name)) return S_OK;
     Variant value = object_->Invoke(name, kind, args);
     for (UINT i = count; i > named; --i) {
       VARIANT& arg = params->rgvarg[i - 1];

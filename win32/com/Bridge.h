@@ -7,10 +7,19 @@
 // GetIDsOfNames by numbering the names it is asked for. A round trip gives
 // back the original object on either side.
 //
+// Events cross through connection points: Advise on a DispatchObject
+// advises the source's first connection point with the sink as an
+// ObjectDispatch that answers the event interface's DISPIDs by name; an
+// ObjectDispatch is a connection point container whose one point advises
+// the object behind it.
+//
 //   automation::ObjectPtr repo = ObjectFromDispatch(*Repository);
 //   UniqueVariant out;
 //   ToVariant(addin.VantorLink_Version(repo), out.get());
 #pragma once
+
+#include <ocidl.h>
+#include <olectl.h>
 
 #include <map>
 #include <string>
@@ -53,6 +62,10 @@ class DispatchObject final : public automation::Object {
   automation::Variant Invoke(std::string_view name, automation::InvokeKind kind,
                              automation::Args& args) override;
   bool HasMember(std::string_view name) const override;
+  // Raises Error 438 when the object has no connection point.
+  uint32_t Advise(const automation::ObjectPtr& sink) override;
+  // A source that has gone away is not told.
+  void Unadvise(uint32_t cookie) override;
 
   IDispatch* Dispatch() const { return disp_.get(); }
 
@@ -62,12 +75,17 @@ class DispatchObject final : public automation::Object {
 
   ComPtr<IDispatch> disp_;
   mutable std::map<std::string, DISPID, automation::NoCaseLess> ids_;
+  std::map<uint32_t, ComPtr<IConnectionPoint>> connections_;
 };
 
 // ObjectDispatch: an automation::Object as an IDispatch.
-class ObjectDispatch final : public IDispatch {
+class ObjectDispatch final : public IDispatch, public IConnectionPointContainer {
  public:
   static ComPtr<IDispatch> Create(automation::ObjectPtr object);
+  // An event sink: also answers QueryInterface for `events`, and when
+  // `info` describes that interface, its DISPIDs stand for its members'
+  // names. Events the object does not handle are ignored.
+  static ComPtr<IDispatch> CreateSink(automation::ObjectPtr object, REFIID events, ComPtr<ITypeInfo> info);
   // The object behind `disp` when `disp` is an ObjectDispatch of this
   // module, else null.
   static automation::ObjectPtr Unwrap(IDispatch* disp);
@@ -83,13 +101,19 @@ class ObjectDispatch final : public IDispatch {
                                           DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
+  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override;
+  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
 
  private:
   explicit ObjectDispatch(automation::ObjectPtr object);
   ~ObjectDispatch();
+  // The member a DISPID stands for; false when none.
+  bool NameOf(DISPID id, std::string& name);
 
   LONG refs_ = 1;
   automation::ObjectPtr object_;
+  IID events_ = IID_NULL;
+  ComPtr<ITypeInfo> eventInfo_;
   // DISPIDs are handed out from 1 in the order names are first asked for.
   std::vector<std::string> names_;
   std::map<std::string, DISPID, automation::NoCaseLess> ids_;

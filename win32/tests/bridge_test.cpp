@@ -3,7 +3,16 @@
 
 #include <cmath>
 
+#include <filesystem>
+#include <fstream>
+
+#include "addin/HelperFuncs.h"
+#include "addin/TessaryVS.h"
 #include "automation/NameArray.h"
+#include "merge/frmMergeProject.h"
+#include "platform/native/NativePlatform.h"
+#include "ui/scripted/ScriptedShell.h"
+#include "vslink/SyncRecord.h"
 #include "win32/com/Bridge.h"
 #include "win32/com/Errors.h"
 #include "win32/com/WideText.h"
@@ -92,15 +101,15 @@ TEST_F(VariantBridge, StringsAreUtf16InsideBstr) {
 }
 
 TEST_F(VariantBridge, ArraysKeepLowerBoundAndElementType) {
-  UniqueVariant names;
-  ToVariant(automation::MakeNameArray({"A", "B"}), names.get());
-  ASSERT_EQ(V_VT(names.get()), VT_ARRAY | VT_BSTR);
+  UniqueVariant strings;
+  ToVariant(automation::StringArray({"A", "B"}, 1), strings.get());
+  ASSERT_EQ(V_VT(strings.get()), VT_ARRAY | VT_BSTR);
   LONG lower = -1, upper = -1;
-  SafeArrayGetLBound(V_ARRAY(names.get()), 1, &lower);
-  SafeArrayGetUBound(V_ARRAY(names.get()), 1, &upper);
+  SafeArrayGetLBound(V_ARRAY(strings.get()), 1, &lower);
+  SafeArrayGetUBound(V_ARRAY(strings.get()), 1, &upper);
   EXPECT_EQ(lower, 1);
   EXPECT_EQ(upper, 2);
-  Variant back = FromVariant(*names.get());
+  Variant back = FromVariant(*strings.get());
   ASSERT_TRUE(back.IsArray());
   EXPECT_EQ(back.ToArray().lowerBound, 1);
   EXPECT_EQ(back.ToArray().elementType, VarType::String);
@@ -183,7 +192,7 @@ TEST_F(VariantBridge, WritesBackIntoTypedReferences) {
   V_VT(&refVariant) = VT_BYREF | VT_VARIANT;
   V_VARIANTREF(&refVariant) = slot.get();
   WriteBack(automation::MakeNameArray({"X"}), &refVariant);
-  EXPECT_EQ(V_VT(slot.get()), VT_ARRAY | VT_BSTR);
+  EXPECT_EQ(V_VT(slot.get()), VT_ARRAY | VT_VARIANT);
 
   LONG n = 1;
   VARIANT refLong;
@@ -196,6 +205,55 @@ TEST_F(VariantBridge, WritesBackIntoTypedReferences) {
     EXPECT_EQ(e.Number(), automation::errors::kTypeMismatch);
   }
   EXPECT_EQ(n, 1);
+}
+
+// The element types the host reads: the merge's name arrays are arrays of
+// variants, each a BSTR; the connected packages are an array of BSTRs.
+TEST_F(VariantBridge, AddinResultsCrossWithTheHostsArrayTypes) {
+  struct Row {
+    const char* name;
+    Variant value;
+    VARTYPE vt;
+  };
+  const std::string root = (std::filesystem::path(::testing::TempDir()) / "bridge_arrays").string();
+  std::filesystem::remove_all(root);
+  platform::native::NativePlatform native(platform::native::NativeOptions::ForTests(root));
+  ui::scripted::ScriptedShell shell;
+  halyard::TessaryVS state(native.Get(), shell);
+  const std::string folder = halyard::GetDataFolder(native.Get(), shell);
+  for (const char* guid : {"{0A1B2C3D-0000-4000-8000-000000000001}", "{0A1B2C3D-0000-4000-8000-000000000002}"})
+    std::ofstream(folder + guid + ".xml") << "<CorvaneSync/>";
+
+  const Row rows[] = {
+      {"name array", halyard::BuildNameArray({"@Shop#Order", "@Shop#Invoice"}), VT_ARRAY | VT_VARIANT},
+      {"connected packages", halyard::GetConnectedPackages(state), VT_ARRAY | VT_BSTR},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    UniqueVariant v;
+    ToVariant(row.value, v.get());
+    ASSERT_EQ(V_VT(v.get()), row.vt);
+    SAFEARRAY* array = V_ARRAY(v.get());
+    EXPECT_EQ(SafeArrayGetDim(array), 1u);
+    LONG lower = -1, upper = -1;
+    SafeArrayGetLBound(array, 1, &lower);
+    SafeArrayGetUBound(array, 1, &upper);
+    EXPECT_EQ(lower, 1);
+    EXPECT_EQ(upper, 2);
+    for (LONG i = lower; i <= upper; ++i) {
+      if (row.vt == (VT_ARRAY | VT_VARIANT)) {
+        UniqueVariant element;
+        ASSERT_EQ(SafeArrayGetElement(array, &i, element.get()), S_OK);
+        EXPECT_EQ(V_VT(element.get()), VT_BSTR);
+      } else {
+        BSTR element = nullptr;
+        ASSERT_EQ(SafeArrayGetElement(array, &i, &element), S_OK);
+        EXPECT_GT(SysStringLen(element), 0u);
+        SysFreeString(element);
+      }
+    }
+  }
+  EXPECT_TRUE(shell.Messages().empty());
 }
 
 using ObjectBridge = Apartment;

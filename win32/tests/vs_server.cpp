@@ -8,7 +8,8 @@
 // Table as "!VisualStudio.DTE.<version>:<process id>", so that Quillet's
 // Utility finds it from another process and every call to it crosses the
 // process boundary. It sets the ready event once registered and runs until
-// the stop event is set or the parent process ends.
+// the stop event is set or the parent process ends. Sinks advised through
+// connection points get the instance's events.
 #include <windows.h>
 #include <objbase.h>
 
@@ -165,6 +166,9 @@ int wmain(int argc, wchar_t** argv) {
           TranslateMessage(&msg);
           DispatchMessageW(&msg);
         }
+        // Events raised during a call (a build's end) reach their sinks
+        // once the call has returned, as from Visual Studio's message loop.
+        vs.DeliverPendingEvents();
       }
       for (HANDLE h : waits) CloseHandle(h);
       table.Revoke(cookie);

@@ -1,0 +1,355 @@
+// The path the add-in takes in the field: the host creates Halyard by
+// ProgID, Halyard creates Quillet's Utility by class id, the Utility finds a
+// Visual Studio instance in another process through the Running Object
+// Table, and every call into the solution crosses the process boundary.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "automation/Object.h"
+#include "standins/host/HostRepository.h"
+#include "standins/visualstudio/Constants.h"
+#include "win32/com/Bridge.h"
+#include "win32/com/WideText.h"
+#include "win32/tests/ComTestSupport.h"
+
+namespace win32 {
+namespace {
+
+namespace fs = std::filesystem;
+using automation::ObjectPtr;
+using automation::Variant;
+using standins::host::HostRepository;
+using namespace win32::testing;
+
+constexpr const wchar_t* kAddinProgId = L"Halyard.TessaryVSAddin";
+constexpr const wchar_t* kUtilityProgId = L"CorvaneCompareLib.Utility";
+constexpr const wchar_t* kPackageGuid = L"{5C1E2D3F-4A5B-4C6D-8E7F-00112233AA01}";
+// The ProjectGuid in examples/Shop2005/Shop/Shop.csproj.
+constexpr const char* kShopProjectGuid = "{6A1F3C2E-8B4D-4E5A-9C77-1D2E3F405A61}";
+// vsViewKindCode.
+constexpr const char* kCodeView = "{7651A701-06E5-11D1-8EBD-00A0C90F26EA}";
+
+HRESULT CanUnload(const wchar_t* module) {
+  HMODULE m = GetModuleHandleW(module);
+  if (!m) return S_OK;
+  auto fn = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(m, "DllCanUnloadNow"));
+  return fn ? fn() : E_FAIL;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+fs::path KnownFolder(int csidl) {
+  wchar_t buffer[MAX_PATH] = {};
+  if (SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) return {};
+  return buffer;
+}
+
+std::string Texts(const std::vector<MessageBoxWatcher::Box>& boxes) {
+  std::string all;
+  for (const auto& box : boxes) all += "[" + box.title + "] " + box.text + "\n";
+  return all;
+}
+
+// Records the build events it is called with.
+class BuildSink : public automation::Object {
+ public:
+  Variant Invoke(std::string_view name, automation::InvokeKind, automation::Args& args) override {
+    if (!automation::EqualsNoCase(name, "OnBuildDone")) throw automation::Error::Standard(438);
+    automation::RequireArgs(args, 2);
+    done.push_back({args[0].ToLong(), args[1].ToLong()});
+    return {};
+  }
+  bool HasMember(std::string_view name) const override { return automation::EqualsNoCase(name, "OnBuildDone"); }
+  std::vector<std::pair<int32_t, int32_t>> done;
+};
+
+class PackageLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    repository_ = HostRepository::Create();
+    repository_->SetLibraryVersion(785);
+    repository_->SetConnectionsEnabled(true);
+    repository_->AddRootPackage("Shop", FromWide(kPackageGuid));
+    repo_ = DispatchFromObject(repository_);
+
+    // A copy of the example, so that what the test adds to the project
+    // never reaches examples/.
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    work_ = fs::path(temp) / (L"halyard-link-" + std::to_wstring(GetCurrentProcessId()));
+    std::error_code ec;
+    fs::remove_all(work_, ec);
+    fs::create_directories(work_);
+    fs::copy(fs::path(WindowsPath(std::string(HALYARD_EXAMPLES_DIR) + "/Shop2005")), work_ / L"Shop2005",
+             fs::copy_options::recursive);
+    solution_ = work_ / L"Shop2005" / L"Shop.sln";
+    ASSERT_TRUE(fs::exists(solution_));
+
+    fs::path data = KnownFolder(CSIDL_APPDATA);
+    ASSERT_FALSE(data.empty());
+    record_ = data / L"Corvane Systems" / L"Ravelin" / (std::wstring(kPackageGuid) + L".xml");
+  }
+
+  void TearDown() override {
+    addin_.reset();
+    server_.reset();
+    repo_.reset();
+    repository_.reset();
+    std::error_code ec;
+    fs::remove(record_, ec);
+    fs::remove_all(work_, ec);
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  }
+
+  // The connection record, as linking the package through the connections
+  // dialog writes it.
+  void WriteRecord() {
+    fs::create_directories(record_.parent_path());
+    std::ofstream out(record_, std::ios::binary);
+    out << "<CorvaneSync><CodeModel/><SolutionPath>" << FromWide(solution_.wstring())
+        << "</SolutionPath><ProjectName>Shop</ProjectName><VSProjectGuid>" << kShopProjectGuid
+        << "</VSProjectGuid><Options><Language>C#</Language></Options></CorvaneSync>";
+    ASSERT_TRUE(out.good());
+  }
+
+  // The server's root object, found from this process as the add-in finds
+  // it.
+  ObjectPtr ServerDte(IDispatch* utility) {
+    auto r = CallByName(utility, L"GetActiveObjects", {Str(L"VisualStudio.DTE")});
+    EXPECT_EQ(r.hr, S_OK) << r.description;
+    Variant all = FromVariant(*r.value.get());
+    if (!all.IsArray()) return nullptr;
+    for (const Variant& v : all.ToArray().items) {
+      ObjectPtr dte = v.ToObject();
+      if (automation::EqualsNoCase(dte->GetObjectRef("Solution")->Get("FullName").ToString(),
+                                   FromWide(solution_.wstring())))
+        return dte;
+    }
+    return nullptr;
+  }
+
+  // The Shop project of the server's solution, and its item for `path`.
+  ObjectPtr ShopProject(const ObjectPtr& dte) {
+    ObjectPtr shop;
+    automation::ForEachItem(dte->GetObjectRef("Solution")->GetObjectRef("Projects"), [&](const Variant& v) {
+      ObjectPtr project = automation::ObjectOf(v);
+      if (project->Get("Name").ToString() == "Shop") shop = project;
+    });
+    return shop;
+  }
+  ObjectPtr ItemOf(const ObjectPtr& project, const std::wstring& path) {
+    ObjectPtr found;
+    automation::ForEachItem(project->GetObjectRef("ProjectItems"), [&](const Variant& v) {
+      ObjectPtr item = automation::ObjectOf(v);
+      if (automation::EqualsNoCase(item->Get("FileNames", {Variant(int16_t{1})}).ToString(), FromWide(path)))
+        found = item;
+    });
+    return found;
+  }
+
+  // Starts the server on the copy, writes the record and connects an
+  // add-in made by ProgID.
+  void StartLinked() {
+    server_ = std::make_unique<VsServer>(BuildFolder() + "\\vs_server.exe", "8.0", L"\"" + solution_.wstring() + L"\"");
+    ASSERT_TRUE(server_->Ready());
+    WriteRecord();
+    HRESULT hr = S_OK;
+    addin_ = Create(kAddinProgId, &hr);
+    ASSERT_TRUE(addin_) << std::hex << hr;
+    auto connect = CallByName(addin_.get(), L"Tessary_Connect", {Disp(repo_.get())});
+    ASSERT_EQ(connect.hr, S_OK) << connect.description;
+    EXPECT_STREQ(V_BSTR(connect.value.get()), L"Vantor");
+  }
+
+  // A Boolean member's answer; false for anything else.
+  bool CallBool(const wchar_t* member, std::vector<VARIANT> args) {
+    auto r = CallByName(addin_.get(), member, std::move(args));
+    EXPECT_EQ(r.hr, S_OK) << FromWide(member) << ": " << r.description;
+    EXPECT_EQ(V_VT(r.value.get()), VT_BOOL) << FromWide(member);
+    return V_VT(r.value.get()) == VT_BOOL && V_BOOL(r.value.get()) == VARIANT_TRUE;
+  }
+
+  // Disconnects, lets go of everything, and checks both modules may unload.
+  void DisconnectAndRelease() {
+    ASSERT_EQ(CallByName(addin_.get(), L"Tessary_Disconnect", {}).hr, S_OK);
+    addin_.reset();
+    repo_.reset();
+    EXPECT_EQ(ObjectDispatch::LiveCount(), 0) << "the add-in kept a reference to the repository";
+    EXPECT_EQ(CanUnload(L"Halyard.dll"), S_OK);
+    EXPECT_EQ(CanUnload(L"Quillet.ocx"), S_OK);
+  }
+
+  VARIANT Repo() { return Disp(repo_.get()); }
+
+  MessageBoxWatcher boxes_;
+  std::unique_ptr<VsServer> server_;
+  ComPtr<IDispatch> addin_;
+  std::shared_ptr<HostRepository> repository_;
+  ComPtr<IDispatch> repo_;
+  fs::path work_, solution_, record_;
+};
+
+TEST_F(PackageLink, GeneratedClassReachesTheProjectInAnotherProcess) {
+  StartLinked();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string guid = FromWide(kPackageGuid);
+  auto g = [] { return Str(kPackageGuid); };
+  {
+    ComPtr<IDispatch> utility = Create(kUtilityProgId);
+    ASSERT_TRUE(utility);
+    ObjectPtr dte = ServerDte(utility.get());
+    ASSERT_TRUE(dte) << "the server is not in the Running Object Table";
+    // Only an instance the user works in is linked to.
+    EXPECT_TRUE(dte->Get("UserControl").ToBool());
+  }
+
+  auto packages = CallByName(addin_.get(), L"Vantor_GetConnectedPackages", {Repo()});
+  ASSERT_EQ(packages.hr, S_OK) << packages.description;
+  Variant listed = FromVariant(*packages.value.get());
+  ASSERT_TRUE(listed.IsArray());
+  std::vector<std::string> guids;
+  for (const Variant& v : listed.ToArray().items) guids.push_back(v.ToString());
+  EXPECT_NE(std::find(guids.begin(), guids.end(), guid), guids.end()) << ::testing::PrintToString(guids);
+
+  auto language = CallByName(addin_.get(), L"Vantor_GetProperty", {Repo(), g(), Str(L"Language")});
+  ASSERT_EQ(language.hr, S_OK) << language.description;
+  ASSERT_EQ(V_VT(language.value.get()), VT_BSTR);
+  EXPECT_STREQ(V_BSTR(language.value.get()), L"C#");
+
+  // The new file's path, and the project's language written back into the
+  // caller's variable.
+  BSTR lang = SysAllocString(L"");
+  auto created = CallByName(addin_.get(), L"Vantor_NewClass", {Repo(), g(), Str(L"@Shop#Brand"), RefStr(&lang)});
+  ASSERT_EQ(created.hr, S_OK) << created.description;
+  ASSERT_EQ(V_VT(created.value.get()), VT_BSTR);
+  const std::wstring path = V_BSTR(created.value.get()) ? V_BSTR(created.value.get()) : L"";
+  EXPECT_STREQ(lang, L"C#");
+  SysFreeString(lang);
+  const fs::path expected = work_ / L"Shop2005" / L"Shop" / L"Brand.cs";
+  ASSERT_EQ(FromWide(path), FromWide(expected.wstring()));
+  EXPECT_FALSE(fs::exists(expected)) << "a new class gets a path, not a file";
+  EXPECT_EQ(Texts(boxes_.Take()), "");
+
+  const wchar_t* contents = L"namespace Shop { public class Brand {} }";
+  EXPECT_TRUE(CallBool(L"Vantor_PostGenerate", {Repo(), g(), Str(path.c_str()), Str(contents)}));
+  ASSERT_TRUE(fs::exists(expected));
+  EXPECT_EQ(ReadAll(expected), FromWide(contents));
+  EXPECT_EQ(Texts(boxes_.Take()), "");
+  {
+    ComPtr<IDispatch> utility = Create(kUtilityProgId);
+    ASSERT_TRUE(utility);
+    ObjectPtr dte = ServerDte(utility.get());
+    ASSERT_TRUE(dte);
+    ObjectPtr shop = ShopProject(dte);
+    ASSERT_TRUE(shop);
+    EXPECT_TRUE(ItemOf(shop, path)) << "the generated file was not added to the project";
+  }
+
+  // Nothing is unsaved in the instance: generation goes ahead unasked.
+  EXPECT_TRUE(CallBool(L"Vantor_PreGenerate", {Repo(), g()}));
+  EXPECT_EQ(Texts(boxes_.Take()), "");
+
+  DisconnectAndRelease();
+}
+
+TEST_F(PackageLink, OpenEditorsAreSavedBeforeAndRefreshedAfterGeneration) {
+  StartLinked();
+  ASSERT_FALSE(HasFatalFailure());
+  auto g = [] { return Str(kPackageGuid); };
+  const fs::path file = work_ / L"Shop2005" / L"Shop" / L"Order.cs";
+  const std::wstring path = file.wstring();
+
+  // The user has Order.cs open in the other process, with an edit not yet
+  // saved.
+  ComPtr<IDispatch> utility = Create(kUtilityProgId);
+  ASSERT_TRUE(utility);
+  ObjectPtr dte = ServerDte(utility.get());
+  ASSERT_TRUE(dte);
+  ObjectPtr shop = ShopProject(dte);
+  ASSERT_TRUE(shop);
+  ObjectPtr item = ItemOf(shop, path);
+  ASSERT_TRUE(item);
+  ObjectPtr document = item->GetObjectRef("Open", {Variant(kCodeView)})->GetObjectRef("Document");
+  ObjectPtr text = document->GetObjectRef("Object", {Variant("TextDocument")});
+  text->GetObjectRef("CreateEditPoint", {text->Get("StartPoint")})
+      ->Call("ReplaceText", {text->Get("EndPoint"), Variant("class Edited {}\r\n"), Variant(1)});
+  ASSERT_FALSE(document->Get("Saved").ToBool());
+
+  // Generation asks first (the watcher answers OK), then saves it.
+  EXPECT_TRUE(CallBool(L"Vantor_PreGenerate", {Repo(), g()}));
+  auto asked = boxes_.Take();
+  ASSERT_EQ(asked.size(), 1u) << Texts(asked);
+  EXPECT_NE(asked[0].text.find("There are unsaved changes in Visual Studio."), std::string::npos) << asked[0].text;
+  EXPECT_TRUE(document->Get("Saved").ToBool());
+  EXPECT_NE(ReadAll(file).find("class Edited {}"), std::string::npos);
+
+  // The generated text replaces the editor's and is saved; the file was
+  // there already, so only the editor's refresh writes it.
+  const wchar_t* contents = L"namespace Shop { public class Order { int id; } }";
+  EXPECT_TRUE(CallBool(L"Vantor_PostGenerate", {Repo(), g(), Str(path.c_str()), Str(contents)}));
+  EXPECT_EQ(Texts(boxes_.Take()), "");
+  EXPECT_TRUE(document->Get("Saved").ToBool());
+  EXPECT_NE(ReadAll(file).find(FromWide(contents)), std::string::npos) << ReadAll(file);
+
+  document.reset();
+  text.reset();
+  item.reset();
+  shop.reset();
+  dte.reset();
+  utility.reset();
+  DisconnectAndRelease();
+}
+
+TEST_F(PackageLink, BuildEventsReachASinkInThisProcess) {
+  VsServer server(BuildFolder() + "\\vs_server.exe", "8.0", L"\"" + solution_.wstring() + L"\"");
+  ASSERT_TRUE(server.Ready());
+  ComPtr<IDispatch> utility = Create(kUtilityProgId);
+  ASSERT_TRUE(utility);
+  ObjectPtr dte = ServerDte(utility.get());
+  ASSERT_TRUE(dte);
+  ObjectPtr events = dte->GetObjectRef("Events")->GetObjectRef("BuildEvents");
+  auto sink = std::make_shared<BuildSink>();
+  const long before = ObjectDispatch::LiveCount();  // the repository's
+  const uint32_t cookie = events->Advise(sink);
+  ObjectPtr build = dte->GetObjectRef("Solution")->GetObjectRef("SolutionBuild");
+
+  // The event comes once the build call has returned; a later call to the
+  // instance is answered only after it was delivered.
+  build->Call("Build", {Variant(true)});
+  dte->Get("Version");
+  using Done = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(sink->done, (Done{{standins::vs::build::kScopeSolution, standins::vs::build::kActionBuild}}));
+
+  events->Unadvise(cookie);
+  build->Call("Build", {Variant(true)});
+  dte->Get("Version");
+  EXPECT_EQ(sink->done.size(), 1u) << "an event reached a sink after Unadvise";
+  EXPECT_EQ(ObjectDispatch::LiveCount(), before) << "the instance kept the sink after Unadvise";
+
+  // An object without events says so, as in-process ones do.
+  try {
+    dte->GetObjectRef("Solution")->Advise(sink);
+    ADD_FAILURE() << "a solution took an event sink";
+  } catch (const automation::Error& e) {
+    EXPECT_EQ(e.Number(), 438);
+  }
+  events.reset();
+  build.reset();
+  dte.reset();
+  EXPECT_EQ(ObjectDispatch::LiveCount(), before) << "a refused sink was kept";
+}
+
+}  // namespace
+}  // namespace win32
