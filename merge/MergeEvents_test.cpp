@@ -263,6 +263,37 @@ TEST_F(MergeEventsTest, LastMergeTypeIsPreselected) {
   }
 }
 
+TEST_F(MergeEventsTest, ListsWearTheDialogsColourUntilTheAnalysisHasFilledThem) {
+  SetUpShop();
+  struct Seen {
+    int32_t exportColor = 0, importColor = 0;
+    bool enabled = true;
+  } during, after;
+  int32_t dialogColor = 0;
+  shell.OnDialog<frmMergeProgress>([&](frmMergeProgress& progress, ScriptedShell& s) {
+    const auto& open = s.OpenDialogs();
+    ASSERT_GE(open.size(), 2u);
+    auto* merge = dynamic_cast<frmMergeProject*>(open[open.size() - 2]);
+    ASSERT_NE(merge, nullptr);
+    dialogColor = merge->BackColor();
+    during = {merge->lstExport.BackColor(), merge->lstImport.BackColor(),
+              merge->lstExport.Enabled() || merge->lstImport.Enabled()};
+    EXPECT_TRUE(s.RunUntil([&] { return progress.IsClosed(); }));
+  });
+  shell.OnDialog<frmMergeProject>([&](frmMergeProject& d, ScriptedShell&) {
+    after = {d.lstExport.BackColor(), d.lstImport.BackColor(), d.lstExport.Enabled() && d.lstImport.Enabled()};
+    d.cmdCancel.Click();
+  });
+  RunMerge();
+  EXPECT_EQ(dialogColor, ui::color::kButtonFace);
+  EXPECT_EQ(during.exportColor, dialogColor);
+  EXPECT_EQ(during.importColor, dialogColor);
+  EXPECT_FALSE(during.enabled);
+  EXPECT_EQ(after.exportColor, ui::color::kWindowBackground);
+  EXPECT_EQ(after.importColor, ui::color::kWindowBackground);
+  EXPECT_TRUE(after.enabled);
+}
+
 TEST_F(MergeEventsTest, StoredTypeOutOfRangeIsReportedAndGoTakesNone) {
   struct Row {
     std::string stored;

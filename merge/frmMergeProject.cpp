@@ -97,10 +97,13 @@ void frmMergeProject::OnLoad() {
     cmdCancel.SetCaption(GetResString(StringIDs::CancelButton));
     cmdHelp.SetCaption(GetResString(StringIDs::MenuHelp));
 
+    listBackColor_ = lstExport.BackColor();
     for (ui::ListView* list : {&lstExport, &lstImport}) {
       list->columns.clear();
       list->AddColumn(GetResString(StringIDs::ClassColumn), list->Width());
-      // The lists stay inert until the analysis has filled them.
+      // The lists stay inert, and look it, until the analysis has filled
+      // them.
+      list->SetBackColor(BackColor());
       list->SetEnabled(false);
       list->Clear();
       list->AddRow(GetResString(StringIDs::PreparingMerge));
@@ -150,6 +153,7 @@ void frmMergeProject::RunAnalysis() {
   importChanges_ = progress.ModelChanges;
   for (ui::ListView* list : {&lstExport, &lstImport}) {
     list->Clear();
+    list->SetBackColor(listBackColor_);
     list->SetEnabled(true);
   }
   FillList(ExportList);

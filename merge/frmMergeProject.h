@@ -113,6 +113,9 @@ class frmMergeProject : public ui::Dialog {
   std::optional<ChangeList> exportChanges_;
   std::optional<ChangeList> importChanges_;
   bool analysisDone_ = false;
+  // lstExport's background as designed, given back to both lists once the
+  // analysis has filled them.
+  int32_t listBackColor_ = ui::color::kWindowBackground;
 };
 
 }  // namespace halyard

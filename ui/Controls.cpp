@@ -34,6 +34,12 @@ void Control::SetVisible(bool visible) {
   Changed();
 }
 
+void Control::SetBackColor(int32_t oleColor) {
+  if (backColor_ == oleColor) return;
+  backColor_ = oleColor;
+  Changed();
+}
+
 void Control::SetFocus() {
   if (owner_) owner_->SetFocusTo(this);
 }

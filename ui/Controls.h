@@ -29,6 +29,12 @@ struct Font {
   int charset = 0;
 };
 
+// OLE colours: a system colour is 0x80000000 plus its index.
+namespace color {
+inline constexpr int32_t kWindowBackground = static_cast<int32_t>(0x80000005u);
+inline constexpr int32_t kButtonFace = static_cast<int32_t>(0x8000000Fu);
+}  // namespace color
+
 enum class ControlKind { Label, Button, CheckBox, ComboBox, ListBox, ListView, ProgressBar, Frame, Timer, Image, TextBox };
 
 class Control {
@@ -51,6 +57,9 @@ class Control {
   // Width in twips, as the dialogs lay out their columns.
   int32_t Width() const { return width_; }
   void SetWidth(int32_t twips) { width_ = twips; }
+  // Background as an OLE colour; the window colour unless set.
+  int32_t BackColor() const { return backColor_; }
+  void SetBackColor(int32_t oleColor);
 
   // Whether the control carries a font (timers and images do not).
   virtual bool HasFont() const { return true; }
@@ -74,6 +83,7 @@ class Control {
   bool enabled_ = true;
   bool visible_ = true;
   int32_t width_ = 0;
+  int32_t backColor_ = color::kWindowBackground;
   Font font_;
 };
 

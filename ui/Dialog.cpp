@@ -10,6 +10,12 @@ void Dialog::SetCaption(std::string caption) {
   NotifyChanged();
 }
 
+void Dialog::SetBackColor(int32_t oleColor) {
+  if (backColor_ == oleColor) return;
+  backColor_ = oleColor;
+  NotifyChanged();
+}
+
 Control* Dialog::FindControl(const std::string& name) const {
   for (Control* c : controls_)
     if (c->Name() == name) return c;

@@ -40,6 +40,10 @@ class Dialog {
   // Width in twips of the dialog's client area, for column layouts.
   int32_t Width() const { return width_; }
   void SetWidth(int32_t twips) { width_ = twips; }
+  // Background as an OLE colour; the button face, as the platform's forms
+  // have, unless set.
+  int32_t BackColor() const { return backColor_; }
+  void SetBackColor(int32_t oleColor);
 
   const std::vector<Control*>& Controls() const { return controls_; }
   Control* FindControl(const std::string& name) const;
@@ -80,6 +84,7 @@ class Dialog {
   std::string caption_;
   Font font_;
   int32_t width_ = 7200;
+  int32_t backColor_ = color::kButtonFace;
   std::vector<Control*> controls_;
   Control* focused_ = nullptr;
   bool loaded_ = false;

@@ -217,6 +217,11 @@ TEST_F(PackageLink, GeneratedClassReachesTheProjectInAnotherProcess) {
 
   auto packages = CallByName(addin_.get(), L"Vantor_GetConnectedPackages", {Repo()});
   ASSERT_EQ(packages.hr, S_OK) << packages.description;
+  // A string array from 1, as the host reads it.
+  ASSERT_EQ(V_VT(packages.value.get()), VT_ARRAY | VT_BSTR);
+  LONG lower = -1;
+  SafeArrayGetLBound(V_ARRAY(packages.value.get()), 1, &lower);
+  EXPECT_EQ(lower, 1);
   Variant listed = FromVariant(*packages.value.get());
   ASSERT_TRUE(listed.IsArray());
   std::vector<std::string> guids;
