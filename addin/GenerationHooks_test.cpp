@@ -58,7 +58,9 @@ TEST_F(GenerationHooksTest, PreGenerateCountsOnlyTheUsersInstancesAndSavesInAll)
     EXPECT_EQ(events::Vantor_PreGenerate(state, repository, kPackage), row.result);
 
     ASSERT_EQ(shell.Messages().size(), row.answer ? 1u : 0u);
-    if (row.answer) EXPECT_EQ(shell.Messages()[0].flags, 49);
+    if (row.answer) {
+      EXPECT_EQ(shell.Messages()[0].flags, 49);
+    }
     EXPECT_EQ(SaveAllsOf(visible), row.savesAll ? 1 : 0);
     EXPECT_EQ(SaveAllsOf(hidden), row.savesAll ? 1 : 0);
     if (row.savesAll) {

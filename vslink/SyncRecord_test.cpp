@@ -85,7 +85,9 @@ TEST_F(SyncRecordTest, LoadsRecordsOfEveryForm) {
     EXPECT_EQ(SetLastSyncDoc(vs), row.loads);
     EXPECT_EQ(vs.CurrentProjectGuid, row.projectGuid);
     ASSERT_NE(vs.CurrentSyncDoc, nullptr);
-    if (row.loads) EXPECT_EQ(GetSolutionPath(vs.CurrentSyncDoc), "C:\\S.sln");
+    if (row.loads) {
+      EXPECT_EQ(GetSolutionPath(vs.CurrentSyncDoc), "C:\\S.sln");
+    }
   }
 }
 
