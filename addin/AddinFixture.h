@@ -10,6 +10,7 @@
 
 #include "addin/TessaryVSAddin.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "standins/host/HostRepository.h"
 #include "standins/workitems/WorkItemControl.h"
 #include "treelist/Utility.h"
@@ -17,21 +18,13 @@
 
 namespace halyard::testing {
 
-inline std::string FreshTestRoot() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  auto root = std::filesystem::path(::testing::TempDir()) / "addin" / info->test_suite_name() / info->name();
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  return root.string();
-}
-
 class AddinFixture : public ::testing::Test {
  protected:
   using ObjectPtr = automation::ObjectPtr;
   using Variant = automation::Variant;
   using Args = automation::Args;
 
-  AddinFixture() : os(platform::native::NativeOptions::ForTests(FreshTestRoot())) {
+  AddinFixture() : os(platform::native::NativeOptions::ForTests(temp.Path())) {
     os.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os.runningObjects));
     os.factory.Register(standins::workitems::kProgId, recorder.Creator());
     repo->SetObjectFactory([this](const std::string& progId) { return os.factory.Create(progId); });
@@ -73,6 +66,7 @@ class AddinFixture : public ::testing::Test {
   }
 
   standins::workitems::WorkItemRecorder recorder;
+  platform::testing::TempFolder temp{"halyard-addin"};  // before os, which lives in it
   platform::native::NativePlatform os;
   ui::scripted::ScriptedShell shell;
   std::shared_ptr<standins::host::HostRepository> repo = standins::host::HostRepository::Create();

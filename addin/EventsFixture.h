@@ -13,6 +13,7 @@
 #include "addin/TessaryVS.h"
 #include "compare/CTessaryModel.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "standins/host/HostRepository.h"
 #include "standins/visualstudio/Documents.h"
 #include "standins/visualstudio/VisualStudio.h"
@@ -24,14 +25,6 @@ namespace halyard::testing {
 
 namespace vs = standins::vs;
 
-inline std::string FreshEventsRoot() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  auto root = std::filesystem::path(::testing::TempDir()) / "events" / info->test_suite_name() / info->name();
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  return root.string();
-}
-
 class EventsFixture : public ::testing::Test {
  protected:
   using ObjectPtr = automation::ObjectPtr;
@@ -40,7 +33,7 @@ class EventsFixture : public ::testing::Test {
   static constexpr const char* kPackage = "{00000000-0000-0000-0000-0000000000AA}";
   static constexpr const char* kProjectGuid = "{11111111-2222-3333-4444-555555555555}";
 
-  EventsFixture() : root(FreshEventsRoot()), os(platform::native::NativeOptions::ForTests(root)), state(os.Get(), shell) {
+  EventsFixture() : root(temp.Path()), os(platform::native::NativeOptions::ForTests(root)), state(os.Get(), shell) {
     os.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os.runningObjects));
     auto model = repo->AddRootPackage("Model");
     domain = model->AddPackage("Domain", kPackage)->Linked(true);
@@ -83,6 +76,7 @@ class EventsFixture : public ::testing::Test {
 
   std::string ReadFile(const std::string& path) { return os.files.ReadFile(path); }
 
+  platform::testing::TempFolder temp{"halyard-events"};
   std::string root;
   platform::native::NativePlatform os;
   ui::scripted::ScriptedShell shell;

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "ui/scripted/ScriptedShell.h"
 
 namespace halyard {
@@ -304,15 +304,11 @@ TEST(ApplyStandardFontTest, ALocalisedEntryGoesToTheDialogAndEveryControlWithAFo
 class DataFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = (fs::temp_directory_path() / ("halyard-services-" + std::to_string(std::random_device{}()))).string();
     os_ = std::make_unique<platform::native::NativePlatform>(platform::native::NativeOptions::ForTests(root_));
     appData_ = os_->shellFolders.AppData();
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  std::string root_, appData_;
+  platform::testing::TempFolder temp_{"halyard-services"};
+  std::string root_ = temp_.Path(), appData_;
   std::unique_ptr<platform::native::NativePlatform> os_;
   ScriptedShell shell_;  // any message box the test does not expect fails it
 };

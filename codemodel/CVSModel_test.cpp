@@ -10,6 +10,7 @@
 #include "automation/Text.h"
 #include "codemodel/HelperFuncs.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "standins/visualstudio/VisualStudio.h"
 #include "ui/Controls.h"
 #include "ui/scripted/ScriptedShell.h"
@@ -46,22 +47,12 @@ const LanguageCase kNone{"", vs::kind::kCSharpProject, "{00000000-1111-2222-3333
 class CodeModelTest : public ::testing::Test {
  protected:
   CodeModelTest()
-      : root_(MakeRoot()),
+      : root_(temp_.Path()),
         os(platform::native::NativeOptions::ForTests(root_)),
         vs(os.Get(), shell),
         studio(vs::VisualStudio::Start(os, "8.0", vs::StartOptions::UserStarted())) {}
   ~CodeModelTest() override {
     studio.Close();
-    std::filesystem::remove_all(root_);
-  }
-
-  static std::string MakeRoot() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("codemodel_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
   }
 
   // A project named "App" in folder <root>/App.
@@ -86,6 +77,7 @@ class CodeModelTest : public ::testing::Test {
     return automation::ReplaceAll(Xml(model.RootNode()), Folder(), "P");
   }
 
+  platform::testing::TempFolder temp_{"halyard-codemodel"};  // removed after everything in it has gone
   std::string root_;
   platform::native::NativePlatform os;
   ui::scripted::ScriptedShell shell;

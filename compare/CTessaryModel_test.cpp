@@ -9,6 +9,7 @@
 #include "addin/StringIDs.h"
 #include "automation/Error.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "standins/host/HostRepository.h"
 #include "ui/scripted/ScriptedShell.h"
 
@@ -22,7 +23,7 @@ constexpr const char* kGuid = "{11111111-2222-3333-4444-555555555555}";
 class CTessaryModelTest : public ::testing::Test {
  protected:
   CTessaryModelTest()
-      : os_(platform::native::NativeOptions::ForTests(::testing::TempDir() + "compare_model")),
+      : os_(platform::native::NativeOptions::ForTests(temp_.Path())),
         vs_(os_.Get(), shell_) {}
 
   void SetUp() override {
@@ -37,6 +38,7 @@ class CTessaryModelTest : public ::testing::Test {
 
   CTessaryModel& Model() { return *vs_.CurrentModel; }
 
+  platform::testing::TempFolder temp_{"halyard-compare"};
   platform::native::NativePlatform os_;
   ui::scripted::ScriptedShell shell_;
   TessaryVS vs_;

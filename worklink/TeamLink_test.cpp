@@ -7,6 +7,7 @@
 #include "addin/resources/Resources.h"
 #include "automation/NameArray.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "standins/host/HostRepository.h"
 #include "standins/workitems/WorkItemControl.h"
 #include "ui/scripted/ScriptedShell.h"
@@ -21,17 +22,9 @@ using standins::host::HostRepository;
 using standins::workitems::WorkItemControl;
 using standins::workitems::WorkItemRecorder;
 
-std::string TestRoot(const std::string& name) {
-  auto root = std::filesystem::path(::testing::TempDir()) / ("teamlink_" + name);
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  return root.string();
-}
-
 class TeamLinkTest : public ::testing::Test {
  protected:
-  TeamLinkTest() : os(platform::native::NativeOptions::ForTests(TestRoot(
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+  TeamLinkTest() : os(platform::native::NativeOptions::ForTests(temp.Path())) {
     os.factory.Register(standins::workitems::kProgId, recorder.Creator());
     repo->SetObjectFactory([this](const std::string& progId) { return os.factory.Create(progId); });
     auto model = repo->AddRootPackage("Model");
@@ -49,6 +42,7 @@ class TeamLinkTest : public ::testing::Test {
   bool Click(const std::string& entry) { return link.OnTeamMenuClick(repo, "TreeView", TeamLink::kSubmenu, entry); }
 
   WorkItemRecorder recorder;
+  platform::testing::TempFolder temp{"halyard-teamlink"};
   platform::native::NativePlatform os;
   ui::scripted::ScriptedShell shell;
   std::shared_ptr<HostRepository> repo = HostRepository::Create();

@@ -41,17 +41,11 @@ struct Merge {
 class MergeFixture : public AddinFixture {
  protected:
   MergeFixture() : studio(vsi::VisualStudio::Start(os, "8.0", vsi::StartOptions::UserStarted())) {
-    root = FreshRoot();
+    root = temp.Path();
     solutionPath = root + "/Shop.sln";
     shop = &studio.AddSolution(solutionPath).AddProject("Shop", vsi::kind::kCSharpProject, kShopProjectGuid,
                                                           root + "/Shop");
     EXPECT_EQ(Connect(793), "Vantor");
-  }
-
-  static std::string FreshRoot() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return (std::filesystem::path(::testing::TempDir()) / "addin" / info->test_suite_name() / info->name())
-        .string();
   }
 
   // The project folder as the reader reports it.

@@ -1,11 +1,11 @@
 #include "automation/testing/ErrorOf.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -25,21 +25,10 @@ using automation::testing::ErrorOf;
 // A fresh folder per test, removed afterwards.
 class TempFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = (fs::temp_directory_path() /
-             ("halyard-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-              std::to_string(std::random_device{}())))
-                .string();
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
   std::string Path(const std::string& name) const { return JoinPath(root_, name); }
 
-  std::string root_;
+  platform::testing::TempFolder temp_{"halyard-platform"};
+  std::string root_ = temp_.Path();
 };
 
 using NativeFileSystemTest = TempFolderTest;

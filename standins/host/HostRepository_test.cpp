@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "automation/Collection.h"
+#include "platform/testing/TempFolder.h"
 
 namespace standins::host {
 namespace {
@@ -122,9 +123,8 @@ TEST_F(HostRepositoryTest, SavedFileLoadsBackTheSameRepository) {
   repo->SetContext(domain);
   repo->SetLibraryVersion(785);
   repo->SetConnectionsEnabled(false);
-  auto folder = std::filesystem::path(::testing::TempDir()) / "host_repo_roundtrip";
-  std::filesystem::create_directories(folder);
-  std::string path = (folder / "model.xml").string();
+  platform::testing::TempFolder folder("halyard-host");
+  std::string path = folder / "model.xml";
   repo->Save(path);
   repo->Save(path);  // replaces the file
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "automation/Error.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "standins/visualstudio/Documents.h"
 #include "standins/visualstudio/VisualStudio.h"
 
@@ -19,20 +19,13 @@ namespace {
 
 class DocumentsTest : public testing::Test {
  protected:
-  DocumentsTest() : root_(Folder()), os_(platform::native::NativeOptions::ForTests(root_)) {
+  DocumentsTest() : root_(temp_.Path()), os_(platform::native::NativeOptions::ForTests(root_)) {
     vs_ = vs::VisualStudio::Start(os_, "8.0", vs::StartOptions::UserStarted());
     project_ = &vs_.AddSolution(root_ + "/S.sln").AddProject("P", vs::kind::kCSharpProject, "{1}", root_ + "/P");
     std::filesystem::create_directories(root_ + "/P");
     Write("A.cs", "\xEF\xBB\xBF" "class A\r\n{\r\n#region Body\r\n  void F() {}\r\n#endregion\r\n}\r\n");
     item_ = &project_->AddFile("A.cs");
     form_ = &project_->AddFile("Form1.cs").SetDesigner().SetText("class Form1 {}\n");
-  }
-  static std::string Folder() {
-    auto dir = (std::filesystem::path(testing::TempDir()) / ("halyard_" + std::to_string(::getpid()))) /
-               ("vsdocs_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
   }
   void Write(const std::string& rel, const std::string& bytes) {
     std::ofstream(root_ + "/P/" + rel, std::ios::binary) << bytes;
@@ -43,6 +36,7 @@ class DocumentsTest : public testing::Test {
   }
   ObjectPtr Item(vs::ProjectItem* item) { return std::static_pointer_cast<automation::Object>(item->shared_from_this()); }
 
+  platform::testing::TempFolder temp_{"halyard-vsdocs"};
   std::string root_;
   platform::native::NativePlatform os_;
   vs::VisualStudio vs_;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -11,6 +10,7 @@
 #include "automation/Error.h"
 #include "codemodel/CVSModel.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "standins/host/HostRepository.h"
 #include "standins/visualstudio/Documents.h"
 #include "standins/visualstudio/Loader.h"
@@ -38,15 +38,8 @@ std::string Utf16(const std::string& ascii) {
 
 class LoaderTest : public testing::Test {
  protected:
-  LoaderTest() : root_(Folder()), os_(platform::native::NativeOptions::ForTests(root_)) {
+  LoaderTest() : root_(temp_.Path()), os_(platform::native::NativeOptions::ForTests(root_)) {
     vs_ = vs::VisualStudio::Start(os_, "8.0", vs::StartOptions::UserStarted());
-  }
-  static std::string Folder() {
-    auto dir = (std::filesystem::path(testing::TempDir()) / ("halyard_" + std::to_string(::getpid()))) /
-               ("vsload_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
   }
   void Write(const std::string& rel, const std::string& bytes) {
     auto path = std::filesystem::path(root_) / rel;
@@ -84,6 +77,7 @@ class LoaderTest : public testing::Test {
   }
   static ObjectPtr Obj(const std::shared_ptr<automation::Object>& o) { return o; }
 
+  platform::testing::TempFolder temp_{"halyard-vsload"};
   std::string root_;
   platform::native::NativePlatform os_;
   vs::VisualStudio vs_;
@@ -417,7 +411,7 @@ TEST_F(LoaderTest, AddingAndEditingFilesUpdatesDisk) {
 class ExamplesTest : public testing::Test {
  protected:
   ExamplesTest()
-      : os_(platform::native::NativeOptions::ForTests((std::filesystem::path(testing::TempDir()) / ("halyard_" + std::to_string(::getpid()))) / "vsexamples")),
+      : os_(platform::native::NativeOptions::ForTests(temp_.Path())),
         state_(os_.Get(), shell_) {}
   std::string Example(const std::string& rel) {
     return (std::filesystem::path(HALYARD_EXAMPLES_DIR) / rel).lexically_normal().string();
@@ -434,6 +428,7 @@ class ExamplesTest : public testing::Test {
   }
   static ObjectPtr Obj(const std::shared_ptr<automation::Object>& o) { return o; }
 
+  platform::testing::TempFolder temp_{"halyard-vsexamples"};
   platform::native::NativePlatform os_;
   ui::scripted::ScriptedShell shell_;
   halyard::TessaryVS state_;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "automation/Error.h"
 #include "automation/Object.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "standins/visualstudio/Documents.h"
 #include "standins/visualstudio/VisualStudio.h"
 
@@ -18,17 +18,10 @@ namespace errors = automation::errors;
 
 namespace {
 
-std::string FreshFolder(const std::string& name) {
-  auto dir = (std::filesystem::path(testing::TempDir()) / ("halyard_" + std::to_string(::getpid()))) / ("vsstandin_" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
 class ObjectModelTest : public testing::Test {
  protected:
   ObjectModelTest()
-      : root_(FreshFolder(testing::UnitTest::GetInstance()->current_test_info()->name())),
+      : root_(temp_.Path()),
         os_(platform::native::NativeOptions::ForTests(root_)) {}
 
   vs::VisualStudio StartShop() {
@@ -43,6 +36,7 @@ class ObjectModelTest : public testing::Test {
     return vs;
   }
 
+  platform::testing::TempFolder temp_{"halyard-vsstandin"};
   std::string root_;
   platform::native::NativePlatform os_;
 };

@@ -17,6 +17,7 @@
 #include "automation/Object.h"
 #include "automation/Text.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "ui/scripted/ScriptedShell.h"
 
 namespace halyard::testing {
@@ -49,24 +50,11 @@ class TableUtility : public automation::Dispatchable<TableUtility> {
 class VsLinkFixture : public ::testing::Test {
  protected:
   VsLinkFixture()
-      : root_(MakeRoot()),
+      : root_(temp_.Path()),
         native(platform::native::NativeOptions::ForTests(root_)),
         vs(native.Get(), shell) {
     native.factory.Register(kUtilityClsid,
                             [this] { return std::make_shared<TableUtility>(native.runningObjects); });
-  }
-  ~VsLinkFixture() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-
-  static std::string MakeRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vslink-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    if (!made) throw std::runtime_error("mkdtemp failed");
-    return made;
   }
 
   // The data folder, with its trailing separator.
@@ -90,6 +78,7 @@ class VsLinkFixture : public ::testing::Test {
   }
   std::string Root() const { return root_; }
 
+  platform::testing::TempFolder temp_{"halyard-vslink"};  // before root_ and native, which live in it
   std::string root_;
   ui::scripted::ScriptedShell shell;
   platform::native::NativePlatform native;
