@@ -117,6 +117,7 @@ HostElementPtr HostElement::CodeFile(std::string path) {
 }
 
 HostElementPtr HostElement::Guid(std::string value) {
+  if (auto repo = repo_.lock()) repo->NoteGuid(value);
   guid = std::move(value);
   return std::static_pointer_cast<HostElement>(shared_from_this());
 }
@@ -188,6 +189,7 @@ HostPackagePtr HostPackage::Linked(bool value) {
 }
 
 HostPackagePtr HostPackage::Guid(std::string value) {
+  if (auto repo = repo_.lock()) repo->NoteGuid(value);
   guid = std::move(value);
   return std::static_pointer_cast<HostPackage>(shared_from_this());
 }
@@ -292,10 +294,27 @@ bool HostRepository::CloseTab(const std::string& caption) {
   return false;
 }
 
+std::mt19937_64 HostRepository::SeededRandom() {
+  std::random_device device;
+  std::seed_seq seed{device(), device(), device(), device()};
+  return std::mt19937_64(seed);
+}
+
+void HostRepository::NoteGuid(const std::string& guid) {
+  if (!guid.empty()) usedGuids_.insert(automation::ToUpperAscii(guid));
+}
+
 std::string HostRepository::NewGuid() {
-  char text[40];
-  std::snprintf(text, sizeof text, "{6E0F0000-0000-4000-8000-%012X}", static_cast<unsigned>(++guidCounter_));
-  return text;
+  for (;;) {
+    uint64_t high = guidRandom_(), low = guidRandom_();
+    high = (high & ~uint64_t{0xF000}) | 0x4000;                                      // version 4
+    low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);                    // variant 10xx
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
+                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    if (usedGuids_.insert(text).second) return text;
+  }
 }
 
 HostPackagePtr HostRepository::AddRootPackage(std::string name, std::string guid) {
@@ -322,6 +341,7 @@ HostPackagePtr HostRepository::NewPackage(std::string name, std::string guid, in
   package->repo_ = std::static_pointer_cast<HostRepository>(shared_from_this());
   package->id = TakeId(id, nextPackageId_, "package");
   package->name = std::move(name);
+  NoteGuid(guid);
   package->guid = guid.empty() ? NewGuid() : std::move(guid);
   package->parentId = parentId;
   packagesById_[package->id] = package;
@@ -335,6 +355,7 @@ HostElementPtr HostRepository::NewElement(std::string name, std::string type, st
   element->id = TakeId(id, nextElementId_, "element");
   element->name = std::move(name);
   element->type = type.empty() ? "Class" : std::move(type);
+  NoteGuid(guid);
   element->guid = guid.empty() ? NewGuid() : std::move(guid);
   element->packageId = packageId;
   elementsById_[element->id] = element;
@@ -347,6 +368,7 @@ HostItemPtr HostRepository::NewItem(int32_t itemKind, std::string name, int32_t 
   item->kind = itemKind;
   item->id = TakeId(id, nextItemId_, "item");
   item->name = std::move(name);
+  NoteGuid(guid);
   item->guid = guid.empty() ? NewGuid() : std::move(guid);
   item->packageId = packageId;
   item->parentId = parentId;
@@ -416,9 +438,14 @@ struct IdPlan {
       throw Error(automation::errors::kInvalidProcedureCall, std::string("Duplicate ") + what + " ID " + attr.value());
     max = std::max(max, id);
   }
+  // The file's GUIDs, so that none made up while loading repeats a later one.
+  std::vector<std::string> guids;
+
   void Walk(const pugi::xml_node& node) {
     for (auto child : node.children()) {
       std::string tag = child.name();
+      if (auto guid = child.attribute("GUID"); guid && (tag == "Package" || tag == "Element" || tag == "Item"))
+        guids.emplace_back(guid.value());
       if (tag == "Package") Take(packages, maxPackage, child, "package");
       else if (tag == "Element") Take(elements, maxElement, child, "element");
       else if (tag == "Item") Take(items, maxItem, child, "item");
@@ -510,6 +537,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
   repo->nextPackageId_ = plan.maxPackage + 1;
   repo->nextElementId_ = plan.maxElement + 1;
   repo->nextItemId_ = plan.maxItem + 1;
+  for (const auto& guid : plan.guids) repo->NoteGuid(guid);
   auto readItem = [&](const pugi::xml_node& node, int32_t packageId, int32_t parentId) {
     if (!node.attribute("Kind"))
       throw Error(automation::errors::kInvalidProcedureCall, "Repository file: Item without Kind");

@@ -27,6 +27,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -219,7 +221,12 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   int32_t nextPackageId_ = 1;
   int32_t nextElementId_ = 1;
   int32_t nextItemId_ = 1;
-  int32_t guidCounter_ = 0;
+  // Every GUID the repository holds or was given, upper case: a made-up
+  // GUID is never one of them.
+  std::set<std::string> usedGuids_;
+  static std::mt19937_64 SeededRandom();
+  std::mt19937_64 guidRandom_ = SeededRandom();
+  void NoteGuid(const std::string& guid);
   std::vector<Tab> tabs_;
   std::vector<std::string> activated_;
   std::vector<std::string> searches_;
@@ -227,6 +234,8 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   std::map<std::string, automation::Error, automation::NoCaseLess> failNext_;
 
  public:
+  // A random version-4 GUID in braces, upper case, that no object of the
+  // repository has (repository files made up elsewhere share no GUIDs).
   std::string NewGuid();
   // Lookup of any object (package, element, item) by GUID, for loading.
   automation::ObjectPtr FindAnyByGuid(const std::string& guid) const;

@@ -2,11 +2,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include "automation/Collection.h"
+#include "automation/Text.h"
 #include "platform/testing/TempFolder.h"
 
 namespace standins::host {
@@ -153,6 +158,62 @@ TEST(HostRepositoryFile, ObjectsWithoutIdsAreNumberedPastTheGivenOnes) {
   EXPECT_EQ(repo->Roots()[0]->packages[0]->parentId, 8);
   EXPECT_EQ(repo->FindElement(4)->name, "E");
   EXPECT_EQ(repo->FindElement(3)->name, "F");
+}
+
+// Every GUID of the repository, in file order.
+void CollectGuids(const HostPackage& package, std::vector<std::string>& out) {
+  out.push_back(package.guid);
+  for (const auto& item : package.items) out.push_back(item->guid);
+  for (const auto& element : package.elements) {
+    out.push_back(element->guid);
+    for (const auto& item : element->items) out.push_back(item->guid);
+  }
+  for (const auto& sub : package.packages) CollectGuids(*sub, out);
+}
+std::vector<std::string> AllGuids(const HostRepository& repo) {
+  std::vector<std::string> out;
+  for (const auto& root : repo.Roots()) CollectGuids(*root, out);
+  return out;
+}
+
+TEST(HostRepositoryFile, MadeUpGuidsAreRandomVersion4AndNeverRepeatOnesInTheFile) {
+  // GUIDs a counter from 1 would make up, given explicitly (in another case)
+  // after objects that have none.
+  auto repo = HostRepository::Parse(R"(<Repository>
+      <Package Name="Model">
+        <Element Name="A"/><Element Name="B"><Item Kind="23" Name="x"/></Element>
+        <Package Name="Old" GUID="{6e0f0000-0000-4000-8000-000000000001}">
+          <Element Name="C" GUID="{6E0F0000-0000-4000-8000-000000000002}"/>
+          <Item Kind="8" Name="D" GUID="{6E0F0000-0000-4000-8000-000000000003}"/>
+          <Element Name="E" GUID="{6E0F0000-0000-4000-8000-000000000004}"/>
+          <Element Name="F" GUID="{6E0F0000-0000-4000-8000-000000000005}"/>
+        </Package>
+      </Package>
+    </Repository>)");
+  auto old = repo->Roots()[0]->packages[0];
+  for (int i = 0; i < 4; ++i) {
+    old->AddPackage("P" + std::to_string(i))->AddElement("E")->AddMethod("m");
+    old->AddElement("X" + std::to_string(i));
+  }
+  std::vector<std::string> guids = AllGuids(*repo);
+  std::set<std::string> distinct;
+  for (const auto& guid : guids) distinct.insert(automation::ToUpperAscii(guid));
+  EXPECT_EQ(distinct.size(), guids.size());
+
+  const std::regex version4("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+  for (const auto& guid : {repo->Roots()[0]->guid, repo->Roots()[0]->elements[1]->items[0]->guid,
+                           old->packages[0]->guid, old->elements.back()->guid}) {
+    SCOPED_TRACE(guid);
+    EXPECT_TRUE(std::regex_match(guid, version4));
+  }
+}
+
+TEST(HostRepositoryFile, TwoLoadsOfAFileWithoutGuidsMakeUpDifferentOnes) {
+  const char* text = R"(<Repository><Package Name="Model"><Element Name="A"/></Package></Repository>)";
+  auto first = HostRepository::Parse(text);
+  auto second = HostRepository::Parse(text);
+  EXPECT_NE(first->Roots()[0]->guid, second->Roots()[0]->guid);
+  EXPECT_NE(first->Roots()[0]->elements[0]->guid, second->Roots()[0]->elements[0]->guid);
 }
 
 TEST(HostRepositoryFile, BadFilesAreClearErrors) {
