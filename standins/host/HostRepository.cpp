@@ -307,8 +307,8 @@ void HostRepository::NoteGuid(const std::string& guid) {
 std::string HostRepository::NewGuid() {
   for (;;) {
     uint64_t high = guidRandom_(), low = guidRandom_();
-    high = (high & ~uint64_t{0xF000}) | 0x4000;                                      // version 4
-    low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);                    // variant 10xx
+    high = (high & ~uint64_t{0xF000}) | 0x4000;  // version 4
+    low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);  // variant 10xx
     char text[40];
     std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
                   static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
