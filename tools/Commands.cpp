@@ -9,9 +9,11 @@
 #include <stdexcept>
 
 #include "automation/NameArray.h"
+#include "addin/TessaryVS.h"
 #include "automation/Text.h"
 #include "tools/HostMerge.h"
 #include "tools/HostSession.h"
+#include "vslink/SyncRecord.h"
 
 namespace halyard::host {
 
@@ -40,12 +42,15 @@ const HelpEntry kHelp[] = {
      "classes are written as C# files and added to the project, imported classes are added to the\n"
      "package, synchronised types take the other side's values. The repository is saved."},
     {"generate", "generate --repo FILE --solution SLN --package P [--class NAME,...]",
-     "Writes the code of the package's classes (all, or the named ones) into their files, around the\n"
-     "add-in's generation hooks."},
+     "Writes the code of the package's classes that the project does not have yet (all, or the\n"
+     "named ones) around the add-in's generation hooks: into the class's file when the model names\n"
+     "one, else into the file the add-in proposes. Code the project has is never written over."},
     {"build", "build --repo FILE --solution SLN --package P",
-     "Builds the linked project in the build dialog and lists its errors."},
+     "Builds the linked project in the build dialog and lists its errors. Exit status 0 when the\n"
+     "build found no error, 1 when it found some, 2 when it could not run."},
     {"view", "view --repo FILE --solution SLN --package P --element NAME",
-     "Opens the code of a model element in Visual Studio, at its first line."},
+     "Opens the code of a model element (of the package or its sub-packages) in Visual Studio, at\n"
+     "its first line."},
     {"check", "check --repo FILE --solution SLN --package P [--json]",
      "Compares the package with its project as the merge analysis does. Exit status 0 when they\n"
      "agree, 1 when they differ (the differences are listed), 2 on error."},
@@ -57,36 +62,40 @@ const char* kCommonHelp =
     "  --yes             answer OK or Yes to every message box the scenario does not answer\n"
     "  --interactive     ask at the terminal for what the scenario does not answer\n"
     "                    (the default when standard input is a terminal)\n"
-    "  --data DIR        folder standing for the user's application data (connection records)\n"
-    "  --quiet           print less\n";
+    "  --data DIR        folder standing for the user's application data: connection records and\n"
+    "                    the add-in's settings (default: the XDG data and config homes)\n"
+    "  --quiet           do not draw dialogs; print messages and results only\n";
 
 bool IsTerminal() { return isatty(0) != 0; }
 
-HostOptions OptionsFrom(const CommandLine& line) {
-  HostOptions o;
-  o.dataHome = line.Get("data");
-  o.quiet = line.Has("quiet");
-  o.interactive = line.Has("interactive") || (IsTerminal() && !line.Has("yes") && !line.Has("scenario"));
-  return o;
-}
+// The options each command takes, besides the common ones.
+const std::map<std::string, std::vector<std::string>> kOptions = {
+    {"demo", {"keep", "examples"}},
+    {"packages", {"repo"}},
+    {"link", {"repo", "solution", "package", "project"}},
+    {"merge", {"repo", "solution", "package", "synch", "export", "import", "ignore-locked"}},
+    {"generate", {"repo", "solution", "package", "class"}},
+    {"build", {"repo", "solution", "package"}},
+    {"view", {"repo", "solution", "package", "element", "code-id"}},
+    {"check", {"repo", "solution", "package", "json"}},
+};
+const std::vector<std::string> kCommonOptions = {"scenario", "yes", "interactive", "data", "quiet", "help"};
 
-void Prepare(HostSession& session, const CommandLine& line, bool needSolution) {
-  if (line.Has("scenario")) session.Shell().Load(Scenario::FromFile(line.Get("scenario")));
-  session.Shell().SetAutoAnswer(line.Has("yes"));
-  session.Shell().onIdle = [&session] {
-    for (auto& vs : session.AllInstances())
-      if (!vs.IsClosed()) vs.DeliverPendingEvents();
+void CheckOptions(const CommandLine& line) {
+  auto known = kOptions.find(line.command);
+  if (known == kOptions.end()) return;
+  auto allowed = [&](const std::string& name) {
+    for (const auto& o : known->second)
+      if (o == name) return true;
+    for (const auto& o : kCommonOptions)
+      if (o == name) return true;
+    return false;
   };
-  session.OpenRepository(line.Require("repo"));
-  if (needSolution) session.StartVisualStudio(line.Require("solution"));
-  if (!session.Connect()) throw std::runtime_error("the add-in refused to connect (see the message above)");
-}
-
-standins::host::HostPackagePtr RequirePackage(HostSession& session, const CommandLine& line) {
-  std::string which = line.Require("package");
-  auto package = session.FindPackage(which);
-  if (!package) throw std::runtime_error("no package " + which + " in " + session.RepositoryPath());
-  return package;
+  for (const auto& [name, value] : line.options)
+    if (!allowed(name)) throw std::runtime_error("unknown option --" + name + " (see halyard-host " + line.command + " --help)");
+  for (const auto& name : line.switches)
+    if (!allowed(name)) throw std::runtime_error("unknown option --" + name + " (see halyard-host " + line.command + " --help)");
+  if (!line.positional.empty()) throw std::runtime_error("unexpected argument '" + line.positional.front() + "'");
 }
 
 int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
@@ -94,6 +103,9 @@ int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
   o.interactive = false;
   HostSession session(o, out, in);
   session.OpenRepository(line.Require("repo"));
+  out << "Packages of " << session.RepositoryPath() << " (connection records in "
+      << platform::JoinPath(o.dataHome.empty() ? std::string("the XDG data home") : o.dataHome, "Corvane Systems")
+      << "):\n";
   automation::ObjectPtr repo = session.RepositoryObject();
   std::string kind = session.Addin().Tessary_Connect(repo);
   automation::Variant linked = session.Addin().Vantor_GetConnectedPackages(repo);
@@ -122,8 +134,8 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
           << "  click ListViewVSProjects \"" << line.Get("project") << "\"\n  wait 1000\n  press cmdConnect\nend\n";
     session.Shell().Load(Scenario::Parse(steps.str()));
   }
-  Prepare(session, line, true);
-  auto package = RequirePackage(session, line);
+  PrepareSession(session, line, true);
+  auto package = PackageOf(session, line);
   automation::ObjectPtr repo = session.RepositoryObject();
   int32_t id = package->id;
   std::string guid = package->guid;
@@ -139,28 +151,63 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   return kExitOk;
 }
 
+// Build errors (high priority, with a file) in the task lists of the
+// instances that built; -1 when no instance built.
+int32_t BuildErrorsOf(HostSession& session) {
+  int32_t errors = -1;
+  for (auto& vs : session.AllInstances()) {
+    if (vs.IsClosed() || vs.Builds().empty()) continue;
+    if (errors < 0) errors = 0;
+    try {
+      automation::ObjectPtr taskList = vs.Dte()
+                                           ->GetObjectRef("Windows")
+                                           ->GetObjectRef("Item", {automation::Variant("{4A9B7E51-AA16-11D0-A8C5-00A0C921A4D2}")})
+                                           ->GetObjectRef("Object");
+      automation::ForEachItem(taskList->GetObjectRef("TaskItems"), [&](const automation::Variant& v) {
+        auto item = v.ToObject();
+        if (item->Get("Priority").ToLong() == 3 && !item->Get("FileName").ToString().empty()) ++errors;
+      });
+    } catch (const automation::Error&) {
+    }
+  }
+  return errors;
+}
+
 int Build(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostSession session(OptionsFrom(line), out, in);
   if (!session.Shell().HasQueuedAnswer() && !OptionsFrom(line).interactive)
     session.Shell().Load(Scenario::Parse("dialog frmBuildVSProject\n  wait 100\n  wait 100\n  press cmdClose\nend\n"));
-  Prepare(session, line, true);
-  auto package = RequirePackage(session, line);
+  PrepareSession(session, line, true);
+  auto package = PackageOf(session, line);
+  RequireLinked(session, line, *package);
   automation::ObjectPtr repo = session.RepositoryObject();
   std::string guid = package->guid;
   session.Addin().Vantor_BuildProject(repo, guid);
+  int32_t errors = BuildErrorsOf(session);
   session.Disconnect();
-  return kExitOk;
+  if (errors < 0) {
+    out << "The build did not run.\n";
+    return kExitError;
+  }
+  out << (errors == 0 ? std::string("The build succeeded.") : "The build found " + std::to_string(errors) + " error(s).")
+      << "\n";
+  return errors == 0 ? kExitOk : kExitDiffers;
 }
 
 int View(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostSession session(OptionsFrom(line), out, in);
-  Prepare(session, line, true);
-  auto package = RequirePackage(session, line);
+  PrepareSession(session, line, true);
+  auto package = PackageOf(session, line);
+  RequireLinked(session, line, *package);
   std::string elementName = line.Require("element");
   standins::host::HostElementPtr element;
-  for (const auto& e : package->elements)
-    if (e->name == elementName) element = e;
-  if (!element) throw std::runtime_error("package " + package->name + " has no element " + elementName);
+  std::function<void(const standins::host::HostPackage&)> find = [&](const standins::host::HostPackage& p) {
+    for (const auto& e : p.elements)
+      if (!element && e->name == elementName) element = e;
+    for (const auto& child : p.packages) find(*child);
+  };
+  find(*package);
+  if (!element) throw std::runtime_error("package " + package->name + " holds no element " + elementName);
   session.Repository().SetContext(element);
   std::string codeId = line.Get("code-id", CodeIdOf(*package, elementName));
   automation::ObjectPtr repo = session.RepositoryObject();
@@ -169,7 +216,13 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
   for (auto& vs : session.AllInstances()) {
     if (vs.IsClosed()) continue;
     automation::ForEachItem(vs.Dte()->GetObjectRef("Documents"), [&](const automation::Variant& doc) {
-      out << "Visual Studio shows " << doc.ToObject()->Get("FullName").ToString() << "\n";
+      out << "Visual Studio shows " << doc.ToObject()->Get("FullName").ToString();
+      try {
+        auto text = doc.ToObject()->GetObjectRef("Object", {automation::Variant("TextDocument")});
+        out << " at line " << text->GetObjectRef("Selection")->GetObjectRef("ActivePoint")->Get("Line").ToLong();
+      } catch (const automation::Error&) {
+      }
+      out << "\n";
     });
   }
   session.Disconnect();
@@ -177,6 +230,51 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
 }
 
 }  // namespace
+
+HostOptions OptionsFrom(const CommandLine& line) {
+  HostOptions o;
+  o.dataHome = line.Get("data");
+  // The add-in's settings (the last merge type) live with its data, so a
+  // run with --data leaves nothing in the user's own settings.
+  o.configHome = line.Get("data");
+  o.quiet = line.Has("quiet");
+  o.interactive = line.Has("interactive") || (IsTerminal() && !line.Has("yes") && !line.Has("scenario"));
+  return o;
+}
+
+void PrepareSession(HostSession& session, const CommandLine& line, bool needSolution) {
+  if (line.Has("scenario")) session.Shell().Load(Scenario::FromFile(line.Get("scenario")));
+  session.Shell().SetAutoAnswer(line.Has("yes"));
+  session.Shell().onIdle = [&session] {
+    for (auto& vs : session.AllInstances())
+      if (!vs.IsClosed()) vs.DeliverPendingEvents();
+  };
+  session.OpenRepository(line.Require("repo"));
+  if (needSolution) session.StartVisualStudio(line.Require("solution"));
+  if (!session.Connect()) throw std::runtime_error("the add-in refused to connect (see the message above)");
+}
+
+standins::host::HostPackagePtr PackageOf(HostSession& session, const CommandLine& line) {
+  std::string which = line.Require("package");
+  auto package = session.FindPackage(which);
+  if (!package) throw std::runtime_error("no package " + which + " in " + session.RepositoryPath());
+  return package;
+}
+
+void RequireLinked(HostSession& session, const CommandLine& line, const standins::host::HostPackage& package) {
+  TessaryVS& vs = session.Addin().State();
+  std::string path = RecordPathFor(vs, package.guid);
+  auto record = path.empty() ? nullptr : LoadRecord(vs, path);
+  if (!record)
+    throw std::runtime_error("package " + package.name + " is not linked here: no connection record " +
+                             (path.empty() ? std::string() : path + " ") + "(link it first with 'halyard-host link')");
+  std::string recorded = GetSolutionPath(record);
+  std::string given = line.Has("solution") ? std::filesystem::absolute(line.Get("solution")).lexically_normal().string()
+                                           : std::string();
+  if (!recorded.empty() && !given.empty() && !automation::EqualsNoCase(recorded, given))
+    session.Warn("Note: package " + package.name + " is linked to a project of " + recorded +
+                "; the add-in looks there first, not in " + given + ".");
+}
 
 CommandLine CommandLine::Parse(int argc, char** argv, const std::vector<std::string>& switchNames) {
   CommandLine line;
@@ -244,6 +342,7 @@ void PrintHelp(std::ostream& out, const std::string& command) {
 
 int RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err, std::istream& in) {
   const std::string& c = line.command;
+  CheckOptions(line);
   if (c == "packages") return Packages(line, out, in);
   if (c == "link") return Link(line, out, in);
   if (c == "build") return Build(line, out, in);

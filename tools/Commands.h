@@ -3,8 +3,13 @@
 
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace standins::host {
+class HostPackage;
+}
 
 namespace halyard::host {
 
@@ -30,6 +35,20 @@ struct CommandLine {
 };
 
 int RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err, std::istream& in);
+
+class HostSession;
+struct HostOptions;
+
+// The session options a command line asks for.
+HostOptions OptionsFrom(const CommandLine& line);
+// Loads the scenario, the repository and (when asked) the solution, and
+// connects the add-in.
+void PrepareSession(HostSession& session, const CommandLine& line, bool needSolution);
+// The package --package names; raises std::runtime_error naming it.
+std::shared_ptr<standins::host::HostPackage> PackageOf(HostSession& session, const CommandLine& line);
+// Raises std::runtime_error unless the package has a connection record;
+// says so when the record names another solution than --solution.
+void RequireLinked(HostSession& session, const CommandLine& line, const standins::host::HostPackage& package);
 void PrintHelp(std::ostream& out, const std::string& command);
 
 }  // namespace halyard::host

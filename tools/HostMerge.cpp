@@ -148,13 +148,25 @@ std::vector<std::string> EnumConstants(pugi::xml_node enumNode) {
   return names;
 }
 
-std::string EnumCode(const std::string& name, const std::string& access, const std::vector<std::string>& constants,
-                     int depth) {
+// The documentation of a constant as the Model document keeps it: the
+// comment's XML without the "///" markers.
+std::string ConstantNotes(pugi::xml_node enumNode, const std::string& constant) {
+  for (auto attr : enumNode.children("Attribute"))
+    if (constant == attr.attribute("Name").value()) return attr.child("Notes").text().get();
+  return {};
+}
+
+std::string EnumCode(const std::string& name, const std::string& access, pugi::xml_node enumNode, int depth) {
+  std::vector<std::string> constants = EnumConstants(enumNode);
   std::ostringstream code;
   code << Indent(depth) << automation::ToLowerAscii(access.empty() ? "Public" : access) << " enum " << name << "\r\n"
        << Indent(depth) << "{\r\n";
-  for (size_t i = 0; i < constants.size(); ++i)
+  for (size_t i = 0; i < constants.size(); ++i) {
+    std::string notes = ConstantNotes(enumNode, constants[i]);
+    for (const auto& l : automation::Split(automation::ReplaceAll(notes, "\r\n", "\n"), '\n'))
+      if (!notes.empty()) code << Indent(depth + 1) << "/// " << l << "\r\n";
     code << Indent(depth + 1) << constants[i] << (i + 1 < constants.size() ? "," : "") << "\r\n";
+  }
   code << Indent(depth) << "}\r\n";
   return code.str();
 }
@@ -164,7 +176,7 @@ std::string TypeCode(const HostPackage& package, pugi::xml_node node, const std:
   if (tag == "Enum") {
     std::string access = node.child("Access").text().get();
     if (access == "Package") access = "internal";
-    return EnumCode(name, access, EnumConstants(node), depth);
+    return EnumCode(name, access, node, depth);
   }
   HostElementPtr element = ElementNamed(package, name);
   bool isInterface = element && element->type == "Interface";
@@ -205,6 +217,7 @@ std::string Join(const std::vector<std::string>& items, const std::string& sep) 
 
 // What the merge analysis compares, for the check.
 struct Analysis {
+  std::string project, solution;
   std::vector<std::string> onlyInModel, onlyInCode, differs;
   bool InSync() const { return onlyInModel.empty() && onlyInCode.empty() && differs.empty(); }
 };
@@ -230,8 +243,18 @@ Analysis Analyse(HostSession& session, const HostPackage& package) {
   ChangeList toModel = comparer.GetRequiredChanges(vs.CurrentModel->RootNode(), reader->RootNode());
   Analysis a;
   std::set<std::string> seen;
+  try {
+    a.project = reader->Project->Get("Name").ToString();
+    a.solution = reader->DTE->GetObjectRef("Solution")->Get("FullName").ToString();
+  } catch (const automation::Error&) {
+  }
+  // A property's difference reads as the type and the property it concerns.
   auto differs = [&](const CChange& c) {
-    if (seen.insert(c.ElementPath).second) a.differs.push_back(PathToDisplayName(c.ElementPath));
+    if (!seen.insert(c.ElementPath).second) return;
+    std::string type = PathToDisplayName(GetTypePath(c.ElementPath));
+    std::string whole = PathToDisplayName(c.ElementPath);
+    std::string property = whole.size() > type.size() + 2 ? whole.substr(type.size() + 2) : GetLastPathPart(c.ElementPath);
+    a.differs.push_back(type.empty() ? whole : type + ": " + property);
   };
   for (const auto& c : toCode) {
     if (c->ChangeKind == CChange::SourceOnly) a.onlyInModel.push_back(PathToDisplayName(c->ElementPath));
@@ -381,6 +404,9 @@ void SynchroniseTypes(HostSession& session, HostPackage& package, const std::vec
     pugi::xml_node model = FindByPath(modelRoot, path);
     pugi::xml_node code = FindByPath(codeRoot, path);
     std::string shown = PathToDisplayName(path);
+    // A type on one side only is brought over by export or import, not by
+    // synchronising its values.
+    if (!model || !code) continue;
     bool isEnum = (model && std::string(model.name()) == "Enum") || (code && std::string(code.name()) == "Enum");
     bool forward = synchType == 1 || (synchType == 3 && isEnum);
     bool reverse = synchType == 2 || synchType == 3;
@@ -401,7 +427,7 @@ void SynchroniseTypes(HostSession& session, HostPackage& package, const std::vec
       }
       for (const auto& c : extra) copy.append_child("Attribute").append_attribute("Name") = c.c_str();
       model = copy;
-      work.typesSynchronised.push_back(shown + " (model takes the code's values)");
+      if (!(synchType == 3 && isEnum)) work.typesSynchronised.push_back(shown + " (model takes the code's values)");
     }
     if (forward && model) {
       if (!isEnum || !code) {
@@ -438,13 +464,14 @@ void SynchroniseTypes(HostSession& session, HostPackage& package, const std::vec
                                        : startLine.find_first_not_of(' ') / 4);
       std::string access = code.child("Access").text().get();
       if (access == "Package") access = "internal";
-      std::string replacement = EnumCode(GetLastPathPart(path), access, EnumConstants(model), depth);
+      std::string replacement = EnumCode(GetLastPathPart(path), access, model, depth);
       std::vector<std::string> out(lines.begin(), lines.begin() + first - 1);
       for (const auto& l : automation::Split(automation::ReplaceAll(replacement, "\r\n", "\n"), '\n'))
         if (!l.empty()) out.push_back(l);
       out.insert(out.end(), lines.begin() + last, lines.end());
       WriteGenerated(session, package, file, Join(out, "\r\n"), work);
-      work.typesSynchronised.push_back(shown + " (code takes the model's values)");
+      work.typesSynchronised.push_back(shown + (synchType == 3 ? " (constants of both sides, in model and code)"
+                                                               : " (code takes the model's values)"));
     }
   }
 }
@@ -534,33 +561,6 @@ void PrintWork(std::ostream& out, const HostWork& work) {
   list("Left alone:", work.notes);
 }
 
-HostOptions SessionOptions(const CommandLine& line) {
-  HostOptions o;
-  o.dataHome = line.Get("data");
-  o.quiet = line.Has("quiet");
-  o.interactive = line.Has("interactive") || (isatty(0) && !line.Has("yes") && !line.Has("scenario"));
-  return o;
-}
-
-void PrepareSession(HostSession& session, const CommandLine& line) {
-  if (line.Has("scenario")) session.Shell().Load(Scenario::FromFile(line.Get("scenario")));
-  session.Shell().SetAutoAnswer(line.Has("yes"));
-  session.Shell().onIdle = [&session] {
-    for (auto& vs : session.AllInstances())
-      if (!vs.IsClosed()) vs.DeliverPendingEvents();
-  };
-  session.OpenRepository(line.Require("repo"));
-  session.StartVisualStudio(line.Require("solution"));
-  if (!session.Connect()) throw std::runtime_error("the add-in refused to connect (see the message above)");
-}
-
-HostPackagePtr PackageOf(HostSession& session, const CommandLine& line) {
-  std::string which = line.Require("package");
-  auto package = session.FindPackage(which);
-  if (!package) throw std::runtime_error("no package " + which + " in " + session.RepositoryPath());
-  return package;
-}
-
 std::string ChoiceSteps(const std::string& list, const std::string& choice) {
   if (choice.empty() || choice == "none") return {};
   if (choice == "all") return "  check " + list + " all\n";
@@ -585,12 +585,16 @@ std::string MergeScenario(const CommandLine& line) {
 }  // namespace
 
 int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
-  HostOptions options = SessionOptions(line);
+  HostOptions options = OptionsFrom(line);
   HostSession session(options, out, in);
   bool answered = line.Has("synch") || line.Has("export") || line.Has("import");
+  if (!answered && !options.interactive && !line.Has("scenario"))
+    throw std::runtime_error("the merge dialog needs answers: give --synch, --export or --import, a --scenario, "
+                             "or run at a terminal (--interactive)");
   if (answered) session.Shell().Load(Scenario::Parse(MergeScenario(line)));
-  PrepareSession(session, line);
+  PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
+  RequireLinked(session, line, *package);
   HostWork work;
   bool accepted = RunMerge(session, package, work);
   session.Disconnect();
@@ -604,18 +608,30 @@ int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
 }
 
 int Generate(const CommandLine& line, std::ostream& out, std::istream& in) {
-  HostSession session(SessionOptions(line), out, in);
-  PrepareSession(session, line);
+  HostSession session(OptionsFrom(line), out, in);
+  PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
+  RequireLinked(session, line, *package);
   auto doc = ParseModel(package->ExportText(), "the package " + package->name);
   std::vector<std::string> wanted = automation::Split(line.Get("class"), ',');
   if (line.Get("class").empty()) wanted.clear();
   auto reader = ReachProject(session, *package);
+  reader->LoadCurrent();
+  std::shared_ptr<pugi::xml_document> codeDoc = reader->Document();
+  HostWork work;
   std::vector<std::string> paths, files;
+  std::set<std::string> found;
   for (pugi::xml_node node : TypeNodes(doc->document_element())) {
     std::string name = node.attribute("Name").value();
     if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+    found.insert(name);
     std::string path = GetElementPath(node);
+    // Code the project has is never written over: generation adds what is
+    // missing; enumerations follow the model through a forward merge.
+    if (FindByPath(reader->RootNode(), path)) {
+      work.notes.push_back(PathToDisplayName(path) + " is already in the code; not written");
+      continue;
+    }
     std::string file = node.child("GenFile").text().get();
     if (file.empty())
       if (auto e = ElementNamed(*package, name)) file = e->codeFile;
@@ -623,52 +639,62 @@ int Generate(const CommandLine& line, std::ostream& out, std::istream& in) {
     paths.push_back(path);
     files.push_back(file);
   }
-  if (paths.empty()) throw std::runtime_error("no class to generate");
-  HostWork work;
-  pugi::xml_document contents;
-  // Generation writes every chosen type afresh into its file.
+  for (const auto& w : wanted)
+    if (!found.count(w)) throw std::runtime_error("package " + package->name + " has no class " + w);
+  if (found.empty()) throw std::runtime_error("package " + package->name + " has no class to generate");
   std::map<std::string, std::vector<std::string>> byFile;
   std::vector<std::string> order;
   for (size_t i = 0; i < paths.size(); ++i) {
     if (!byFile.count(files[i])) order.push_back(files[i]);
     byFile[files[i]].push_back(paths[i]);
   }
-  automation::ObjectPtr repo = session.RepositoryObject();
-  std::string guid = package->guid;
-  if (!session.Addin().Vantor_PreGenerate(repo, guid)) {
-    out << "Generation was cancelled.\n";
-    session.Disconnect();
-    return kExitOk;
-  }
-  for (const auto& file : order) {
-    WriteGenerated(session, *package, file, GenerateCSharp(*package, byFile[file]), work);
-    for (const auto& p : byFile[file]) work.typesExported.push_back(PathToDisplayName(p));
+  if (!order.empty()) {
+    automation::ObjectPtr repo = session.RepositoryObject();
+    std::string guid = package->guid;
+    if (!session.Addin().Vantor_PreGenerate(repo, guid)) {
+      out << "Generation was cancelled.\n";
+      session.Disconnect();
+      return kExitOk;
+    }
+    for (const auto& file : order) {
+      std::string code = GenerateCSharp(*package, byFile[file]);
+      if (session.Os().files.Exists(file)) {
+        std::string old = session.Os().ansi.FromAnsi(session.Os().files.ReadFile(file));
+        code = old + (old.empty() || old.back() == '\n' ? "" : "\r\n") + "\r\n" + code;
+      }
+      WriteGenerated(session, *package, file, code, work);
+      for (const auto& p : byFile[file]) work.typesExported.push_back(PathToDisplayName(p));
+    }
   }
   session.Disconnect();
   PrintWork(out, work);
+  if (order.empty()) out << "Nothing to generate.\n";
   return kExitOk;
 }
 
 int Check(const CommandLine& line, std::ostream& out, std::istream& in) {
-  HostOptions options = SessionOptions(line);
+  HostOptions options = OptionsFrom(line);
   options.interactive = false;
   options.quiet = true;
   HostSession session(options, out, in);
-  PrepareSession(session, line);
+  PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
+  RequireLinked(session, line, *package);
   Analysis a = Analyse(session, *package);
   session.Disconnect();
   if (line.Has("json")) {
-    out << "{\"package\": " << JsonString(package->name) << ", \"inSync\": " << (a.InSync() ? "true" : "false")
+    out << "{\"package\": " << JsonString(package->name) << ", \"project\": " << JsonString(a.project)
+        << ", \"solution\": " << JsonString(a.solution) << ", \"inSync\": " << (a.InSync() ? "true" : "false")
         << ", \"onlyInModel\": " << JsonList(a.onlyInModel) << ", \"onlyInCode\": " << JsonList(a.onlyInCode)
         << ", \"differs\": " << JsonList(a.differs) << "}\n";
   } else if (a.InSync()) {
-    out << "Package " << package->name << " and its project agree.\n";
+    out << "Package " << package->name << " and project " << a.project << " (" << a.solution << ") agree.\n";
   } else {
-    out << "Package " << package->name << " and its project differ:\n";
+    out << "Package " << package->name << " and project " << a.project << " (" << a.solution << ") differ:\n";
     for (const auto& s : a.onlyInModel) out << "  only in the model: " << s << "\n";
     for (const auto& s : a.onlyInCode) out << "  only in the code:  " << s << "\n";
     for (const auto& s : a.differs) out << "  differs:           " << s << "\n";
+    out << "('halyard-host merge' brings them together.)\n";
   }
   return a.InSync() ? kExitOk : kExitDiffers;
 }

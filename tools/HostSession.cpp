@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <algorithm>
 
 #include "automation/Text.h"
 #include "treelist/Utility.h"
@@ -36,6 +37,7 @@ std::string ReleaseOf(int32_t year) {
 
 HostSession::HostSession(const HostOptions& options, std::ostream& out, std::istream& in)
     : options_(options), out_(out), os_(MakeNativeOptions(options)), shell_(out, in, options.interactive) {
+  shell_.SetQuiet(options.quiet);
   os_.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os_.runningObjects));
   factory_ = std::make_unique<standins::vs::VisualStudioFactory>(os_);
   addin_ = std::make_unique<TessaryVSAddin>(os_.Get(), shell_);
@@ -46,6 +48,8 @@ HostSession::~HostSession() {
   for (auto& vs : instances_)
     if (!vs.IsClosed()) vs.Close();
 }
+
+void HostSession::Warn(const std::string& line) { out_ << line << "\n" << std::flush; }
 
 void HostSession::Say(const std::string& line) {
   if (!options_.quiet) out_ << line << "\n" << std::flush;
@@ -74,7 +78,9 @@ standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& so
   std::string path = std::filesystem::absolute(solutionPath).lexically_normal().string();
   if (!os_.files.Exists(path)) throw std::runtime_error("no solution file " + path);
   std::string release = ReleaseOf(GetSolutionVersion(os_.Get(), path));
-  if (release.empty()) throw std::runtime_error(path + " is not a solution of a supported release");
+  if (release.empty())
+    throw std::runtime_error(path + " is not a solution file of Visual Studio 2003, 2005 or 2008 (format 8.00, 9.00 or "
+                             "10.00)");
   auto vs = standins::vs::VisualStudio::Start(os_, release, standins::vs::StartOptions::UserStarted());
   try {
     vs.OpenSolution(path);
@@ -106,23 +112,28 @@ standins::host::HostPackagePtr HostSession::FindPackage(const std::string& which
   if (!which.empty() && which.front() == '{') return repository_->FindPackage(which);
   std::vector<std::string> parts = automation::Split(which, '/');
   std::vector<standins::host::HostPackagePtr> matches;
-  std::function<void(const standins::host::HostPackagePtr&, size_t)> walk;
-  // A path names packages from a root down; a single name may sit anywhere.
-  walk = [&](const standins::host::HostPackagePtr& p, size_t depth) {
-    if (parts.size() == 1) {
-      if (p->name == parts[0]) matches.push_back(p);
-      for (const auto& child : p->packages) walk(child, 0);
-      return;
-    }
-    if (p->name != parts[depth]) return;
-    if (depth + 1 == parts.size()) {
-      matches.push_back(p);
-      return;
-    }
-    for (const auto& child : p->packages) walk(child, depth + 1);
+  // A path of names may start at any package ("Shop/Model" as well as
+  // "Model/Shop/Model"); a single name may sit anywhere.
+  std::function<void(const standins::host::HostPackagePtr&, size_t)> follow =
+      [&](const standins::host::HostPackagePtr& p, size_t depth) {
+        if (p->name != parts[depth]) return;
+        if (depth + 1 == parts.size()) {
+          if (std::find(matches.begin(), matches.end(), p) == matches.end()) matches.push_back(p);
+          return;
+        }
+        for (const auto& child : p->packages) follow(child, depth + 1);
+      };
+  std::function<void(const standins::host::HostPackagePtr&)> everywhere = [&](const standins::host::HostPackagePtr& p) {
+    follow(p, 0);
+    for (const auto& child : p->packages) everywhere(child);
   };
-  for (const auto& root : repository_->Roots()) walk(root, 0);
-  if (matches.size() > 1) throw std::runtime_error("more than one package is named " + which + "; give its path or GUID");
+  for (const auto& root : repository_->Roots()) everywhere(root);
+  if (matches.size() > 1) {
+    std::string candidates;
+    for (const auto& m : matches) candidates += (candidates.empty() ? "" : ", ") + m->guid;
+    throw std::runtime_error("more than one package is named " + which + " (" + candidates +
+                             "); give its path of names from a root or its GUID");
+  }
   return matches.empty() ? nullptr : matches.front();
 }
 

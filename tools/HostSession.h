@@ -65,6 +65,8 @@ class HostSession {
 
   // Prints a line unless quiet.
   void Say(const std::string& line);
+  // Prints a line even when quiet.
+  void Warn(const std::string& line);
 
  private:
   HostOptions options_;

@@ -33,6 +33,13 @@ std::vector<std::string> Scenario::Words(const std::string& line) {
   return words;
 }
 
+int64_t Scenario::Milliseconds(const std::string& word) {
+  bool digits = !word.empty() && word.size() < 10;
+  for (char c : word) digits = digits && c >= '0' && c <= '9';
+  if (!digits) throw std::runtime_error("wait takes a number of milliseconds, not '" + word + "'");
+  return std::stoll(word);
+}
+
 int Scenario::AnswerFromWord(const std::string& word) {
   std::string w = automation::ToLowerAscii(word);
   if (w == "ok") return ui::mb::kIdOk;
@@ -72,6 +79,14 @@ Scenario Scenario::Parse(const std::string& text) {
       bool known = false;
       for (const auto& v : kVerbs) known = known || v == verb;
       if (!known) fail("unknown dialog step '" + words[0] + "'");
+      if (verb == "wait") {
+        if (words.size() != 2) fail("wait needs a number of milliseconds");
+        try {
+          Milliseconds(words[1]);
+        } catch (const std::runtime_error& e) {
+          fail(e.what());
+        }
+      }
       open->steps.push_back({verb, std::vector<std::string>(words.begin() + 1, words.end()), number});
       continue;
     }

@@ -17,6 +17,7 @@
 // contains. Answers: ok, cancel, yes, no.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct Scenario {
   static Scenario FromFile(const std::string& path);
   // Splits a line into words; double quotes group words.
   static std::vector<std::string> Words(const std::string& line);
+  // A step's milliseconds; raises std::runtime_error for anything else.
+  static int64_t Milliseconds(const std::string& word);
   // "yes" -> 6 etc.; 0 for an unknown word.
   static int AnswerFromWord(const std::string& word);
 };

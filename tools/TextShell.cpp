@@ -86,7 +86,10 @@ int32_t FindRow(const ui::ListView& list, const std::string& which) {
         if (matches(sub.text)) return r;
     }
   }
-  throw std::runtime_error("no row \"" + which + "\" in " + list.Name());
+  std::string rows;
+  for (int32_t r = 0; r < list.RowCount(); ++r) rows += (r ? ", \"" : "\"") + list.RowAt(r).text + "\"";
+  throw std::runtime_error("no row \"" + which + "\" in " + list.Name() +
+                           (rows.empty() ? std::string(" (the list is empty)") : " (rows: " + rows + ")"));
 }
 
 int32_t FindItem(const std::vector<std::string>& items, const std::string& which, const std::string& name) {
@@ -201,7 +204,7 @@ std::string TextShell::Render(const ui::Dialog& dialog) {
 }
 
 void TextShell::Refresh(const ui::Dialog& dialog) {
-  if (dialog.IsClosed()) return;
+  if (dialog.IsClosed() || quiet_) return;
   std::string now = Render(dialog);
   std::string& last = lastDrawn_[&dialog];
   if (now == last) return;
@@ -210,6 +213,7 @@ void TextShell::Refresh(const ui::Dialog& dialog) {
 }
 
 void TextShell::DrawProgress(const ui::Dialog& dialog, const ui::ProgressBar& bar) {
+  if (quiet_) return;
   double span = bar.Max() - bar.Min();
   int percent = span > 0 ? static_cast<int>((bar.Value() - bar.Min()) * 100 / span) : 0;
   auto it = lastPercent_.find(&bar);
@@ -296,10 +300,10 @@ void TextShell::ShowModal(ui::Dialog& dialog, ui::Dialog* owner) {
     int& depth;
     ~Leave() { --depth; }
   } leave{depth_};
-  out_ << "== dialog " << dialog.Name() << " opens\n";
+  if (!quiet_) out_ << "== dialog " << dialog.Name() << " opens\n";
   ScriptedShell::ShowModal(dialog, owner);
   lastDrawn_.erase(&dialog);
-  out_ << "== dialog " << dialog.Name() << " closed\n" << std::flush;
+  if (!quiet_) out_ << "== dialog " << dialog.Name() << " closed\n" << std::flush;
 }
 
 void TextShell::RunSteps(ui::Dialog& dialog, const std::vector<Scenario::Step>& steps) {
@@ -310,7 +314,7 @@ void TextShell::RunSteps(ui::Dialog& dialog, const std::vector<Scenario::Step>& 
     std::ostringstream said;
     said << "-> " << step.verb;
     for (const auto& a : step.args) said << " " << a;
-    out_ << said.str() << "\n";
+    if (!quiet_) out_ << said.str() << "\n";
     try {
       RunStep(dialog, step);
     } catch (const std::runtime_error& e) {
@@ -338,7 +342,7 @@ void TextShell::RunStep(ui::Dialog& dialog, const Scenario::Step& step) {
   };
   if (step.verb == "wait") {
     need(1);
-    Elapse(std::stoll(a[0]));
+    Elapse(Scenario::Milliseconds(a[0]));
     if (onIdle) onIdle();
   } else if (step.verb == "click" || step.verb == "dblclick") {
     need(2);
@@ -358,7 +362,8 @@ void TextShell::RunStep(ui::Dialog& dialog, const Scenario::Step& step) {
     need(1);
     auto* b = dynamic_cast<ui::Button*>(&control(a[0]));
     if (!b) throw std::runtime_error(a[0] + " is not a button");
-    if (!b->Enabled() || !b->Visible()) throw std::runtime_error(a[0] + " is not enabled");
+    if (!b->Enabled() || !b->Visible())
+      throw std::runtime_error(a[0] + " (" + Plain(b->Caption()) + ") is disabled in the dialog as drawn above");
     b->Click();
   } else if (step.verb == "select") {
     need(2);
@@ -455,7 +460,10 @@ void TextShell::AskAtTerminal(ui::Dialog& dialog) {
     bool number = std::all_of(words[0].begin(), words[0].end(), ::isdigit) && words.size() == 1;
     if (number) {
       size_t pick = std::stoul(words[0]);
-      if (pick < 1 || pick > choices.size()) continue;
+      if (pick < 1 || pick > choices.size()) {
+        out_ << "   " << words[0] << " is not one of the choices\n";
+        continue;
+      }
       step = choices[pick - 1].step;
     } else {
       step = {automation::ToLowerAscii(words[0]), std::vector<std::string>(words.begin() + 1, words.end()), 0};

@@ -42,6 +42,9 @@ class TextShell : public ui::scripted::ScriptedShell {
   // Answer every message box that has no queued answer with its first
   // button (OK or Yes), printing that it did so.
   void SetAutoAnswer(bool on) { autoAnswer_ = on; }
+  // Quiet: dialogs and the steps taken in them are not drawn; message
+  // boxes and their answers still are.
+  void SetQuiet(bool on) { quiet_ = on; }
   // Runs whenever a dialog idles between steps: where events from other
   // programs (a finished build) arrive, as in a message loop.
   std::function<void()> onIdle;
@@ -60,6 +63,7 @@ class TextShell : public ui::scripted::ScriptedShell {
   std::istream& in_;
   bool interactive_;
   bool autoAnswer_ = false;
+  bool quiet_ = false;
   std::map<const ui::Dialog*, std::string> lastDrawn_;
   std::map<const ui::ProgressBar*, int> lastPercent_;
   int depth_ = 0;

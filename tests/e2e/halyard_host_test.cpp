@@ -111,6 +111,17 @@ TEST_F(HostProgram, CancelledMergeChangesNothing) {
   EXPECT_EQ(before, after);
 }
 
+TEST_F(HostProgram, CommandsOnAnUnlinkedPackageSaySo) {
+  for (const char* command : {"check", "build", "generate"}) {
+    SCOPED_TRACE(command);
+    HostRun run = RunHost(std::string(command) + " " + Common());
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("package Shop is not linked here"), std::string::npos) << run.output;
+  }
+  HostRun build = (Link(), RunHost("build --quiet " + Common()));
+  EXPECT_EQ(build.status, 1) << "Broken.cs does not compile: " << build.output;
+}
+
 TEST(HostProgramArguments, BadArgumentsFailWithAReason) {
   struct Row {
     std::string arguments;
@@ -120,6 +131,8 @@ TEST(HostProgramArguments, BadArgumentsFailWithAReason) {
       {"check --solution x.sln --package P", "--repo is required"},
       {"packages --repo /nonexistent/repo.xml", "cannot load repository"},
       {"link --repo", "needs a value"},
+      {"check --repo r.xml --frobnicate x", "unknown option --frobnicate"},
+      {"packages --repo r.xml extra", "unexpected argument 'extra'"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.arguments);
