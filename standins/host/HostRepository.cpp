@@ -485,41 +485,111 @@ void WriteItem(pugi::xml_node parent, const HostItem& item) {
   }
 }
 
+template <class T>
+std::shared_ptr<T> FindChild(const std::vector<std::shared_ptr<T>>& children, const void* object) {
+  for (const auto& child : children)
+    if (child.get() == object) return child;
+  return nullptr;
+}
+
+FileChild MakeChild(FileChild::Kind kind, const void* object = nullptr, size_t index = 0, std::string comment = {}) {
+  FileChild child;
+  child.kind = kind;
+  child.object = object;
+  child.index = index;
+  child.comment = std::move(comment);
+  return child;
+}
+
+void WriteComment(pugi::xml_node parent, const std::string& text) {
+  parent.append_child(pugi::node_comment).set_value(text.c_str());
+}
+
+// Writes each child once: first in the order the file gave, then those added
+// since in the default order.
+void WriteElement(pugi::xml_node parent, const HostElement& element) {
+  auto e = parent.append_child("Element");
+  e.append_attribute("Name") = element.name.c_str();
+  e.append_attribute("ID") = element.id;
+  e.append_attribute("GUID") = element.guid.c_str();
+  e.append_attribute("Type") = element.type.c_str();
+  if (!element.codeFile.empty()) e.append_attribute("CodeFile") = element.codeFile.c_str();
+  std::set<size_t> dataDone;
+  std::set<const void*> itemsDone;
+  auto writeData = [&](size_t i) {
+    if (i >= element.dataStrings.size() || element.dataStrings[i].empty() || !dataDone.insert(i).second) return;
+    auto d = e.append_child("Data");
+    d.append_attribute("Index") = static_cast<unsigned>(i);
+    d.text() = element.dataStrings[i].c_str();
+  };
+  auto writeItem = [&](const HostItemPtr& item) {
+    if (item && itemsDone.insert(item.get()).second) WriteItem(e, *item);
+  };
+  for (const auto& child : element.fileOrder) {
+    if (child.kind == FileChild::Kind::Data) writeData(child.index);
+    else if (child.kind == FileChild::Kind::Item) writeItem(FindChild(element.items, child.object));
+    else if (child.kind == FileChild::Kind::Comment) WriteComment(e, child.comment);
+  }
+  for (size_t i = 0; i < element.dataStrings.size(); ++i) writeData(i);
+  for (const auto& item : element.items) writeItem(item);
+}
+
 void WritePackage(pugi::xml_node parent, const HostPackage& package) {
   auto node = parent.append_child("Package");
   node.append_attribute("Name") = package.name.c_str();
   node.append_attribute("ID") = package.id;
   node.append_attribute("GUID") = package.guid.c_str();
   node.append_attribute("Linked") = package.linked ? "true" : "false";
-  if (package.contents) {
+  bool contentsDone = false;
+  std::set<const void*> done;
+  auto writeContents = [&] {
+    if (!package.contents || contentsDone) return;
+    contentsDone = true;
     pugi::xml_document contents;
     if (contents.load_string(package.contents->c_str()) && contents.document_element())
       node.append_copy(contents.document_element());
-  }
-  for (const auto& element : package.elements) {
-    auto e = node.append_child("Element");
-    e.append_attribute("Name") = element->name.c_str();
-    e.append_attribute("ID") = element->id;
-    e.append_attribute("GUID") = element->guid.c_str();
-    e.append_attribute("Type") = element->type.c_str();
-    if (!element->codeFile.empty()) e.append_attribute("CodeFile") = element->codeFile.c_str();
-    for (size_t i = 0; i < element->dataStrings.size(); ++i) {
-      if (element->dataStrings[i].empty()) continue;
-      auto d = e.append_child("Data");
-      d.append_attribute("Index") = static_cast<unsigned>(i);
-      d.text() = element->dataStrings[i].c_str();
+  };
+  auto writeElement = [&](const HostElementPtr& element) {
+    if (element && done.insert(element.get()).second) WriteElement(node, *element);
+  };
+  auto writeItem = [&](const HostItemPtr& item) {
+    if (item && done.insert(item.get()).second) WriteItem(node, *item);
+  };
+  auto writePackage = [&](const HostPackagePtr& sub) {
+    if (sub && done.insert(sub.get()).second) WritePackage(node, *sub);
+  };
+  for (const auto& child : package.fileOrder) {
+    switch (child.kind) {
+      case FileChild::Kind::CodeModel: writeContents(); break;
+      case FileChild::Kind::Package: writePackage(FindChild(package.packages, child.object)); break;
+      case FileChild::Kind::Element: writeElement(FindChild(package.elements, child.object)); break;
+      case FileChild::Kind::Item: writeItem(FindChild(package.items, child.object)); break;
+      case FileChild::Kind::Comment: WriteComment(node, child.comment); break;
+      case FileChild::Kind::Data: break;
     }
-    for (const auto& item : element->items) WriteItem(e, *item);
   }
-  for (const auto& item : package.items) WriteItem(node, *item);
-  for (const auto& sub : package.packages) WritePackage(node, *sub);
+  writeContents();
+  for (const auto& element : package.elements) writeElement(element);
+  for (const auto& item : package.items) writeItem(item);
+  for (const auto& sub : package.packages) writePackage(sub);
+}
+
+// Comments inside a package's CodeModel stay out of its contents: the
+// contents are a Model document, which holds none.
+void RemoveComments(pugi::xml_node node) {
+  for (auto child = node.first_child(); child;) {
+    auto next = child.next_sibling();
+    if (child.type() == pugi::node_comment) node.remove_child(child);
+    else RemoveComments(child);
+    child = next;
+  }
 }
 
 }  // namespace
 
 std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText) {
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_string(xmlText.c_str());
+  pugi::xml_parse_result parsed = doc.load_string(xmlText.c_str(), pugi::parse_default | pugi::parse_comments);
   if (!parsed)
     throw Error(automation::errors::kInvalidProcedureCall,
                 std::string("Repository file does not parse: ") + parsed.description() + " at offset " +
@@ -553,29 +623,58 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
     auto package = repo->NewPackage(node.attribute("Name").value(), node.attribute("GUID").value(), parentId,
                                     node.attribute("ID").as_int(0));
     package->linked = node.attribute("Linked").as_bool(false);
+    using Kind = FileChild::Kind;
     for (auto child : node.children()) {
       std::string tag = child.name();
-      if (tag == "CodeModel") {
+      if (child.type() == pugi::node_comment) {
+        package->fileOrder.push_back(MakeChild(Kind::Comment, nullptr, 0, child.value()));
+      } else if (tag == "CodeModel") {
+        RemoveComments(child);
         package->contents = Serialize(child);
+        package->fileOrder.push_back(MakeChild(Kind::CodeModel));
       } else if (tag == "Package") {
         package->packages.push_back(readPackage(child, package->id));
+        package->fileOrder.push_back(MakeChild(Kind::Package, package->packages.back().get()));
       } else if (tag == "Element") {
         auto element = repo->NewElement(child.attribute("Name").value(), child.attribute("Type").value(),
                                         child.attribute("GUID").value(), package->id, child.attribute("ID").as_int(0));
         element->codeFile = child.attribute("CodeFile").value();
         package->elements.push_back(element);
+        package->fileOrder.push_back(MakeChild(Kind::Element, element.get()));
         for (auto part : child.children()) {
           std::string partTag = part.name();
-          if (partTag == "Data") element->Data(DataIndex(part), part.text().get());
-          else if (partTag == "Item") element->items.push_back(readItem(part, package->id, element->id));
+          if (part.type() == pugi::node_comment) {
+            element->fileOrder.push_back(MakeChild(Kind::Comment, nullptr, 0, part.value()));
+          } else if (partTag == "Data") {
+            size_t index = DataIndex(part);
+            element->Data(index, part.text().get());
+            element->fileOrder.push_back(MakeChild(Kind::Data, nullptr, index));
+          } else if (partTag == "Item") {
+            element->items.push_back(readItem(part, package->id, element->id));
+            element->fileOrder.push_back(MakeChild(Kind::Item, element->items.back().get()));
+          }
         }
       } else if (tag == "Item") {
         package->items.push_back(readItem(child, package->id, 0));
+        package->fileOrder.push_back(MakeChild(Kind::Item, package->items.back().get()));
       }
     }
     return package;
   };
-  for (auto node : root.children("Package")) repo->roots_.push_back(readPackage(node, 0));
+  for (auto node : root.children()) {
+    if (node.type() == pugi::node_comment) {
+      repo->rootOrder_.push_back(MakeChild(FileChild::Kind::Comment, nullptr, 0, node.value()));
+    } else if (std::string_view(node.name()) == "Package") {
+      repo->roots_.push_back(readPackage(node, 0));
+      repo->rootOrder_.push_back(MakeChild(FileChild::Kind::Package, repo->roots_.back().get()));
+    }
+  }
+  bool beforeRoot = true;
+  for (auto node : doc.children()) {
+    if (node == root) beforeRoot = false;
+    else if (node.type() == pugi::node_comment)
+      (beforeRoot ? repo->leadingComments_ : repo->trailingComments_).push_back(node.value());
+  }
 
   auto resolve = [&](const char* attribute) -> ObjectPtr {
     std::string guid = root.attribute(attribute).value();
@@ -601,12 +700,22 @@ std::shared_ptr<HostRepository> HostRepository::Load(const std::string& path) {
 
 std::string HostRepository::ToXml() const {
   pugi::xml_document doc;
+  for (const auto& comment : leadingComments_) WriteComment(doc, comment);
   auto root = doc.append_child("Repository");
   root.append_attribute("LibraryVersion") = libraryVersion_;
   root.append_attribute("ConnectionsEnabled") = connectionsEnabled_ ? "true" : "false";
   if (std::string g = GuidOf(treeSelection_); !g.empty()) root.append_attribute("TreeSelection") = g.c_str();
   if (std::string g = GuidOf(context_); !g.empty()) root.append_attribute("Context") = g.c_str();
-  for (const auto& package : roots_) WritePackage(root, *package);
+  std::set<const void*> done;
+  auto writeRoot = [&](const HostPackagePtr& package) {
+    if (package && done.insert(package.get()).second) WritePackage(root, *package);
+  };
+  for (const auto& child : rootOrder_) {
+    if (child.kind == FileChild::Kind::Comment) WriteComment(root, child.comment);
+    else if (child.kind == FileChild::Kind::Package) writeRoot(FindChild(roots_, child.object));
+  }
+  for (const auto& package : roots_) writeRoot(package);
+  for (const auto& comment : trailingComments_) WriteComment(doc, comment);
   std::ostringstream out;
   doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
   return out.str();

@@ -47,6 +47,16 @@ inline constexpr int32_t kMethod = 24;
 inline constexpr int32_t kParameter = 25;  // its element must be selected instead
 }  // namespace kind
 
+// A child of a package, an element or the repository as the repository file
+// gave it, so that saving keeps the file's order and comments.
+struct FileChild {
+  enum class Kind { CodeModel, Package, Element, Item, Data, Comment };
+  Kind kind = Kind::Comment;
+  const void* object = nullptr;  // Package, Element, Item: the object it was loaded as
+  size_t index = 0;              // Data: the data string's index
+  std::string comment;           // Comment: its text
+};
+
 class HostRepository;
 class HostPackage;
 class HostElement;
@@ -100,6 +110,8 @@ class HostElement : public automation::Dispatchable<HostElement> {
   std::string codeFile;
   std::vector<std::string> dataStrings;  // indexed data strings; missing ones read ""
   std::vector<HostItemPtr> items;
+  // Children in file order; those added or left out since go as they are.
+  std::vector<FileChild> fileOrder;
 
  private:
   friend class HostRepository;
@@ -135,6 +147,9 @@ class HostPackage : public automation::Dispatchable<HostPackage> {
   std::vector<HostPackagePtr> packages;
   std::vector<HostElementPtr> elements;
   std::vector<HostItemPtr> items;
+  // Children in file order; children added since follow them (CodeModel,
+  // Element, Item, Package), those removed are left out.
+  std::vector<FileChild> fileOrder;
 
  private:
   friend class HostRepository;
@@ -216,6 +231,9 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   automation::ObjectPtr context_;
   ObjectCreator factory_;
   std::vector<HostPackagePtr> roots_;
+  std::vector<FileChild> rootOrder_;        // the Repository element's children as loaded
+  std::vector<std::string> leadingComments_;  // comments before and after the Repository element
+  std::vector<std::string> trailingComments_;
   std::map<int32_t, HostPackagePtr> packagesById_;
   std::map<int32_t, HostElementPtr> elementsById_;
   int32_t nextPackageId_ = 1;

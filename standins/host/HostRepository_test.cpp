@@ -216,6 +216,44 @@ TEST(HostRepositoryFile, TwoLoadsOfAFileWithoutGuidsMakeUpDifferentOnes) {
   EXPECT_NE(first->Roots()[0]->elements[0]->guid, second->Roots()[0]->elements[0]->guid);
 }
 
+TEST(HostRepositoryFile, SavingKeepsTheFilesOrderAndComments) {
+  const std::string text = R"(<?xml version="1.0"?>
+<!-- written by hand -->
+<Repository LibraryVersion="793" ConnectionsEnabled="true">
+  <!-- the model -->
+  <Package Name="Model" ID="1" GUID="{00000000-0000-4000-8000-000000000001}" Linked="false">
+    <Package Name="Domain" ID="2" GUID="{00000000-0000-4000-8000-000000000002}" Linked="true">
+      <CodeModel Name="Domain">
+        <Class Name="Customer" />
+      </CodeModel>
+      <!-- sub-packages first -->
+      <Package Name="Sub" ID="3" GUID="{00000000-0000-4000-8000-000000000003}" Linked="false" />
+      <Element Name="Customer" ID="10" GUID="{00000000-0000-4000-8000-000000000010}" Type="Class">
+        <Item Kind="23" Name="Id" ID="100" GUID="{00000000-0000-4000-8000-000000000100}" />
+        <!-- data after the items -->
+        <Data Index="0">12</Data>
+      </Element>
+      <Item Kind="8" Name="Overview" ID="101" GUID="{00000000-0000-4000-8000-000000000101}" />
+    </Package>
+  </Package>
+  <Package Name="Other" ID="4" GUID="{00000000-0000-4000-8000-000000000004}" Linked="false" />
+</Repository>
+<!-- end -->
+)";
+  auto repo = HostRepository::Parse(text);
+  EXPECT_EQ(repo->ToXml(), text);
+  EXPECT_EQ(*repo->FindPackage(2)->contents, R"(<CodeModel Name="Domain"><Class Name="Customer"/></CodeModel>)");
+
+  // Children added since follow the loaded ones; removed ones are left out.
+  auto domain = repo->FindPackage(2);
+  domain->packages.clear();
+  domain->AddPackage("Later", "{00000000-0000-4000-8000-000000000005}");
+  std::string saved = repo->ToXml();
+  EXPECT_EQ(saved.find("Name=\"Sub\""), std::string::npos);
+  EXPECT_LT(saved.find("Name=\"Overview\""), saved.find("Name=\"Later\""));
+  EXPECT_LT(saved.find("<!-- sub-packages first -->"), saved.find("Name=\"Customer\" ID"));
+}
+
 TEST(HostRepositoryFile, BadFilesAreClearErrors) {
   struct Row {
     const char* text;
