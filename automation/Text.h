@@ -33,6 +33,12 @@ std::vector<std::string> Split(std::string_view s, char sep);
 // 32-bit two's complement (eight digits).
 std::string HexNumber(int32_t n);
 
+// AppendUtf8 appends code point `cp` encoded as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
+// Utf16ToUtf8 decodes UTF-16 bytes (little- or big-endian, no byte-order
+// mark); a trailing odd byte is dropped, a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian = false);
+
 // Functor for maps keyed case-insensitively.
 struct NoCaseLess {
   using is_transparent = void;

@@ -60,17 +60,7 @@ constexpr int32_t kHighPriority = 3;  // vsTaskPriorityHigh: build errors
 constexpr int32_t kErrorListWidth = 9360;
 constexpr int32_t kDescriptionColumnWidth = 4680;
 
-// The pointer is restored however the work ends.
-class HourglassScope {
- public:
-  explicit HourglassScope(ui::Shell& shell) : shell_(shell) { shell_.SetPointer(ui::Pointer::Hourglass); }
-  ~HourglassScope() { shell_.SetPointer(ui::Pointer::Default); }
-  HourglassScope(const HourglassScope&) = delete;
-  HourglassScope& operator=(const HourglassScope&) = delete;
-
- private:
-  ui::Shell& shell_;
-};
+using ui::HourglassScope;
 
 ObjectPtr ObjectOrNull(const Variant& v) { return v.IsObject() ? v.RawObject() : nullptr; }
 

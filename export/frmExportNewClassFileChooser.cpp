@@ -7,17 +7,7 @@ namespace halyard {
 
 namespace {
 
-// The pointer is restored however the work ends.
-class HourglassScope {
- public:
-  explicit HourglassScope(ui::Shell& shell) : shell_(shell) { shell_.SetPointer(ui::Pointer::Hourglass); }
-  ~HourglassScope() { shell_.SetPointer(ui::Pointer::Default); }
-  HourglassScope(const HourglassScope&) = delete;
-  HourglassScope& operator=(const HourglassScope&) = delete;
-
- private:
-  ui::Shell& shell_;
-};
+using ui::HourglassScope;
 
 }  // namespace
 

@@ -85,4 +85,17 @@ class Shell {
   virtual void OnChanged(Dialog& /*dialog*/, const Control* /*control*/) {}
 };
 
+// HourglassScope shows the hourglass for its lifetime; the pointer is
+// restored however the work ends.
+class HourglassScope {
+ public:
+  explicit HourglassScope(Shell& shell) : shell_(shell) { shell_.SetPointer(Pointer::Hourglass); }
+  ~HourglassScope() { shell_.SetPointer(Pointer::Default); }
+  HourglassScope(const HourglassScope&) = delete;
+  HourglassScope& operator=(const HourglassScope&) = delete;
+
+ private:
+  Shell& shell_;
+};
+
 }  // namespace ui

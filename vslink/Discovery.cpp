@@ -24,47 +24,6 @@ constexpr int32_t kShowRestore = 9;
 constexpr const char* kSolutionHeader = "Microsoft Visual Studio Solution File";
 constexpr size_t kHeaderBytes = 200;
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// UTF-16LE to UTF-8; a trailing odd byte and unpaired surrogates become
-// nothing and U+FFFD.
-std::string Utf16LeToUtf8(std::string_view bytes) {
-  std::string out;
-  size_t n = bytes.size() / 2;
-  auto unit = [&](size_t i) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8;
-  };
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t u = unit(i);
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
-      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u < 0xE000) {
-      AppendUtf8(out, 0xFFFD);
-    } else {
-      AppendUtf8(out, u);
-    }
-  }
-  return out;
-}
-
 // The automation Val of the start of `text`: digits with at most one
 // decimal point; 0 when there is no number.
 double LeadingNumber(std::string_view text) {
@@ -201,7 +160,7 @@ int32_t GetSolutionVersion(platform::Platform& os, const std::string& solutionPa
     if (rest.size() >= 3 && rest.substr(0, 3) == "\xEF\xBB\xBF") {
       text = std::string(rest.substr(3, kHeaderBytes));
     } else if (rest.size() >= 2 && rest.substr(0, 2) == "\xFF\xFE") {
-      text = Utf16LeToUtf8(rest.substr(2, kHeaderBytes));
+      text = automation::Utf16ToUtf8(rest.substr(2, kHeaderBytes));
     } else {
       text = os.ansi.FromAnsi(std::string(rest.substr(0, kHeaderBytes)));
     }

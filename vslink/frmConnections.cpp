@@ -26,17 +26,7 @@ constexpr int32_t kProjectColumnWidth = 5292;
 constexpr int32_t kRefreshMs = 1000;
 constexpr uint32_t kOpenFileFlags = 0x1804;  // hide read-only, path and file must exist
 
-// The pointer is restored however the work ends.
-class HourglassScope {
- public:
-  explicit HourglassScope(ui::Shell& shell) : shell_(shell) { shell_.SetPointer(ui::Pointer::Hourglass); }
-  ~HourglassScope() { shell_.SetPointer(ui::Pointer::Default); }
-  HourglassScope(const HourglassScope&) = delete;
-  HourglassScope& operator=(const HourglassScope&) = delete;
-
- private:
-  ui::Shell& shell_;
-};
+using ui::HourglassScope;
 
 // Fills the third column so the list shows no empty space on the right.
 void WidenThirdColumn(ui::ListView& list) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "automation/Error.h"
+#include "automation/Text.h"
 
 namespace platform::native {
 
@@ -302,23 +303,6 @@ constexpr char32_t kHigh1252[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) out += static_cast<char>(c);
-  else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Decodes one UTF-8 sequence at `i`; invalid bytes decode as U+FFFD.
 char32_t NextCodePoint(const std::string& s, size_t& i) {
   unsigned char b = static_cast<unsigned char>(s[i++]);
@@ -363,8 +347,8 @@ std::string Windows1252::ToAnsi(const std::string& utf8, bool* lossless) const {
 std::string Windows1252::FromAnsi(const std::string& ansi) const {
   std::string out;
   for (unsigned char b : ansi) {
-    if (b >= 0x80 && b < 0xA0) AppendUtf8(out, kHigh1252[b - 0x80] ? kHigh1252[b - 0x80] : b);
-    else AppendUtf8(out, b);
+    if (b >= 0x80 && b < 0xA0) automation::AppendUtf8(out, kHigh1252[b - 0x80] ? kHigh1252[b - 0x80] : b);
+    else automation::AppendUtf8(out, b);
   }
   return out;
 }

@@ -21,45 +21,6 @@ using automation::Error;
 
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-std::string FromUtf16(const std::string& bytes, size_t from, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size() / 2);
-  for (size_t i = from; i + 1 < bytes.size(); i += 2) {
-    auto b0 = static_cast<unsigned char>(bytes[i]), b1 = static_cast<unsigned char>(bytes[i + 1]);
-    uint32_t unit = bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0);
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
-      auto c0 = static_cast<unsigned char>(bytes[i + 2]), c1 = static_cast<unsigned char>(bytes[i + 3]);
-      uint32_t low = bigEndian ? (c0 << 8 | c1) : (c1 << 8 | c0);
-      if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD;  // a lone surrogate
-    AppendUtf8(out, unit);
-  }
-  return out;
-}
-
 bool IsUtf8(const std::string& s) {
   size_t i = 0;
   while (i < s.size()) {
@@ -87,7 +48,7 @@ std::string FromWindows1252(const std::string& s) {
   std::string out;
   for (char ch : s) {
     auto c = static_cast<unsigned char>(ch);
-    AppendUtf8(out, c < 0x80 ? c : c < 0xA0 ? k80[c - 0x80] : c);
+    automation::AppendUtf8(out, c < 0x80 ? c : c < 0xA0 ? k80[c - 0x80] : c);
   }
   return out;
 }
@@ -101,8 +62,8 @@ std::string DecodeText(const std::string& bytes, bool* hadBom) {
     std::string rest = bytes.substr(3);
     return IsUtf8(rest) ? rest : FromWindows1252(rest);
   }
-  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return FromUtf16(bytes, 2, false);
-  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return FromUtf16(bytes, 2, true);
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return automation::Utf16ToUtf8(std::string_view(bytes).substr(2), false);
+  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return automation::Utf16ToUtf8(std::string_view(bytes).substr(2), true);
   return IsUtf8(bytes) ? bytes : FromWindows1252(bytes);
 }
 
