@@ -12,6 +12,7 @@
 #include "platform/native/NativePlatform.h"
 #include "platform/testing/TempFolder.h"
 #include "standins/visualstudio/VisualStudio.h"
+#include "treelist/Utility.h"
 #include "ui/Controls.h"
 #include "ui/scripted/ScriptedShell.h"
 #include "vslink/testing/VsLinkFixture.h"
@@ -657,7 +658,7 @@ TEST_F(CodeIdTest, PartialClassResolvesToThePartOfTheFile) {
   auto model = Bind(p);
   // The add-in's way back to the instance: the linked project of the
   // current record, found in the running-object table.
-  os.factory.Register(kUtilityClsid, [this] { return std::make_shared<testing::TableUtility>(os.runningObjects); });
+  os.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os.runningObjects));
   p.WriteProjectFile();
   vs.CurrentProjectGuid = kProjectGuid;
   vs.CurrentSyncDoc = std::make_shared<pugi::xml_document>();

@@ -245,10 +245,6 @@ HostOptions OptionsFrom(const CommandLine& line) {
 void PrepareSession(HostSession& session, const CommandLine& line, bool needSolution) {
   if (line.Has("scenario")) session.Shell().Load(Scenario::FromFile(line.Get("scenario")));
   session.Shell().SetAutoAnswer(line.Has("yes"));
-  session.Shell().onIdle = [&session] {
-    for (auto& vs : session.AllInstances())
-      if (!vs.IsClosed()) vs.DeliverPendingEvents();
-  };
   session.OpenRepository(line.Require("repo"));
   if (needSolution) session.StartVisualStudio(line.Require("solution"));
   if (!session.Connect()) throw std::runtime_error("the add-in refused to connect (see the message above)");

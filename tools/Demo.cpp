@@ -131,14 +131,9 @@ int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostOptions options;
   options.dataHome = data.string();
   options.configHome = (work / "config").string();
-  int status = kExitOk;
   {
     HostSession session(options, out, in);
     session.Shell().Load(Scenario::Parse(kDemoScenario));
-    session.Shell().onIdle = [&session] {
-      for (auto& vs : session.AllInstances())
-        if (!vs.IsClosed()) vs.DeliverPendingEvents();
-    };
 
     Section(out, 1, "Start", "Visual Studio opens the Shop solution; the host loads its model and the add-in.");
     session.StartVisualStudio((shop / "Shop.sln").string());
@@ -160,18 +155,17 @@ int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
     Section(out, 3, "Merge",
             "The add-in compares the package with the project; the user exports Discount (only in the\n"
             "   model), imports PaymentService (only in the code) and synchronises the rest both ways.");
-    HostWork work_;
-    if (!RunMerge(session, package, work_)) throw std::runtime_error("the merge was cancelled");
-    for (const auto& t : work_.typesExported) out << "exported: " << t << "\n";
-    for (const auto& t : work_.typesImported) out << "imported into the model: " << t << "\n";
-    for (const auto& t : work_.typesSynchronised) out << "synchronised: " << t << "\n";
-    for (const auto& n : work_.notes) out << "left alone: " << n << "\n";
+    HostWork merged;
+    if (!RunMerge(session, package, merged)) throw std::runtime_error("the merge was cancelled");
+    for (const auto& t : merged.typesExported) out << "exported: " << t << "\n";
+    for (const auto& t : merged.typesImported) out << "imported into the model: " << t << "\n";
+    for (const auto& t : merged.typesSynchronised) out << "synchronised: " << t << "\n";
+    for (const auto& n : merged.notes) out << "left alone: " << n << "\n";
 
     Section(out, 4, "Build", "The build dialog builds the project and lists its errors (Broken.cs has some).");
     session.Addin().Vantor_BuildProject(repo, guid);
 
     Section(out, 5, "View code", "The host asks to see the code of the element Order.");
-    auto order = session.Repository().FindPackage(guid);
     for (const auto& e : package->elements)
       if (e->name == "Order") session.Repository().SetContext(e);
     std::string codeId = CodeIdOf(*package, "Order");
@@ -200,7 +194,7 @@ int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
     fs::remove_all(work, ec);
     out << "\nThe temporary copy was removed (run with --keep to look at it).\n";
   }
-  return status;
+  return kExitOk;
 }
 
 }  // namespace halyard::host

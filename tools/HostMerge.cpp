@@ -305,6 +305,28 @@ void WriteGenerated(HostSession& session, const HostPackage& package, const std:
   work.filesWritten.push_back(file);
 }
 
+// The type paths of each file, files in the order they first come.
+struct FileGroups {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<std::string>> types;
+  void Add(const std::string& file, const std::string& typePath) {
+    if (!types.count(file)) order.push_back(file);
+    types[file].push_back(typePath);
+  }
+};
+
+// Writes the code of `typePaths` into `file`: a new file holds just them, an
+// existing one gets them appended.
+void WriteTypesToFile(HostSession& session, const HostPackage& package, const std::string& file,
+                      const std::vector<std::string>& typePaths, HostWork& work) {
+  std::string code = GenerateCSharp(package, typePaths);
+  if (session.Os().files.Exists(file)) {
+    std::string old = session.Os().ansi.FromAnsi(session.Os().files.ReadFile(file));
+    code = old + (old.empty() || old.back() == '\n' ? "" : "\r\n") + "\r\n" + code;
+  }
+  WriteGenerated(session, package, file, code, work);
+}
+
 void ExportTypes(HostSession& session, HostPackage& package, const std::vector<std::string>& paths,
                  const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work) {
   if (paths.empty()) return;
@@ -314,27 +336,19 @@ void ExportTypes(HostSession& session, HostPackage& package, const std::vector<s
     work.notes.push_back("generation was cancelled; nothing was exported");
     return;
   }
-  auto modelDoc = ParseModel(package.ExportText(), "the package " + package.name);
-  std::vector<std::string> order;
-  std::map<std::string, std::vector<std::string>> byFile;
+  FileGroups groups;
   for (size_t i = 0; i < paths.size(); ++i) {
     std::string file = i < files.size() ? files[i] : std::string();
     if (file.empty()) {
       work.notes.push_back(PathToDisplayName(paths[i]) + " has no file; not exported");
       continue;
     }
-    if (!byFile.count(file)) order.push_back(file);
-    byFile[file].push_back(paths[i]);
+    groups.Add(file, paths[i]);
   }
   pugi::xml_node root = MaterialisedContents(package, contents);
-  for (const auto& file : order) {
-    std::string code = GenerateCSharp(package, byFile[file]);
-    if (session.Os().files.Exists(file)) {
-      std::string old = session.Os().ansi.FromAnsi(session.Os().files.ReadFile(file));
-      code = old + (old.empty() || old.back() == '\n' ? "" : "\r\n") + "\r\n" + code;
-    }
-    WriteGenerated(session, package, file, code, work);
-    for (const auto& path : byFile[file]) {
+  for (const auto& file : groups.order) {
+    WriteTypesToFile(session, package, file, groups.types[file], work);
+    for (const auto& path : groups.types[file]) {
       work.typesExported.push_back(PathToDisplayName(path));
       std::string name = GetLastPathPart(path);
       if (auto e = ElementNamed(package, name)) e->CodeFile(file);
@@ -345,7 +359,6 @@ void ExportTypes(HostSession& session, HostPackage& package, const std::vector<s
       }
     }
   }
-  (void)modelDoc;
 }
 
 void ImportTypes(HostSession& session, HostPackage& package, const std::vector<std::string>& names,
@@ -642,13 +655,9 @@ int Generate(const CommandLine& line, std::ostream& out, std::istream& in) {
   for (const auto& w : wanted)
     if (!found.count(w)) throw std::runtime_error("package " + package->name + " has no class " + w);
   if (found.empty()) throw std::runtime_error("package " + package->name + " has no class to generate");
-  std::map<std::string, std::vector<std::string>> byFile;
-  std::vector<std::string> order;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (!byFile.count(files[i])) order.push_back(files[i]);
-    byFile[files[i]].push_back(paths[i]);
-  }
-  if (!order.empty()) {
+  FileGroups groups;
+  for (size_t i = 0; i < paths.size(); ++i) groups.Add(files[i], paths[i]);
+  if (!groups.order.empty()) {
     automation::ObjectPtr repo = session.RepositoryObject();
     std::string guid = package->guid;
     if (!session.Addin().Vantor_PreGenerate(repo, guid)) {
@@ -656,19 +665,14 @@ int Generate(const CommandLine& line, std::ostream& out, std::istream& in) {
       session.Disconnect();
       return kExitOk;
     }
-    for (const auto& file : order) {
-      std::string code = GenerateCSharp(*package, byFile[file]);
-      if (session.Os().files.Exists(file)) {
-        std::string old = session.Os().ansi.FromAnsi(session.Os().files.ReadFile(file));
-        code = old + (old.empty() || old.back() == '\n' ? "" : "\r\n") + "\r\n" + code;
-      }
-      WriteGenerated(session, *package, file, code, work);
-      for (const auto& p : byFile[file]) work.typesExported.push_back(PathToDisplayName(p));
+    for (const auto& file : groups.order) {
+      WriteTypesToFile(session, *package, file, groups.types[file], work);
+      for (const auto& p : groups.types[file]) work.typesExported.push_back(PathToDisplayName(p));
     }
   }
   session.Disconnect();
   PrintWork(out, work);
-  if (order.empty()) out << "Nothing to generate.\n";
+  if (groups.order.empty()) out << "Nothing to generate.\n";
   return kExitOk;
 }
 

@@ -38,6 +38,12 @@ std::string ReleaseOf(int32_t year) {
 HostSession::HostSession(const HostOptions& options, std::ostream& out, std::istream& in)
     : options_(options), out_(out), os_(MakeNativeOptions(options)), shell_(out, in, options.interactive) {
   shell_.SetQuiet(options.quiet);
+  // Events of the Visual Studio instances (a finished build) arrive while a
+  // dialog idles, as a message loop delivers them.
+  shell_.onIdle = [this] {
+    for (auto& vs : AllInstances())
+      if (!vs.IsClosed()) vs.DeliverPendingEvents();
+  };
   os_.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os_.runningObjects));
   factory_ = std::make_unique<standins::vs::VisualStudioFactory>(os_);
   addin_ = std::make_unique<TessaryVSAddin>(os_.Get(), shell_);

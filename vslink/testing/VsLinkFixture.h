@@ -1,5 +1,5 @@
 // VsLinkFixture: a fresh add-in state over a temporary folder, a scripted
-// shell, and a running-object utility over the in-process table, for the
+// shell, and Quillet's running-object utility over the in-process table, for the
 // Visual Studio link's tests.
 #pragma once
 
@@ -18,34 +18,10 @@
 #include "automation/Text.h"
 #include "platform/native/NativePlatform.h"
 #include "platform/testing/TempFolder.h"
+#include "treelist/Utility.h"
 #include "ui/scripted/ScriptedShell.h"
 
 namespace halyard::testing {
-
-// Lists the table's entries whose display name, after the leading "!",
-// starts with the given text, as the utility does.
-class TableUtility : public automation::Dispatchable<TableUtility> {
- public:
-  explicit TableUtility(platform::RunningObjectTable& table) : table_(table) {}
-  static const automation::MemberTable<TableUtility>& Members() {
-    static const auto members = automation::MemberTable<TableUtility>().Method(
-        "GetActiveObjects", [](TableUtility& self, automation::Args& args) {
-          std::string prefix = automation::Arg(args, 0).ToString();
-          std::vector<automation::Variant> found;
-          for (const auto& entry : self.table_.Enumerate()) {
-            std::string name = entry.displayName;
-            if (!name.empty() && name.front() == '!') name.erase(0, 1);
-            if (!automation::StartsWithNoCase(name, prefix)) continue;
-            if (auto object = self.table_.FetchObject(entry)) found.emplace_back(std::move(object));
-          }
-          return automation::VariantArray(std::move(found), 0);
-        });
-    return members;
-  }
-
- private:
-  platform::RunningObjectTable& table_;
-};
 
 class VsLinkFixture : public ::testing::Test {
  protected:
@@ -53,8 +29,7 @@ class VsLinkFixture : public ::testing::Test {
       : root_(temp_.Path()),
         native(platform::native::NativeOptions::ForTests(root_)),
         vs(native.Get(), shell) {
-    native.factory.Register(kUtilityClsid,
-                            [this] { return std::make_shared<TableUtility>(native.runningObjects); });
+    native.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(native.runningObjects));
   }
 
   // The data folder, with its trailing separator.

@@ -43,6 +43,23 @@ std::wstring GuidString(REFGUID guid) {
   return text;
 }
 
+HRESULT ModuleGetTypeInfo(REFGUID guid, UINT index, ITypeInfo** info) {
+  if (!info) return E_POINTER;
+  *info = nullptr;
+  if (index != 0) return DISP_E_BADINDEX;
+  ComPtr<ITypeInfo> typeInfo;
+  HRESULT hr = ModuleTypeInfo(guid, typeInfo);
+  if (SUCCEEDED(hr)) *info = typeInfo.detach();
+  return hr;
+}
+
+HRESULT ModuleGetIDsOfNames(REFGUID guid, LPOLESTR* names, UINT count, DISPID* ids) {
+  ComPtr<ITypeInfo> typeInfo;
+  HRESULT hr = ModuleTypeInfo(guid, typeInfo);
+  if (FAILED(hr)) return hr;
+  return DispGetIDsOfNames(typeInfo.get(), names, count, ids);
+}
+
 HRESULT ModuleTypeInfo(REFGUID guid, ComPtr<ITypeInfo>& info) {
   std::lock_guard lock(g_mutex);
   if (!g_library) {

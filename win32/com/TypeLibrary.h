@@ -14,6 +14,11 @@ namespace win32 {
 // ModuleTypeInfo: the type description of `guid` from this module's type
 // library, loaded on first use and kept until ReleaseModuleTypeLibrary.
 HRESULT ModuleTypeInfo(REFGUID guid, ComPtr<ITypeInfo>& info);
+// The IDispatch members every coclass answers from the module's type
+// library: GetTypeInfo for `guid` (index 0 only) and GetIDsOfNames.
+HRESULT ModuleGetTypeInfo(REFGUID guid, UINT index, ITypeInfo** info);
+HRESULT ModuleGetIDsOfNames(REFGUID guid, LPOLESTR* names, UINT count, DISPID* ids);
+
 // Called when the module is unloaded.
 void ReleaseModuleTypeLibrary();
 

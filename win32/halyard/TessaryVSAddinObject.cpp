@@ -116,6 +116,13 @@ bool AnyNull(P*... p) {
   return ((p == nullptr) || ...);
 }
 
+// Writes every by-reference argument back into the caller's slot, in
+// parameter order.
+template <class... A>
+void WriteBackAll(A&... args) {
+  (args.WriteBack(), ...);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- object state
@@ -230,21 +237,12 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::GetTypeInfoCount(UINT* count) {
 }
 
 HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
-  if (!info) return E_POINTER;
-  *info = nullptr;
-  if (index != 0) return DISP_E_BADINDEX;
-  ComPtr<ITypeInfo> typeInfo;
-  HRESULT hr = ModuleTypeInfo(IID__TessaryVSAddin, typeInfo);
-  if (SUCCEEDED(hr)) *info = typeInfo.detach();
-  return hr;
+  return ModuleGetTypeInfo(IID__TessaryVSAddin, index, info);
 }
 
 HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                                               DISPID* ids) {
-  ComPtr<ITypeInfo> typeInfo;
-  HRESULT hr = ModuleTypeInfo(IID__TessaryVSAddin, typeInfo);
-  if (FAILED(hr)) return hr;
-  return DispGetIDsOfNames(typeInfo.get(), names, count, ids);
+  return ModuleGetIDsOfNames(IID__TessaryVSAddin, names, count, ids);
 }
 
 HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
@@ -265,8 +263,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Tessary_ShowHelp(IDispatch** Rep
     RepositoryArg repo(Repository);
     StringArg location(Location);
     addin_.Tessary_ShowHelp(repo.value, location.value, FromBstr(MenuName), FromBstr(ItemName));
-    repo.WriteBack();
-    location.WriteBack();
+    WriteBackAll(repo, location);
   });
 }
 
@@ -277,9 +274,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Tessary_GetMenuItems(IDispatch**
     RepositoryArg repo(Repository);
     StringArg location(Location), menu(MenuName);
     Variant r = addin_.Tessary_GetMenuItems(repo.value, location.value, menu.value);
-    repo.WriteBack();
-    location.WriteBack();
-    menu.WriteBack();
+    WriteBackAll(repo, location, menu);
     SetResult(r, result);
   });
 }
@@ -294,12 +289,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Tessary_GetMenuState(IDispatch**
     StringArg location(Location), menu(MenuName), item(ItemName);
     BoolArg enabled(IsEnabled), checked(IsChecked);
     addin_.Tessary_GetMenuState(repo.value, location.value, menu.value, item.value, enabled.value, checked.value);
-    repo.WriteBack();
-    location.WriteBack();
-    menu.WriteBack();
-    item.WriteBack();
-    enabled.WriteBack();
-    checked.WriteBack();
+    WriteBackAll(repo, location, menu, item, enabled, checked);
   });
 }
 
@@ -331,8 +321,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Tessary_MenuClick(IDispatch** Re
     RepositoryArg repo(Repository);
     StringArg location(Location);
     addin_.Tessary_MenuClick(repo.value, location.value, FromBstr(MenuName), FromBstr(ItemName));
-    repo.WriteBack();
-    location.WriteBack();
+    WriteBackAll(repo, location);
   });
 }
 
@@ -351,15 +340,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_Merge(IDispatch** Reposit
         exportFiles(ExportFiles), importFiles(ImportFiles), ignoreLocked(IgnoreLocked);
     Variant r = addin_.Vantor_Merge(repo.value, guid.value, synchObjects.value, synchType.value, exportObjects.value,
                                     exportFiles.value, importFiles.value, ignoreLocked.value, language.value);
-    repo.WriteBack();
-    guid.WriteBack();
-    synchObjects.WriteBack();
-    synchType.WriteBack();
-    exportObjects.WriteBack();
-    exportFiles.WriteBack();
-    importFiles.WriteBack();
-    ignoreLocked.WriteBack();
-    language.WriteBack();
+    WriteBackAll(repo, guid, synchObjects, synchType, exportObjects, exportFiles, importFiles, ignoreLocked, language);
     SetResult(r, result);
   });
 }
@@ -370,8 +351,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_BuildProject(IDispatch** 
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid);
     addin_.Vantor_BuildProject(repo.value, guid.value);
-    repo.WriteBack();
-    guid.WriteBack();
+    WriteBackAll(repo, guid);
   });
 }
 
@@ -382,8 +362,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_PreMerge(IDispatch** Repo
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid);
     Variant r = addin_.Vantor_PreMerge(repo.value, guid.value);
-    repo.WriteBack();
-    guid.WriteBack();
+    WriteBackAll(repo, guid);
     SetResult(r, result);
   });
 }
@@ -395,8 +374,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_PostMerge(IDispatch** Rep
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid);
     Variant r = addin_.Vantor_PostMerge(repo.value, guid.value);
-    repo.WriteBack();
-    guid.WriteBack();
+    WriteBackAll(repo, guid);
     SetResult(r, result);
   });
 }
@@ -408,8 +386,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_PreGenerate(IDispatch** R
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid);
     bool r = addin_.Vantor_PreGenerate(repo.value, guid.value);
-    repo.WriteBack();
-    guid.WriteBack();
+    WriteBackAll(repo, guid);
     SetResult(r, result);
   });
 }
@@ -422,10 +399,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_PostGenerate(IDispatch** 
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid), path(FilePath), contents(FileContents);
     bool r = addin_.Vantor_PostGenerate(repo.value, guid.value, path.value, contents.value);
-    repo.WriteBack();
-    guid.WriteBack();
-    path.WriteBack();
-    contents.WriteBack();
+    WriteBackAll(repo, guid, path, contents);
     SetResult(r, result);
   });
 }
@@ -437,9 +411,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_View(IDispatch** Reposito
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid), code(CodeID);
     bool r = addin_.Vantor_View(repo.value, guid.value, code.value);
-    repo.WriteBack();
-    guid.WriteBack();
-    code.WriteBack();
+    WriteBackAll(repo, guid, code);
     SetResult(r, result);
   });
 }
@@ -452,9 +424,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_Connect(IDispatch** Repos
     LongArg id(PackageID);
     StringArg guid(PackageGuid);
     int32_t r = addin_.Vantor_Connect(repo.value, id.value, guid.value);
-    repo.WriteBack();
-    id.WriteBack();
-    guid.WriteBack();
+    WriteBackAll(repo, id, guid);
     SetResult(r, result);
   });
 }
@@ -466,8 +436,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_Disconnect(IDispatch** Re
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid);
     bool r = addin_.Vantor_Disconnect(repo.value, guid.value);
-    repo.WriteBack();
-    guid.WriteBack();
+    WriteBackAll(repo, guid);
     SetResult(r, result);
   });
 }
@@ -480,10 +449,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_NewClass(IDispatch** Repo
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid), code(CodeID), language(Language);
     std::string r = addin_.Vantor_NewClass(repo.value, guid.value, code.value, language.value);
-    repo.WriteBack();
-    guid.WriteBack();
-    code.WriteBack();
-    language.WriteBack();
+    WriteBackAll(repo, guid, code, language);
     SetResult(r, result);
   });
 }
@@ -494,8 +460,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_RunExe(IDispatch** r, BST
     RepositoryArg repo(r);
     StringArg guid(PackageGuid);
     addin_.Vantor_RunExe(repo.value, guid.value);
-    repo.WriteBack();
-    guid.WriteBack();
+    WriteBackAll(repo, guid);
   });
 }
 
@@ -506,9 +471,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_GetProperty(IDispatch** r
     RepositoryArg repo(r);
     StringArg guid(PackageGuid), property(PropertyName);
     Variant value = addin_.Vantor_GetProperty(repo.value, guid.value, property.value);
-    repo.WriteBack();
-    guid.WriteBack();
-    property.WriteBack();
+    WriteBackAll(repo, guid, property);
     SetResult(value, result);
   });
 }
@@ -521,9 +484,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_PreReverse(IDispatch** Re
     StringArg guid(PackageGuid);
     VariantArg paths(FilePaths);
     Variant r = addin_.Vantor_PreReverse(repo.value, guid.value, paths.value);
-    repo.WriteBack();
-    guid.WriteBack();
-    paths.WriteBack();
+    WriteBackAll(repo, guid, paths);
     SetResult(r, result);
   });
 }
@@ -547,9 +508,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Tessary_OnContextItemChanged(IDi
     StringArg guid(Guid);
     LongArg type(ot);
     addin_.Tessary_OnContextItemChanged(repo.value, guid.value, type.value);
-    repo.WriteBack();
-    guid.WriteBack();
-    type.WriteBack();
+    WriteBackAll(repo, guid, type);
   });
 }
 
@@ -559,8 +518,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Tessary_OnTabClose(IDispatch** R
     RepositoryArg repo(Repository);
     StringArg tab(TabName);
     addin_.Tessary_OnTabClose(repo.value, tab.value);
-    repo.WriteBack();
-    tab.WriteBack();
+    WriteBackAll(repo, tab);
   });
 }
 
@@ -581,16 +539,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_MergeEx(IDispatch** Repos
     Variant r = addin_.Vantor_MergeEx(repo.value, guid.value, synchObjects.value, synchType.value,
                                       exportObjects.value, exportFiles.value, importObjects.value, importFiles.value,
                                       ignoreLocked.value, language.value);
-    repo.WriteBack();
-    guid.WriteBack();
-    synchObjects.WriteBack();
-    synchType.WriteBack();
-    exportObjects.WriteBack();
-    exportFiles.WriteBack();
-    importObjects.WriteBack();
-    importFiles.WriteBack();
-    ignoreLocked.WriteBack();
-    language.WriteBack();
+    WriteBackAll(repo, guid, synchObjects, synchType, exportObjects, exportFiles, importObjects, importFiles, ignoreLocked, language);
     SetResult(r, result);
   });
 }

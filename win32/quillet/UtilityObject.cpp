@@ -69,20 +69,11 @@ HRESULT STDMETHODCALLTYPE UtilityObject::GetTypeInfoCount(UINT* count) {
 }
 
 HRESULT STDMETHODCALLTYPE UtilityObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
-  if (!info) return E_POINTER;
-  *info = nullptr;
-  if (index != 0) return DISP_E_BADINDEX;
-  ComPtr<ITypeInfo> typeInfo;
-  HRESULT hr = ModuleTypeInfo(DIID_IUtility, typeInfo);
-  if (SUCCEEDED(hr)) *info = typeInfo.detach();
-  return hr;
+  return ModuleGetTypeInfo(DIID_IUtility, index, info);
 }
 
 HRESULT STDMETHODCALLTYPE UtilityObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  ComPtr<ITypeInfo> typeInfo;
-  HRESULT hr = ModuleTypeInfo(DIID_IUtility, typeInfo);
-  if (FAILED(hr)) return hr;
-  return DispGetIDsOfNames(typeInfo.get(), names, count, ids);
+  return ModuleGetIDsOfNames(DIID_IUtility, names, count, ids);
 }
 
 // A pure dispatch interface has no vtable members for DispInvoke to call,
