@@ -1,0 +1,10 @@
+﻿namespace Shop
+{
+    public class Broken
+    {
+        public void Oops(
+        {
+            int x = ;
+        }
+    }
+}

@@ -1,0 +1,8 @@
+namespace Ledger.Entries
+{
+	public class Entry
+	{
+		public decimal Amount;
+		public EntryKind Kind;
+	}
+}

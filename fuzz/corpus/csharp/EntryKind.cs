@@ -1,0 +1,8 @@
+namespace Ledger.Entries
+{
+	public enum EntryKind
+	{
+		Debit = 1,
+		Credit = 2
+	}
+}
