@@ -441,7 +441,14 @@ pugi::xml_node NearestType(pugi::xml_node node) {
 
 NewFilePathFn NewFilePathsOf(TessaryVS& vs) {
   return [&vs](const std::string& codeId) {
-    return vs.CurrentProject ? vs.CurrentProject->GetNewFilePath(codeId) : std::string();
+    if (!vs.CurrentProject) return std::string();
+    try {
+      return vs.CurrentProject->GetNewFilePath(codeId);
+    } catch (const automation::Error&) {
+      // A name that cannot be a file gets no proposal; the export
+      // assignment asks for its file.
+      return std::string();
+    }
   };
 }
 

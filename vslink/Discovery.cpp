@@ -164,7 +164,10 @@ int32_t GetSolutionVersion(platform::Platform& os, const std::string& solutionPa
     } else {
       text = os.ansi.FromAnsi(std::string(rest.substr(0, kHeaderBytes)));
     }
+    // A checkout that converted line endings leaves the blank first line
+    // as a line feed alone.
     if (automation::StartsWith(text, "\r\n")) text.erase(0, 2);
+    else if (automation::StartsWith(text, "\n")) text.erase(0, 1);
     text = automation::Trim(text);
     if (!automation::StartsWith(text, kSolutionHeader)) return 0;
     size_t at = text.find("Version");

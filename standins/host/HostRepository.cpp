@@ -574,6 +574,24 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
   for (const auto& sub : package.packages) writePackage(sub);
 }
 
+// Deep enough for packages nested far beyond any real model, each holding
+// a Model document of the add-in's own depth limit.
+constexpr int kMaxFileDepth = 1024;
+
+bool NestedWithin(pugi::xml_document& document, int limit) {
+  struct Walker : pugi::xml_tree_walker {
+    int limit = 0;
+    bool within = true;
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() == pugi::node_element && depth() >= limit) within = false;
+      return within;
+    }
+  } walker;
+  walker.limit = limit;
+  document.traverse(walker);
+  return walker.within;
+}
+
 // Comments inside a package's CodeModel stay out of its contents: the
 // contents are a Model document, which holds none.
 void RemoveComments(pugi::xml_node node) {
@@ -596,6 +614,11 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
                     std::to_string(parsed.offset));
   auto root = doc.child("Repository");
   if (!root) throw Error(automation::errors::kInvalidProcedureCall, "Repository file has no Repository element");
+  // The readers below recurse on packages and elements; a limit checked
+  // first, without recursion, keeps a deep file from overflowing the stack.
+  if (!NestedWithin(doc, kMaxFileDepth))
+    throw Error(automation::errors::kInvalidProcedureCall, "Repository file: elements are nested more than " +
+                                                               std::to_string(kMaxFileDepth) + " levels deep");
 
   IdPlan plan;
   plan.Walk(root);

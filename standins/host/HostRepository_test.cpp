@@ -293,5 +293,33 @@ TEST(HostRepositoryFile, BadFilesAreClearErrors) {
   EXPECT_THROW(HostRepository::Load("/nonexistent/repo.xml"), automation::Error);
 }
 
+// Packages and model documents nested past any real model once overflowed
+// the readers' stack; now they are refused, and what is within the limit
+// still loads and saves.
+TEST(HostRepositoryFile, DeepNestingIsRefusedNotACrash) {
+  auto nested = [](int packages, int modelDepth) {
+    std::string text = "<Repository>";
+    for (int i = 0; i < packages; ++i) text += "<Package Name='p" + std::to_string(i) + "'>";
+    text += "<CodeModel Name='m'>";
+    for (int i = 0; i < modelDepth; ++i) text += "<Namespace Name='n'>";
+    for (int i = 0; i < modelDepth; ++i) text += "</Namespace>";
+    text += "</CodeModel>";
+    for (int i = 0; i < packages; ++i) text += "</Package>";
+    return text + "</Repository>";
+  };
+  for (auto [packages, modelDepth] : {std::pair{5000, 0}, std::pair{1, 100000}, std::pair{1100, 1}}) {
+    SCOPED_TRACE(std::to_string(packages) + " packages, model " + std::to_string(modelDepth) + " deep");
+    try {
+      HostRepository::Parse(nested(packages, modelDepth));
+      ADD_FAILURE() << "no error";
+    } catch (const automation::Error& e) {
+      EXPECT_EQ(e.Number(), automation::errors::kInvalidProcedureCall);
+      EXPECT_NE(e.Description().find("nested more than 1024 levels"), std::string::npos) << e.Description();
+    }
+  }
+  auto repo = HostRepository::Parse(nested(700, 256));
+  EXPECT_EQ(HostRepository::Parse(repo->ToXml())->ToXml(), repo->ToXml());
+}
+
 }  // namespace
 }  // namespace standins::host
