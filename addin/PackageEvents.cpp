@@ -65,10 +65,13 @@ std::optional<std::string> OptionText(const pugi::xml_document& record, const st
 
 // The element the host's current context item stands for, or null.
 ObjectPtr ContextElement(const ObjectPtr& repository) {
+  // The host may pass Nothing: that is error 91 for the event's trap, as
+  // any use of Nothing is.
+  if (!repository) throw Error::Standard(automation::errors::kObjectNotSet);
   int32_t kind = repository->Call("GetContextItemType").ToLong();
   if (kind != kContextElement && kind != kContextMethod) return nullptr;
   ObjectPtr item = automation::ObjectOf(repository->Call("GetContextObject"));
-  if (kind == kContextElement) return item;
+  if (kind == kContextElement || !item) return item;
   return automation::ObjectOf(repository->Call("GetElementByID", {item->Get("ParentID")}));
 }
 

@@ -137,10 +137,14 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
     auto compile = group.append_child("Compile");
     compile.append_attribute("Include") = windowsPath.c_str();
   } else if (format == "2003") {
-    auto include = root.first_child().child("Files").child("Include");
+    // The language element, found as the reader finds it: text or comments
+    // before it are not it.
+    auto body = root.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
+    if (!body) Fail(kFail, "The project file cannot be read: " + project.fullName);
+    auto include = body.child("Files").child("Include");
     if (!include) {
-      auto files = root.first_child().child("Files");
-      if (!files) files = root.first_child().append_child("Files");
+      auto files = body.child("Files");
+      if (!files) files = body.append_child("Files");
       include = files.append_child("Include");
     }
     auto file = include.append_child("File");
