@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,21 @@ class FileLayer : public platform::FileSystem {
   // Changes counts the changes that passed so far.
   uint64_t Changes() const { return changes_; }
 
+  // A hook told of every change twice: before it (done false) and once it
+  // is on the disk (done true), with the change's number from 1. The fault
+  // suite stops the process there to prove a run survives a kill.
+  using ChangeHook = std::function<void(FileChange change, const std::string& path, uint64_t number, bool done)>;
+  void SetChangeHook(ChangeHook hook) { hook_ = std::move(hook); }
+
  private:
   // Before is passed by every change, first and in order; the one place to
   // watch or stop a run's changes.
   void Before(FileChange change, const std::string& path);
+  void After(FileChange change, const std::string& path);
 
   platform::FileSystem& disk_;
   uint64_t changes_ = 0;
+  ChangeHook hook_;
 };
 
 }  // namespace halyard::hostside

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "automation/Text.h"
+#include "tools/TestAids.h"
 #include "treelist/Utility.h"
 #include "vslink/Discovery.h"
 
@@ -48,9 +49,11 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ist
   os_.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os_.runningObjects));
   factory_ = std::make_unique<standins::vs::VisualStudioFactory>(os_);
   addin_ = std::make_unique<TessaryVSAddin>(os_.Get(), shell_);
+  InstallStopHook(files_);
 }
 
 HostSession::~HostSession() {
+  if (!instances_.empty()) RecordVisualStudioCalls(instances_.front().Calls().Total());
   addin_.reset();
   for (auto& vs : instances_)
     if (!vs.IsClosed()) vs.Close();
@@ -96,6 +99,7 @@ standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& so
     throw std::runtime_error("cannot open solution " + path + ": " + e.Description());
   }
   instances_.push_back(vs);
+  if (instances_.size() == 1) ApplyVisualStudioFault(instances_.back());
   Say("Visual Studio " + vs.VersionText() + " started with " + path);
   return instances_.back();
 }

@@ -291,6 +291,8 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Invoke(DISPID id, REFIID riid, L
   ComPtr<ITypeInfo> typeInfo;
   HRESULT hr = ModuleTypeInfo(IID__TessaryVSAddin, typeInfo);
   if (FAILED(hr)) return hr;
+  hr = CheckInvokeArguments(typeInfo.get(), id, params, argErr);
+  if (FAILED(hr)) return hr;
   return DispInvoke(static_cast<_TessaryVSAddin*>(this), typeInfo.get(), id, flags, params, result, excep, argErr);
 }
 

@@ -169,11 +169,12 @@ TEST_F(Boundary, EveryMemberSurvivesHostileArguments) {
       std::vector<VARIANT> args;
       for (int i = 0; i < kParameterCount[id]; ++i) args.push_back(kind.make());
       if (id == kVantorConnect && std::string(kind.name) == "Nothing and null strings") continue;
+      const ULONG unknownRefs = unknown.refs, dispatchRefs = dispatch.refs;
       CallResult r = CallById(addin.get(), id, args);
-      (void)r;  // any answer will do; a crash or hang will not
       CallById(addin.get(), kDisconnect, {});
-      EXPECT_EQ(unknown.refs, 1u);
-      EXPECT_EQ(dispatch.refs, 1u);
+      // Any answer will do; a crash, a hang or a lost reference will not.
+      EXPECT_EQ(unknown.refs, unknownRefs) << std::hex << r.hr;
+      EXPECT_EQ(dispatch.refs, dispatchRefs) << std::hex << r.hr;
       EXPECT_EQ(unknown.underflows + dispatch.underflows, 0);
       EXPECT_EQ(shortSlot, 7);
     }
@@ -189,6 +190,15 @@ TEST_F(Boundary, EveryMemberSurvivesHostileArguments) {
     // Missing arguments entirely.
     CallById(addin.get(), id, {});
     CallById(addin.get(), kDisconnect, {});
+  }
+  // A repository that converts, then an argument that does not: the
+  // repository's reference once stayed with the failed call.
+  for (DISPID id : {1, 3, 7, 13, 23}) {
+    SCOPED_TRACE("DISPID " + std::to_string(id) + ", repository then a mismatch");
+    std::vector<VARIANT> args = {Disp(&dispatch)};
+    for (int i = 1; i < kParameterCount[id]; ++i) args.push_back(Disp(nullptr));
+    EXPECT_EQ(CallById(addin.get(), id, args).hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(dispatch.refs, 1u);
   }
   // The object passed by value to all 14 VARIANT parameters a second time:
   // a released one would be freed memory now.

@@ -1,0 +1,263 @@
+// The fault sweep: halyard-host runs each flow (link, merge, build,
+// generate, view, check) on a copy of the Shop example while its Visual
+// Studio disconnects from the k-th call on (0x80010108 and 462) or fails
+// only the k-th call, for every k from 1 to N+1, N being the calls the
+// flow makes when nothing fails. Each run must end by itself, show at most
+// one message more than the clean run, and tell the truth: either it did
+// what the clean run did (same exit status, same files, same report) or
+// it failed (exit status 2) and changed nothing.
+//
+// HALYARD_SWEEP=full sweeps every index of both codes and both kinds;
+// otherwise (CI) every index of a disconnect with 0x80010108, and a stride
+// over the others. HALYARD_SWEEP_FLOWS=merge,check limits the flows.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/testing/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Snapshot = std::map<std::string, std::string>;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Snapshot Take(const fs::path& root) {
+  Snapshot files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = ReadText(e.path());
+  return files;
+}
+
+void Restore(const fs::path& root, const Snapshot& files) {
+  fs::remove_all(root);
+  for (const auto& [name, bytes] : files) {
+    fs::path path = root / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+}
+
+// What differs between two snapshots, for a failure's message.
+std::string Difference(const Snapshot& want, const Snapshot& got) {
+  std::string out;
+  for (const auto& [name, bytes] : got) {
+    auto it = want.find(name);
+    if (it == want.end()) out += " +" + name;
+    else if (it->second != bytes) out += " ~" + name;
+  }
+  for (const auto& [name, bytes] : want)
+    if (!got.count(name)) out += " -" + name;
+  return out;
+}
+
+struct Run {
+  int status = -1;  // exit status; 128+n for signal n; 124 when it hung
+  std::string output;
+  int64_t calls = -1;
+};
+
+Run RunHost(const fs::path& work, const std::string& arguments, const std::string& environment) {
+  const fs::path callsFile = work.parent_path() / (work.filename().string() + ".calls");
+  fs::remove(callsFile);
+  std::string command = "cd '" + work.string() + "' && HALYARD_TEST_VS_CALLS='" + callsFile.string() + "' " +
+                        environment + " timeout -s KILL 60 " + HALYARD_HOST + " " + arguments + " 2>&1 </dev/null";
+  Run run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+  int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  std::ifstream calls(callsFile);
+  calls >> run.calls;
+  return run;
+}
+
+int Boxes(const std::string& output) {
+  int boxes = 0;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("** ", 0) == 0 && line.find(" box \"") != std::string::npos) ++boxes;
+  return boxes;
+}
+
+// The lines that report a result: no dialog drawing, no message boxes, no
+// progress.
+std::string Report(const std::string& output) {
+  std::string out;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    static const char* kNoise[] = {"**", "|", "+--", "->", "==", "   [", "Visual Studio 8.0 started", "Note:"};
+    bool noise = line.empty();
+    for (const char* prefix : kNoise) noise = noise || line.rfind(prefix, 0) == 0;
+    if (!noise) out += line + "\n";
+  }
+  return out;
+}
+
+struct Flow {
+  std::string name;
+  std::string arguments;  // after the common ones
+  bool linked;            // starts from a linked package
+};
+
+const std::vector<Flow>& Flows() {
+  static const std::vector<Flow> flows = {
+      {"link", "link --project Shop", false},
+      {"merge", "merge --synch both --export all --import all", true},
+      {"build", "build", true},
+      {"generate", "generate --class Discount", true},
+      {"view", "view --element Order", true},
+      {"check", "check", true},
+  };
+  return flows;
+}
+
+constexpr const char* kCommon =
+    " --repo Shop2005/Shop.repository.xml --solution Shop2005/Shop.sln --package Shop --data appdata --yes";
+
+struct Clean {
+  Run run;
+  Snapshot before, after;
+};
+
+// A worker's own copy of the example; records name absolute paths, so every
+// run of a worker uses the same folder.
+class Worker {
+ public:
+  explicit Worker(const fs::path& root) : work_(root / "work") {
+    fs::create_directories(work_);
+    fs::copy(fs::path(HALYARD_EXAMPLES) / "Shop2005", work_ / "Shop2005", fs::copy_options::recursive);
+    unlinked_ = Take(work_);
+    Run link = RunHost(work_, std::string("link") + kCommon + " --project Shop", "");
+    if (link.status != 0) throw std::runtime_error("the clean link failed: " + link.output);
+    linked_ = Take(work_);
+  }
+
+  const Clean& CleanRun(const Flow& flow) {
+    auto it = clean_.find(flow.name);
+    if (it != clean_.end()) return it->second;
+    Clean c;
+    c.before = flow.linked ? linked_ : unlinked_;
+    Restore(work_, c.before);
+    c.run = RunHost(work_, flow.arguments + kCommon, "");
+    c.after = Take(work_);
+    return clean_.emplace(flow.name, std::move(c)).first->second;
+  }
+
+  // Runs one faulted case; "" when it holds, else what went wrong.
+  std::string Check(const Flow& flow, const std::string& fault) {
+    const Clean& clean = CleanRun(flow);
+    Restore(work_, clean.before);
+    Run run = RunHost(work_, flow.arguments + kCommon, "HALYARD_TEST_VS_FAULT=" + fault);
+    Snapshot after = Take(work_);
+    auto finding = [&](const std::string& what) {
+      return flow.name + " " + fault + ": " + what + " (exit " + std::to_string(run.status) + ")\n" +
+             Report(run.output);
+    };
+    if (run.status == 124 || run.status == 128 + 9) return finding("did not end");
+    if (run.status > 2) return finding("crashed");
+    if (Boxes(run.output) > Boxes(clean.run.output) + 1)
+      return finding(std::to_string(Boxes(run.output)) + " message boxes, the clean run shows " +
+                     std::to_string(Boxes(clean.run.output)));
+    if (run.status == 2) {
+      if (after != clean.before) return finding("failed but changed files:" + Difference(clean.before, after));
+      return {};
+    }
+    if (run.status != clean.run.status)
+      return finding("exit status " + std::to_string(run.status) + " where the clean run gives " +
+                     std::to_string(clean.run.status));
+    if (after != clean.after) return finding("reported success but the files differ:" + Difference(clean.after, after));
+    if (Report(run.output) != Report(clean.run.output)) return finding("reported something else than the clean run");
+    return {};
+  }
+
+ private:
+  fs::path work_;
+  Snapshot unlinked_, linked_;
+  std::map<std::string, Clean> clean_;
+};
+
+struct Case {
+  const Flow* flow;
+  std::string fault;
+};
+
+TEST(FaultSweep, EveryFlowTellsTheTruthAfterAVisualStudioFault) {
+  const bool full = std::getenv("HALYARD_SWEEP") && std::string(std::getenv("HALYARD_SWEEP")) == "full";
+  std::string only = std::getenv("HALYARD_SWEEP_FLOWS") ? std::getenv("HALYARD_SWEEP_FLOWS") : "";
+  platform::testing::TempFolder temp("halyard-sweep");
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u);
+
+  // The calls of each flow, from one clean run.
+  Worker probe(fs::path(temp.Path()) / "probe");
+  std::vector<Case> cases;
+  std::map<std::string, int64_t> calls;
+  for (const Flow& flow : Flows()) {
+    if (!only.empty() && ("," + only + ",").find("," + flow.name + ",") == std::string::npos) continue;
+    const Clean& clean = probe.CleanRun(flow);
+    ASSERT_GE(clean.run.calls, 0) << flow.name << ": " << clean.run.output;
+    ASSERT_LT(clean.run.status, 2) << flow.name << ": the clean run failed\n" << clean.run.output;
+    const int64_t n = clean.run.calls;
+    calls[flow.name] = n;
+    const int64_t stride = full ? 1 : 7;
+    for (int64_t k = 1; k <= n + 1; ++k) {
+      cases.push_back({&flow, "from:" + std::to_string(k) + ":0x80010108"});
+      if (k % stride == 0 || k == n + 1) {
+        cases.push_back({&flow, "from:" + std::to_string(k) + ":462"});
+        cases.push_back({&flow, "at:" + std::to_string(k) + ":0x80010108"});
+      }
+      if (full) cases.push_back({&flow, "at:" + std::to_string(k) + ":462"});
+    }
+  }
+
+  std::atomic<size_t> next{0};
+  std::mutex mutex;
+  std::vector<std::string> findings;
+  std::vector<std::thread> threads;
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.emplace_back([&, w] {
+      Worker worker(fs::path(temp.Path()) / ("worker" + std::to_string(w)));
+      for (size_t i = next++; i < cases.size(); i = next++) {
+        std::string finding = worker.Check(*cases[i].flow, cases[i].fault);
+        if (finding.empty()) continue;
+        std::lock_guard<std::mutex> lock(mutex);
+        findings.push_back(std::move(finding));
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+
+  std::string figures;
+  for (const auto& [name, n] : calls) figures += " " + name + " N=" + std::to_string(n);
+  std::cout << "fault sweep: " << cases.size() << " runs over" << figures << (full ? " (full)" : " (CI stride)")
+            << ", " << findings.size() << " findings\n";
+  std::sort(findings.begin(), findings.end());
+  for (size_t i = 0; i < findings.size() && i < 40; ++i) ADD_FAILURE() << findings[i];
+  EXPECT_TRUE(findings.empty()) << findings.size() << " findings in all";
+}
+
+}  // namespace
