@@ -236,7 +236,10 @@ pugi::xml_node CVSModel::WriteClass(const ObjectPtr& cls, int32_t kind, pugi::xm
   std::string path;
   try {
     path = ProjectItemFullPath(cls->GetObjectRef("ProjectItem"));
-  } catch (const automation::Error&) {
+  } catch (const automation::Error& e) {
+    // A Visual Studio that went away leaves the document incomplete: that
+    // is the load's failure, not a class without a file.
+    if (IsDisconnect(e)) throw;
     // Classes without a readable file (generated, linked) are still listed.
     return element;
   }

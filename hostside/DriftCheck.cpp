@@ -25,11 +25,10 @@ Analysis Analyse(HostContext& host, const standins::host::HostPackage& package) 
   ChangeList toModel = comparer.GetRequiredChanges(vs.CurrentModel->RootNode(), reader->RootNode());
   Analysis a;
   std::set<std::string> seen;
-  try {
-    a.project = reader->Project->Get("Name").ToString();
-    a.solution = reader->DTE->GetObjectRef("Solution")->Get("FullName").ToString();
-  } catch (const automation::Error&) {
-  }
+  // Without the names the answer would be incomplete: a failure here is
+  // the check's failure.
+  a.project = reader->Project->Get("Name").ToString();
+  a.solution = reader->DTE->GetObjectRef("Solution")->Get("FullName").ToString();
   // A property's difference reads as the type and the property it concerns.
   auto differs = [&](const CChange& c) {
     if (!seen.insert(c.ElementPath).second) return;

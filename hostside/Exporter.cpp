@@ -51,10 +51,9 @@ void WriteGenerated(HostContext& host, const HostPackage& package, const std::st
   bool existed = host.Files().Exists(file);
   if (existed) host.Files().WriteFileAtomic(file, host.Ansi().ToAnsi(contents, nullptr));
   host.Addin().Vantor_PostGenerate(repo, guid, path, text);
-  if (!host.Files().Exists(file)) {
-    work.notes.push_back("the add-in did not write " + file);
-    return;
-  }
+  // The add-in writes a new file and adds it to the project; when it could
+  // not, it said why, and the run has failed.
+  if (!host.Files().Exists(file)) throw std::runtime_error("the add-in did not write " + file);
   work.filesWritten.push_back(file);
 }
 

@@ -1,5 +1,7 @@
 #include "hostside/Merge.h"
 
+#include <stdexcept>
+
 #include "addin/TessaryVSAddin.h"
 #include "automation/NameArray.h"
 #include "hostside/Exporter.h"
@@ -22,7 +24,13 @@ bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, 
   addin.Vantor_PreMerge(repo, guid);
   Variant ok = addin.Vantor_MergeEx(repo, guid, synchObjects, synchType, exportObjects, exportFiles, importObjects,
                                     importFiles, ignoreLocked, language);
-  bool accepted = ok.ToBool() && !synchType.IsNull();
+  // False is a merge that could not run; a cancelled one answers True
+  // and leaves the parameters alone.
+  if (!ok.ToBool()) {
+    addin.Vantor_PostMerge(repo, guid);
+    throw std::runtime_error("the merge did not run (see the message above, if any); nothing was changed");
+  }
+  bool accepted = !synchType.IsNull();
   if (accepted) {
     host.Say("The add-in answered: synchronise type " + synchType.ToString() + ", export " +
              std::to_string(automation::NamesOf(exportObjects).size()) + ", import " +

@@ -10,7 +10,8 @@ namespace halyard::hostside {
 
 class HostContext;
 
-// RunMerge returns false when the user cancelled.
+// RunMerge returns false when the user cancelled; raises std::runtime_error
+// when the add-in could not run the merge (it answered False).
 bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, HostWork& work);
 
 }  // namespace halyard::hostside

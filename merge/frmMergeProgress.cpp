@@ -47,7 +47,7 @@ void frmMergeProgress::OnLoad() {
     tmr1.SetEnabled(true);
     Succeeded = true;
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "Loading Merge Screen", 0);
+    ReportError(vs_, e, "Loading Merge Screen", 0);
   }
 }
 

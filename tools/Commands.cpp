@@ -1,5 +1,7 @@
 #include "tools/Commands.h"
 
+#include "standins/visualstudio/Documents.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -152,11 +154,13 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
 }
 
 // Build errors (high priority, with a file) in the task lists of the
-// instances that built; -1 when no instance built.
+// instances that built; -1 when no instance built. A task list that cannot
+// be read raises: a build whose errors are unknown has not succeeded.
 int32_t BuildErrorsOf(HostSession& session) {
   int32_t errors = -1;
   for (auto& vs : session.AllInstances()) {
-    if (vs.IsClosed() || vs.Builds().empty()) continue;
+    if (vs.Builds().empty()) continue;
+    if (vs.IsClosed()) throw std::runtime_error("Visual Studio closed before the build's task list could be read");
     if (errors < 0) errors = 0;
     try {
       automation::ObjectPtr taskList = vs.Dte()
@@ -167,7 +171,8 @@ int32_t BuildErrorsOf(HostSession& session) {
         auto item = v.ToObject();
         if (item->Get("Priority").ToLong() == 3 && !item->Get("FileName").ToString().empty()) ++errors;
       });
-    } catch (const automation::Error&) {
+    } catch (const automation::Error& e) {
+      throw std::runtime_error("the build's task list could not be read from Visual Studio: " + e.Description());
     }
   }
   return errors;
@@ -213,20 +218,22 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
   automation::ObjectPtr repo = session.RepositoryObject();
   std::string guid = package->guid;
   bool shown = session.Addin().Vantor_View(repo, guid, codeId);
+  // What the user sees on the screen, read from the instances themselves:
+  // not through automation calls, which a Visual Studio that has gone
+  // would fail.
+  int documents = 0;
   for (auto& vs : session.AllInstances()) {
     if (vs.IsClosed()) continue;
-    automation::ForEachItem(vs.Dte()->GetObjectRef("Documents"), [&](const automation::Variant& doc) {
-      out << "Visual Studio shows " << doc.ToObject()->Get("FullName").ToString();
-      try {
-        auto text = doc.ToObject()->GetObjectRef("Object", {automation::Variant("TextDocument")});
-        out << " at line " << text->GetObjectRef("Selection")->GetObjectRef("ActivePoint")->Get("Line").ToLong();
-      } catch (const automation::Error&) {
-      }
+    for (const standins::vs::Document* doc : vs.OpenDocuments()) {
+      ++documents;
+      out << "Visual Studio shows " << doc->path;
+      if (doc->textDocument) out << " at line " << doc->textDocument->selectionLine;
       out << "\n";
-    });
+    }
   }
   session.Disconnect();
-  return shown ? kExitOk : kExitError;
+  if (shown && documents == 0) out << "Visual Studio shows no code of " << elementName << ".\n";
+  return shown && documents > 0 ? kExitOk : kExitError;
 }
 
 }  // namespace

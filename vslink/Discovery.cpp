@@ -282,7 +282,7 @@ std::shared_ptr<CVSModel> OpenVSProject(TessaryVS& vs, const std::string& projec
     reader->SetProject(project);
     return reader;
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "", 2);
+    ReportError(vs, e, "", 2);
     return nullptr;
   }
 }
@@ -296,7 +296,7 @@ void BringVSToForeground(TessaryVS& vs, const ObjectPtr& dte) {
     if (vs.os.windows.IsIconic(hwnd)) vs.os.windows.ShowWindow(hwnd, kShowRestore);
     vs.os.windows.SetForegroundWindow(hwnd);
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "BringVSToForeground", 0);
+    ReportError(vs, e, "BringVSToForeground", 0);
   }
 }
 

@@ -102,7 +102,7 @@ std::shared_ptr<pugi::xml_document> CreateSyncFile(TessaryVS& vs, const std::str
     SaveRecord(vs, *doc, path);
     return doc;
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "CreateSyncFile", 0);
+    ReportError(vs, e, "CreateSyncFile", 0);
     if (reported) *reported = true;
     return nullptr;
   }
@@ -116,7 +116,7 @@ bool SetLastSyncDoc(TessaryVS& vs) {
     vs.CurrentProjectGuid = RequiredText(*vs.CurrentSyncDoc, "VSProjectGuid");
     return true;
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "SetLastSyncDoc", 0);
+    ReportError(vs, e, "SetLastSyncDoc", 0);
     return false;
   }
 }
@@ -176,7 +176,7 @@ automation::Variant GetConnectedPackages(TessaryVS& vs) {
     if (guids.empty()) return {};
     return automation::StringArray(guids, 1);
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "GetConnectedPackages", 0);
+    ReportError(vs, e, "GetConnectedPackages", 0);
     return {};
   }
 }
