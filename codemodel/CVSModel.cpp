@@ -445,8 +445,9 @@ ObjectPtr CVSModel::CodeTypeFromFullName(const std::string& fullName, const std:
   if (fileName.empty()) return type;
   const int32_t kind = Long(type, "Kind");
   if (kind == kFunction || kind == kDelegate || kind == kEnum) return type;
-  // The first release's code model has no partial declarations.
-  if (Text(DTE, "Version") == "7.0") return type;
+  // Partial declarations came with the 2005 code model; 2002 and 2003
+  // ("7.00", "7.10") have no Parts.
+  if (automation::StartsWith(Text(DTE, "Version"), "7.")) return type;
   if (kind != kClass && kind != kStruct && kind != kInterface) return type;
   const ObjectPtr parts = type->GetObjectRef("Parts");
   const int32_t count = Long(parts, "Count");
