@@ -99,11 +99,13 @@ void CVSModel::SetProject(const ObjectPtr& project) {
   // until two reads agree, but never hold the host longer than the limit.
   platform::Clock& clock = vs_.os.clock;
   const int64_t start = clock.NowMs();
+  settled_ = false;
   while (true) {
     const int32_t before = Long(codeModel->GetObjectRef("CodeElements"), "Count");
     clock.Sleep(kSettlePollMs);
     const int32_t after = Long(codeModel->GetObjectRef("CodeElements"), "Count");
-    if (before == after || clock.NowMs() - start >= kSettleLimitMs) break;
+    settled_ = before == after;
+    if (settled_ || clock.NowMs() - start >= kSettleLimitMs) break;
   }
 }
 
@@ -117,6 +119,11 @@ void CVSModel::CreateDocument() {
 }
 
 void CVSModel::LoadCurrent() {
+  // Half a code model would offer every type not yet read as new.
+  if (!settled_)
+    throw automation::Error(automation::errors::kUnexpected,
+                            FormatResString(StringIDs::CodeModelNotSettled,
+                                            {Variant(Text(Project, "Name")), Variant(kSettleLimitMs / 1000)}));
   sourceControl_.reset();
   // Source control answers per file hold for the length of one load; types
   // sharing a file ask once.

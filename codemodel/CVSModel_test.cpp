@@ -390,6 +390,17 @@ TEST_F(CodeModelTest, SetProjectGivesUpOnACodeModelThatNeverSettles) {
   const int64_t waited = os.virtualClock.NowMs() - start;
   EXPECT_GE(waited, CVSModel::kSettleLimitMs);
   EXPECT_LT(waited, CVSModel::kSettleLimitMs + 2 * CVSModel::kSettlePollMs);
+  // A half-read code model is never compared: the load fails, naming the project.
+  try {
+    model->LoadCurrent();
+    ADD_FAILURE() << "a code model that never settled was loaded";
+  } catch (const automation::Error& e) {
+    EXPECT_NE(e.Description().find("project App "), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find("30 seconds"), std::string::npos) << e.Description();
+  }
+  EXPECT_FALSE(model->RootNode());
+  // Bound again once Visual Studio has finished, it loads.
+  model->SetProject(Ref(p));
   model->LoadCurrent();
   EXPECT_TRUE(model->RootNode().first_child());
 }
