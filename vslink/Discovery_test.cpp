@@ -115,17 +115,30 @@ TEST_F(DiscoveryTest, ProjectGuidIsKeptWhileTheFileIsUnchanged) {
   write("{11111111-0000-0000-0000-000000000001}");
   EXPECT_EQ(GetProjectGuid(vs, project), "{11111111-0000-0000-0000-000000000001}");
 
-  // Same size and time: the file is not read again.
+  // An unchanged file is answered from the cache: the answer planted there
+  // comes back.
+  ASSERT_EQ(vs.ProjectGuids->Size(), 1u);
+  const auto stamp = vs.os.files.GetStamp(path);
+  ASSERT_TRUE(stamp);
+  vs.ProjectGuids->Store("ProjectGuid|" + path, {*stamp, std::string("{cached}")});
+  EXPECT_EQ(GetProjectGuid(vs, project), "{cached}");
+
+  // Rewritten in place with the same size and its time set back: read again.
   auto time = fs::last_write_time(path);
   write("{22222222-0000-0000-0000-000000000002}");
   fs::last_write_time(path, time);
-  EXPECT_EQ(GetProjectGuid(vs, project), "{11111111-0000-0000-0000-000000000001}");
-
-  fs::last_write_time(path, time + std::chrono::seconds(2));
   EXPECT_EQ(GetProjectGuid(vs, project), "{22222222-0000-0000-0000-000000000002}");
 
+  // Saved by replacing the file with one of the same size and time: read again.
+  time = fs::last_write_time(path);
+  const std::string saved = path + ".tmp";
+  WriteFile(saved, "<Project><PropertyGroup><ProjectGuid>{33333333-0000-0000-0000-000000000003}</ProjectGuid>"
+                   "</PropertyGroup></Project>");
+  fs::last_write_time(saved, time);
+  fs::rename(saved, path);
+  EXPECT_EQ(GetProjectGuid(vs, project), "{33333333-0000-0000-0000-000000000003}");
+
   write("{3}");  // another size
-  fs::last_write_time(path, time + std::chrono::seconds(2));
   EXPECT_EQ(GetProjectGuid(vs, project), "{3}");
 
   fs::remove(path);

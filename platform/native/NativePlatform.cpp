@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <sys/stat.h>
 #include <thread>
 
 #include "automation/Error.h"
@@ -179,12 +180,16 @@ std::vector<std::string> NativeFileSystem::ListFiles(const std::string& folder) 
 }
 
 std::optional<FileSystem::Stamp> NativeFileSystem::GetStamp(const std::string& path) const {
-  std::error_code ec;
-  auto size = fs::file_size(path, ec);
-  if (ec) return std::nullopt;
-  auto time = fs::last_write_time(path, ec);
-  if (ec) return std::nullopt;
-  return Stamp{size, static_cast<int64_t>(time.time_since_epoch().count())};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  auto nanoseconds = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  Stamp stamp;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modified = nanoseconds(st.st_mtim);
+  stamp.changed = nanoseconds(st.st_ctim);
+  stamp.volume = static_cast<uint64_t>(st.st_dev);
+  stamp.fileNumber = static_cast<uint64_t>(st.st_ino);
+  return stamp;
 }
 
 std::string NativeFileSystem::CurrentFolder() const {
