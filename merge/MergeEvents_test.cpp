@@ -222,6 +222,22 @@ TEST_F(MergeEventsTest, ImportNamesAndFilesAreEachGivenOnce) {
             (NameList{ProjectFolder() + "Billing/Item.cs", ProjectFolder() + "Stock/Item.cs", ProjectFolder() + "Pair.cs"}));
 }
 
+TEST_F(MergeEventsTest, ImportFilesDifferingInNonAsciiCaseAreOneFile) {
+  // Two linked items that spell one shared file É.cs and é.cs: one file on Windows.
+  Model("");
+  vsi::ProjectItem& upper = shop->AddFile("Upper.cs");
+  upper.SetProperty("FullPath", Variant(ProjectFolder() + "\xC3\x89.cs"));
+  upper.AddNamespace("Shop").AddClass("Upper");
+  vsi::ProjectItem& lower = shop->AddFile("Lower.cs");
+  lower.SetProperty("FullPath", Variant(ProjectFolder() + "\xC3\xA9.cs"));
+  lower.AddNamespace("Shop").AddClass("Lower");
+  Link();
+  UserChooses(0, {}, {"@Shop#Upper", "@Shop#Lower"});
+  Merge m = RunMerge();
+  EXPECT_EQ(Names(m.ImportObjects()), (NameList{"Upper", "Lower"}));
+  EXPECT_EQ(Names(m.ImportFiles()), NameList{ProjectFolder() + "\xC3\x89.cs"});
+}
+
 TEST_F(MergeEventsTest, CancelledAssignmentKeepsTheMergeDialogOpen) {
   SetUpShop();
   shell.OnDialog<frmMergeProject>([&](frmMergeProject& d, ScriptedShell&) {

@@ -162,6 +162,17 @@ TEST_F(DiscoveryTest, RecordedSolutionWinsWhicheverInstanceIsListedFirst) {
   }
 }
 
+TEST_F(DiscoveryTest, RecordedSolutionMatchesWhateverTheCaseOfItsLetters) {
+  // "Café" recorded as "CAFÉ": the same solution on Windows, so no other
+  // solution is offered.
+  svs::VisualStudio instance = StartWith(Sln("Caf\xC3\xA9"), kProjectX);
+  auto reader = OpenVSProject(vs, kProjectX, Root() + "/CAF\xC3\x89/CAF\xC3\x89.SLN", false);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_TRUE(automation::Is(reader->DTE, instance.Dte()));
+  EXPECT_TRUE(shell.Messages().empty());
+  instance.Close();
+}
+
 TEST_F(DiscoveryTest, ProjectInAnotherSolutionIsOfferedAndYesRewritesTheRecord) {
   svs::VisualStudio other = StartWith(Sln("Other"), kProjectX);
   WriteRecord(Sln("Gone"), kProjectX);

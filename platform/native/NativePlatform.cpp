@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+
 #include <sys/stat.h>
 #include <thread>
 
@@ -180,15 +181,20 @@ std::vector<std::string> NativeFileSystem::ListFiles(const std::string& folder) 
 }
 
 std::optional<FileSystem::Stamp> NativeFileSystem::GetStamp(const std::string& path) const {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  auto nanoseconds = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  std::error_code ec;
   Stamp stamp;
-  stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.modified = nanoseconds(st.st_mtim);
-  stamp.changed = nanoseconds(st.st_ctim);
+  stamp.size = fs::file_size(path, ec);
+  if (ec) return std::nullopt;
+  auto time = fs::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  stamp.modified = static_cast<int64_t>(time.time_since_epoch().count());
+#ifndef _WIN32
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  stamp.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   stamp.volume = static_cast<uint64_t>(st.st_dev);
   stamp.fileNumber = static_cast<uint64_t>(st.st_ino);
+#endif
   return stamp;
 }
 
