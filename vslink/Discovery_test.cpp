@@ -296,11 +296,30 @@ TEST_F(DiscoveryTest, CreateSyncFileWritesTheWholeRecord) {
                 "</SolutionPath><ProjectName>Core</ProjectName><VSProjectGuid>" + automation::ToLowerAscii(kProjectX) +
                 "</VSProjectGuid><Options><Language>C#</Language></Options></CorvaneSync>");
 
-  bool reported = true;
-  EXPECT_EQ(CreateSyncFile(vs, testing::kPackageA, "{99999999-0000-0000-0000-000000000000}", &reported), nullptr);
-  EXPECT_FALSE(reported);
+  EXPECT_EQ(CreateSyncFile(vs, testing::kPackageA, "{99999999-0000-0000-0000-000000000000}"), nullptr);
   EXPECT_TRUE(shell.Messages().empty());
   EXPECT_NE(ReadFile(RecordPath(kPackageA)).find("<ProjectName>Core"), std::string::npos);
+
+  // A found project with an identifier that names no record file.
+  for (std::string guid : {"../../x", "..\\..\\x", "{A}"}) {
+    SCOPED_TRACE(guid);
+    shell.ClearMessages();
+    shell.AnswerNext(ui::mb::kIdOk, "Invalid package identifier");
+    EXPECT_EQ(CreateSyncFile(vs, guid, kProjectX), nullptr);
+    ASSERT_EQ(shell.Messages().size(), 1u);
+  }
+  EXPECT_EQ(DataFiles(), std::vector<std::string>{std::string(kPackageA) + ".xml"});
+}
+
+TEST_F(DiscoveryTest, CreateSyncFileWithoutAProjectLeavesTheDataFolderAlone) {
+  // A data folder that cannot be made would show its failure; without a
+  // project there is no record to place, so nothing is shown.
+  std::string folder = DataFolder();
+  folder.pop_back();
+  fs::remove_all(folder);
+  WriteFile(folder, "not a folder");
+  EXPECT_EQ(CreateSyncFile(vs, kPackageA, kProjectX), nullptr);
+  EXPECT_TRUE(shell.Messages().empty());
 }
 
 }  // namespace
