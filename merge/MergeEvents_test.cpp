@@ -178,6 +178,20 @@ TEST_F(MergeEventsTest, EscapeCancelsToo) {
   EXPECT_EQ(m.SynchType().ToString(), "unset");
 }
 
+TEST_F(MergeEventsTest, EnterDoesNotStartTheMerge) {
+  SetUpShop();
+  shell.OnDialog<frmMergeProject>([](frmMergeProject& d, ScriptedShell&) {
+    d.lstExport.UserCheck(0, true);
+    d.PressEnter();
+    EXPECT_FALSE(d.IsClosed());
+    EXPECT_FALSE(d.MergeAccepted);
+    d.cmdCancel.Click();
+  });
+  Merge m = RunMerge();
+  EXPECT_EQ(m.SynchType().ToString(), "unset");
+  EXPECT_EQ(std::count(shell.DialogsShown().begin(), shell.DialogsShown().end(), "frmExportNewClass"), 0);
+}
+
 TEST_F(MergeEventsTest, OlderMergeReturnsAllButTheImportNames) {
   SetUpShop();
   UserChooses(1, {"@Shop#Receipt"}, {"@Shop#Refund"});

@@ -60,7 +60,6 @@ frmMergeProject::frmMergeProject(TessaryVS& vs) : Dialog(vs.shell, "frmMergeProj
   lstImport.checkboxes = true;
   lstExport.SetWidth(kListWidth);
   lstImport.SetWidth(kListWidth);
-  cmdRun.isDefault = true;
   cmdCancel.isCancel = true;
 
   cmbSynch.onClick = [this] { SynchTypeChanged(); };
