@@ -474,7 +474,7 @@ bool NativeWindows::SetForegroundWindow(int64_t hwnd) {
 NativePlatform::NativePlatform(NativeOptions options)
     : shellFolders(options.dataHome), settings(options.configHome + "/halyard/settings.ini") {
   Clock& clock = options.virtualClock ? static_cast<Clock&>(virtualClock) : static_cast<Clock&>(realClock);
-  platform_.reset(new Platform{files, shellFolders, settings, ansi, clock, runningObjects, factory, windows, help,
+  platform_.reset(new Platform{options.files ? *options.files : files, shellFolders, settings, ansi, clock, runningObjects, factory, windows, help,
                                options.moduleFolder});
 }
 
