@@ -80,10 +80,13 @@ ObjectPtr TextDocumentOf(TessaryVS& vs, const ObjectPtr& item) {
   return nullptr;
 }
 
-// Whether the edit point could be shown; an error counts as a refusal.
+// Whether the editor took the request to show the edit point. Only an
+// error is a refusal: False says the span did not fit the pane, which
+// still scrolls to it.
 bool TryToShow(const ObjectPtr& editPoint) {
   try {
-    return editPoint->Call("TryToShow", {Variant(kPaneShowCentered)}).ToBool();
+    editPoint->Call("TryToShow", {Variant(kPaneShowCentered)});
+    return true;
   } catch (const Error&) {
     return false;
   }
