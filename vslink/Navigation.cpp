@@ -163,7 +163,9 @@ void ShowInVisualStudio(TessaryVS& vs, int32_t action, const Variant& codeId, co
 }
 
 void ShowProjectItemLine(TessaryVS& vs, const ObjectPtr& item, int32_t line) {
-  if (ObjectPtr dte = InstanceOf(vs, item)) BringVSToForeground(vs, dte);
+  // An item that no longer answers (removed, its project unloaded) fails
+  // here, for the caller to tell.
+  BringVSToForeground(vs, automation::ObjectOf(item->Get("DTE")));
 
   // From here on the editor's refusals are handled step by step, never
   // reported as errors.
