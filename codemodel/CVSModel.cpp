@@ -118,11 +118,17 @@ void CVSModel::CreateDocument() {
 
 void CVSModel::LoadCurrent() {
   sourceControl_.reset();
-  // Source control answers per file hold for the length of one load; types
-  // sharing a file ask once.
+  // Source control answers and item paths hold for the length of one load;
+  // types sharing a file ask once.
   struct LoadScope {
-    explicit LoadScope(CVSModel& m) : model(m) { model.lockStates_.emplace(); }
-    ~LoadScope() { model.lockStates_.reset(); }
+    explicit LoadScope(CVSModel& m) : model(m) {
+      model.lockStates_.emplace();
+      model.itemPaths_.emplace();
+    }
+    ~LoadScope() {
+      model.lockStates_.reset();
+      model.itemPaths_.reset();
+    }
     CVSModel& model;
   } scope(*this);
   CreateDocument();
@@ -162,8 +168,10 @@ void CVSModel::WalkNamespace(const ObjectPtr& ns, pugi::xml_node parent) {
 }
 
 void CVSModel::WalkCollection(const ObjectPtr& collection, pugi::xml_node target) {
-  WalkList(Long(collection, "Count"), [&](int32_t i) { return collection->GetObjectRef("Item", {Variant(i)}); },
-           target);
+  // Fetched through the enumerator first: its count prepares the progress
+  // bar, and the elements come in batches rather than one call each.
+  const std::vector<Variant> list = automation::ItemsOf(Bound(collection));
+  WalkList(static_cast<int32_t>(list.size()), [&](int32_t i) { return automation::ObjectOf(list[i - 1]); }, target);
 }
 
 void CVSModel::WalkList(int32_t count, const std::function<ObjectPtr(int32_t)>& item, pugi::xml_node target) {
@@ -171,9 +179,11 @@ void CVSModel::WalkList(int32_t count, const std::function<ObjectPtr(int32_t)>& 
   for (int32_t i = 1; i <= count; ++i) {
     StepProgress();
     const ObjectPtr element = item(i);
-    const int32_t infoLocation = Long(element, "InfoLocation");
     const int32_t kind = Long(element, "Kind");
-    if (infoLocation != kInfoLocationProject) {
+    // Namespaces and IDL libraries are walked wherever they are declared,
+    // and other kinds are skipped: only a type's location decides.
+    const bool typeKind = kind == kClass || kind == kModule || kind == kInterface || kind == kEnum || kind == kStruct;
+    if (!typeKind || Long(element, "InfoLocation") != kInfoLocationProject) {
       if (kind == kNamespace)
         WalkNamespace(element, target);
       else if (kind == kIdlLibrary)
@@ -227,7 +237,7 @@ pugi::xml_node CVSModel::WriteClass(const ObjectPtr& cls, int32_t kind, pugi::xm
   AddChildElement(element, "GenLanguage", Language);
   std::string path;
   try {
-    path = ProjectItemFullPath(cls->GetObjectRef("ProjectItem"));
+    path = ItemPath(cls->GetObjectRef("ProjectItem"));
   } catch (const automation::Error&) {
     // Classes without a readable file (generated, linked) are still listed.
     return element;
@@ -246,7 +256,7 @@ void CVSModel::WriteInterface(const ObjectPtr& iface, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Class", Text(iface, "Name"));
   WriteNotes(element, Text(iface, "DocComment"));
   AddChildElement(element, "Bases", Bases(iface));
-  AddChildElement(element, "GenFile", ProjectItemFullPath(iface->GetObjectRef("ProjectItem")));
+  AddChildElement(element, "GenFile", ItemPath(iface->GetObjectRef("ProjectItem")));
   SetLockState(element);
 }
 
@@ -257,7 +267,7 @@ void CVSModel::StructToXML(const ObjectPtr& structure, pugi::xml_node parent) {
 
 void CVSModel::WriteStruct(const ObjectPtr& structure, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Struct", Text(structure, "Name"));
-  AddChildElement(element, "GenFile", ProjectItemFullPath(structure->GetObjectRef("ProjectItem")));
+  AddChildElement(element, "GenFile", ItemPath(structure->GetObjectRef("ProjectItem")));
   SetLockState(element);
   WriteNotes(element, Text(structure, "DocComment"));
   AddChildElement(element, "Bases", Bases(structure));
@@ -276,7 +286,7 @@ std::string CVSModel::Bases(const ObjectPtr& type) {
 
 void CVSModel::EnumToXML(const ObjectPtr& enumeration, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Enum", Text(enumeration, "Name"));
-  AddChildElement(element, "GenFile", ProjectItemFullPath(enumeration->GetObjectRef("ProjectItem")));
+  AddChildElement(element, "GenFile", ItemPath(enumeration->GetObjectRef("ProjectItem")));
   SetLockState(element);
   AddChildElement(element, "Access", AccessToString(Long(enumeration, "Access")));
   automation::ForEachItem(enumeration->GetObjectRef("Members"), [&](const Variant& v) {
@@ -367,6 +377,16 @@ std::string CVSModel::AccessToString(int32_t access) {
 // ---- Project items and file paths ----
 
 std::string CVSModel::ProjectItemFullPath(const ObjectPtr& item) { return PropertyValue(item, "FullPath").ToString(); }
+
+std::string CVSModel::ItemPath(const ObjectPtr& item) {
+  // The types of one file share its item: its path is read once per load.
+  if (!itemPaths_) return ProjectItemFullPath(item);
+  auto known = itemPaths_->find(item);
+  if (known != itemPaths_->end()) return known->second;
+  std::string path = ProjectItemFullPath(item);
+  itemPaths_->emplace(item, path);
+  return path;
+}
 
 ObjectPtr CVSModel::GetProjectItem(const ObjectPtr& items, const std::string& name) {
   const Variant found = items->Get("Item", {Variant(name)});

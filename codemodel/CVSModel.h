@@ -133,6 +133,7 @@ class CVSModel {
   std::string CodeIDOf(const automation::ObjectPtr& element, int32_t kind);
   automation::ObjectPtr SourceControl();
   bool IsCheckedOut(const std::string& file);
+  std::string ItemPath(const automation::ObjectPtr& item);
   automation::ObjectPtr OpenFileInInstance(const std::string& fileName);
 
   TessaryVS& vs_;
@@ -144,6 +145,9 @@ class CVSModel {
   automation::ObjectPtr sourceControlOf_;
   // During a load: the lock answer per file already asked.
   std::optional<std::map<std::string, bool>> lockStates_;
+  // During a load: the path of each project item already read. Holding
+  // the item keeps its identity for the next type of the same file.
+  std::optional<std::map<automation::ObjectPtr, std::string>> itemPaths_;
 };
 
 }  // namespace halyard

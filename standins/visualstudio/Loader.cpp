@@ -301,6 +301,7 @@ void AddSpecs(Project& p, const std::vector<ItemSpec>& specs) {
     if (parent && !parent->IsFolder() && !item->IsFolder())
       item->path = platform::JoinPath(platform::ParentFolder(parent->path), item->name);
   }
+  ++p.viewStamp;
 }
 
 std::shared_ptr<Project> LoadProject(Instance& instance, const SolutionFile::Entry& entry, const std::string& path) {
