@@ -431,7 +431,15 @@ std::string CVSModel::GetNewFilePath(const std::string& codeId) {
   if (reader.Language.empty()) return "";
   const std::string folder = reader.GetProjectFolder();
   const std::string ext = reader.GetFileExt();
+  // Suffixes of this name handed out before are passed over without a
+  // look at the disk; only the others are tested again, since a file may
+  // have gone meanwhile.
+  std::map<int64_t, int64_t>& runs = handedRuns_[automation::ToLowerAscii(folder + className + '|' + ext)];
   for (int64_t suffix = 0;; ++suffix) {
+    if (auto run = runs.upper_bound(suffix); run != runs.begin() && std::prev(run)->second >= suffix) {
+      suffix = std::prev(run)->second;
+      continue;
+    }
     const std::string candidate = folder + className + (suffix == 0 ? "" : std::to_string(suffix)) + ext;
     bool exists = false;
     try {
@@ -441,8 +449,25 @@ std::string CVSModel::GetNewFilePath(const std::string& codeId) {
     }
     if (exists || handedOut_.Contains(candidate)) continue;
     handedOut_.Add(Variant(candidate), candidate);
+    AddToRuns(runs, suffix);
     return candidate;
   }
+}
+
+void CVSModel::AddToRuns(std::map<int64_t, int64_t>& runs, int64_t suffix) {
+  // Runs are [first, last] ranges; a new suffix joins its neighbours.
+  auto next = runs.find(suffix + 1);
+  int64_t last = suffix;
+  if (next != runs.end()) {
+    last = next->second;
+    runs.erase(next);
+  }
+  auto after = runs.upper_bound(suffix);
+  if (after != runs.begin() && std::prev(after)->second == suffix - 1) {
+    std::prev(after)->second = last;
+    return;
+  }
+  runs.emplace(suffix, last);
 }
 
 // ---- Code ids ----

@@ -134,12 +134,16 @@ class CVSModel {
   automation::ObjectPtr SourceControl();
   bool IsCheckedOut(const std::string& file);
   std::string ItemPath(const automation::ObjectPtr& item);
+  static void AddToRuns(std::map<int64_t, int64_t>& runs, int64_t suffix);
   automation::ObjectPtr OpenFileInInstance(const std::string& fileName);
 
   TessaryVS& vs_;
   std::shared_ptr<pugi::xml_document> doc_;
   pugi::xml_node root_;
   automation::Collection handedOut_;
+  // The suffixes handed out per folder, class name and extension (lower
+  // case), as runs first -> last.
+  std::map<std::string, std::map<int64_t, int64_t>> handedRuns_;
   // The instance's SourceControl, read once per load and instance.
   automation::ObjectPtr sourceControl_;
   automation::ObjectPtr sourceControlOf_;

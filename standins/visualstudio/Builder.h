@@ -246,6 +246,8 @@ class Project : public Node<Project> {
                            const std::string& name) const;
   // Records an item just appended to `list`.
   void AddedSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, ProjectItem& item);
+  // Every change to the items (added, renamed, moved) passes here.
+  void ItemsChanged();
   std::string LookupName() const override { return uniqueName; }
 
   std::string name;
@@ -273,6 +275,7 @@ class Project : public Node<Project> {
   std::vector<std::shared_ptr<CodeElement>> topView;
   uint64_t viewStamp = 0;
   uint64_t builtStamp = ~uint64_t(0);
+  uint64_t itemsVersion = 0;
   // Lookups by file path and by type name, so that finding an item or a
   // type does not walk the whole project; rebuilt when viewStamp moves.
   mutable std::unordered_map<std::string, ProjectItem*> itemsByPath;

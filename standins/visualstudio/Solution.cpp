@@ -243,7 +243,7 @@ const MemberTable<ProjectItem>& ProjectItem::Members() {
               "Name", [](ProjectItem& i, Args&) { return Variant(i.name); },
               [](ProjectItem& i, Args&, const Variant& v) {
                 i.name = v.ToString();
-                if (auto p = i.project.lock()) ++p->viewStamp;
+                if (auto p = i.project.lock()) p->ItemsChanged();
               })
           .Method("FileNames",
                   [](ProjectItem& i, Args& a) {
@@ -510,6 +510,7 @@ Project& Project::AddProject(const std::string& n, const std::string& kindGuid, 
   item->project = self;
   project->parentItem = item;
   items.push_back(item);
+  ItemsChanged();
   return *project;
 }
 
@@ -544,30 +545,42 @@ void IndexSiblings(const std::vector<std::shared_ptr<ProjectItem>>& list,
 
 ProjectItem* Project::FindSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, bool folder,
                                   const std::string& itemName) const {
-  if (siblingsStamp != viewStamp) {
+  if (siblingsStamp != itemsVersion) {
     siblings.clear();
     IndexSiblings(items, siblings);
-    siblingsStamp = viewStamp;
+    siblingsStamp = itemsVersion;
   }
   auto it = siblings.find(SiblingKey(list, folder, itemName));
   return it == siblings.end() ? nullptr : it->second;
 }
 
-void Project::AddedSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, ProjectItem& item) {
-  const bool current = siblingsStamp == viewStamp;
+void Project::ItemsChanged() {
+  ++itemsVersion;
   ++viewStamp;
-  if (current) {
+}
+
+void Project::AddedSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, ProjectItem& item) {
+  // The lookups that were current take the new item in rather than being
+  // built again, so that adding files one by one stays linear.
+  const bool siblingsCurrent = siblingsStamp == itemsVersion;
+  const bool pathsCurrent = itemsStamp == itemsVersion;
+  ItemsChanged();
+  if (siblingsCurrent) {
     siblings[SiblingKey(list, item.IsFolder(), item.name)] = &item;
-    siblingsStamp = viewStamp;
+    siblingsStamp = itemsVersion;
+  }
+  if (pathsCurrent) {
+    if (!item.IsFolder() && !item.subProject) itemsByPath.emplace(NormalizePath(item.path), &item);
+    itemsStamp = itemsVersion;
   }
 }
 
 ProjectItem* Project::FindItemByPath(const std::string& p) const {
-  if (itemsStamp != viewStamp) {
+  if (itemsStamp != itemsVersion) {
     itemsByPath.clear();
     for (ProjectItem* item : AllItems())
       if (!item->IsFolder() && !item->subProject) itemsByPath.emplace(NormalizePath(item->path), item);
-    itemsStamp = viewStamp;
+    itemsStamp = itemsVersion;
   }
   auto it = itemsByPath.find(NormalizePath(p));
   return it == itemsByPath.end() ? nullptr : it->second;
