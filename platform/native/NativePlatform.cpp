@@ -11,7 +11,9 @@
 #include <system_error>
 #include <thread>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "automation/Error.h"
 #include "automation/Text.h"
@@ -181,11 +183,20 @@ std::vector<std::string> NativeFileSystem::ListFiles(const std::string& folder) 
 }
 
 std::optional<FileSystem::Stamp> NativeFileSystem::GetStamp(const std::string& path) const {
+#ifndef _WIN32
   // One stat for both: discovery stamps every project file on every pass.
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return Stamp{static_cast<uint64_t>(info.st_size),
                static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+#else
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  if (ec) return std::nullopt;
+  auto time = fs::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return Stamp{size, static_cast<int64_t>(time.time_since_epoch().count())};
+#endif
 }
 
 std::string NativeFileSystem::CurrentFolder() const {
