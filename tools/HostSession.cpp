@@ -14,13 +14,14 @@ namespace halyard::host {
 
 namespace {
 
-platform::native::NativeOptions MakeNativeOptions(const HostOptions& options) {
+platform::native::NativeOptions MakeNativeOptions(const HostOptions& options, platform::FileSystem& files) {
   auto native = platform::native::NativeOptions::FromEnvironment();
   if (!options.dataHome.empty()) native.dataHome = options.dataHome;
   if (!options.configHome.empty()) native.configHome = options.configHome;
   // The host program plays both sides at once: nothing outside runs on a
   // clock, so waits and timers take no real time.
   native.virtualClock = true;
+  native.files = &files;
   return native;
 }
 
@@ -36,7 +37,7 @@ std::string ReleaseOf(int32_t year) {
 }  // namespace
 
 HostSession::HostSession(const HostOptions& options, std::ostream& out, std::istream& in)
-    : options_(options), out_(out), os_(MakeNativeOptions(options)), shell_(out, in, options.interactive) {
+    : options_(options), out_(out), os_(MakeNativeOptions(options, files_)), shell_(out, in, options.interactive) {
   shell_.SetQuiet(options.quiet);
   // Events of the Visual Studio instances (a finished build) arrive while a
   // dialog idles, as a message loop delivers them.
@@ -47,6 +48,24 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ist
   os_.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os_.runningObjects));
   factory_ = std::make_unique<standins::vs::VisualStudioFactory>(os_);
   addin_ = std::make_unique<TessaryVSAddin>(os_.Get(), shell_);
+  // A run that was cut short is settled before this one reads anything.
+  std::string dataHome = options.dataHome.empty() ? platform::native::NativeOptions::FromEnvironment().dataHome
+                                                  : options.dataHome;
+  std::string journal = (std::filesystem::path(dataHome) / "halyard-host" / "run.journal").string();
+  std::string recovered = files_.Recover(journal);
+  if (!recovered.empty()) Warn(recovered);
+  files_.BeginRun(journal);
+}
+
+void HostSession::Finish() {
+  if (!options_.dryRun) {
+    files_.Commit();
+    return;
+  }
+  auto pending = files_.PendingChanges();
+  for (const auto& p : pending) out_ << hostside::UnifiedDiff(p.path, p.before, p.bytes);
+  out_ << "Dry run: " << pending.size() << " file(s) would change; nothing was written.\n";
+  files_.Discard();
 }
 
 HostSession::~HostSession() {
@@ -74,7 +93,7 @@ void HostSession::OpenRepository(const std::string& path) {
 void HostSession::SaveRepository() {
   if (!repository_ || repositoryPath_.empty()) return;
   try {
-    repository_->Save(repositoryPath_);
+    files_.WriteFileAtomic(repositoryPath_, repository_->ToXml());
   } catch (const automation::Error& e) {
     throw std::runtime_error("cannot save repository " + repositoryPath_ + ": " + e.Description());
   }
@@ -82,7 +101,7 @@ void HostSession::SaveRepository() {
 
 standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& solutionPath) {
   std::string path = std::filesystem::absolute(solutionPath).lexically_normal().string();
-  if (!os_.files.Exists(path)) throw std::runtime_error("no solution file " + path);
+  if (!files_.Exists(path)) throw std::runtime_error("no solution file " + path);
   std::string release = ReleaseOf(GetSolutionVersion(os_.Get(), path));
   if (release.empty())
     throw std::runtime_error(path + " is not a solution file of Visual Studio 2003, 2005 or 2008 (format 8.00, 9.00 or "

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "addin/TessaryVSAddin.h"
+#include "hostside/FileLayer.h"
+#include "hostside/HostContext.h"
 #include "platform/native/NativePlatform.h"
 #include "standins/host/HostRepository.h"
 #include "standins/visualstudio/VisualStudio.h"
@@ -29,24 +31,28 @@ struct HostOptions {
   std::string configHome;
   bool interactive = false;
   bool quiet = false;
+  // Finish prints what the run would write instead of writing it.
+  bool dryRun = false;
 };
 
-class HostSession {
+class HostSession : public hostside::HostContext {
  public:
   HostSession(const HostOptions& options, std::ostream& out, std::istream& in);
   ~HostSession();
 
   TextShell& Shell() { return shell_; }
   platform::native::NativePlatform& Os() { return os_; }
-  TessaryVSAddin& Addin() { return *addin_; }
+  TessaryVSAddin& Addin() override { return *addin_; }
   standins::host::HostRepository& Repository() { return *repository_; }
-  automation::ObjectPtr RepositoryObject() { return repository_; }
+  automation::ObjectPtr RepositoryObject() override { return repository_; }
+  hostside::FileLayer& Files() override { return files_; }
+  platform::AnsiCodePage& Ansi() override { return os_.ansi; }
   const std::string& RepositoryPath() const { return repositoryPath_; }
 
   // Loads the repository file; raises std::runtime_error with the reason.
   void OpenRepository(const std::string& path);
   // Saves the repository back to its file (atomically).
-  void SaveRepository();
+  void SaveRepository() override;
 
   // Starts a stand-in Visual Studio of the solution's release, under the
   // user's control and visible, with the solution open; as if the user had
@@ -56,6 +62,12 @@ class HostSession {
   // Every instance the add-in started by automation, too.
   std::vector<standins::vs::VisualStudio> AllInstances() const;
 
+  // Finish ends the run: every file it changed is put on disk, all or none
+  // (raises automation errors naming what could not be written, with
+  // nothing changed); with dryRun, a unified diff of each file is printed
+  // instead and nothing is changed. A session not finished changes nothing.
+  void Finish();
+
   // Tessary_Connect; false when the add-in did not answer "Vantor".
   bool Connect();
   void Disconnect();
@@ -64,13 +76,16 @@ class HostSession {
   standins::host::HostPackagePtr FindPackage(const std::string& which) const;
 
   // Prints a line unless quiet.
-  void Say(const std::string& line);
+  void Say(const std::string& line) override;
   // Prints a line even when quiet.
   void Warn(const std::string& line);
 
  private:
   HostOptions options_;
   std::ostream& out_;
+  // Every change the session makes to the disk passes files_.
+  platform::native::NativeFileSystem disk_;
+  hostside::FileLayer files_{disk_};
   platform::native::NativePlatform os_;
   TextShell shell_;
   std::unique_ptr<standins::vs::VisualStudioFactory> factory_;

@@ -183,20 +183,26 @@ std::vector<std::string> NativeFileSystem::ListFiles(const std::string& folder) 
 }
 
 std::optional<FileSystem::Stamp> NativeFileSystem::GetStamp(const std::string& path) const {
+  Stamp stamp;
 #ifndef _WIN32
-  // One stat for both: discovery stamps every project file on every pass.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return Stamp{static_cast<uint64_t>(info.st_size),
-               static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  // One stat for all of it: discovery stamps every project file on every
+  // pass.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  stamp.volume = static_cast<uint64_t>(st.st_dev);
+  stamp.fileNumber = static_cast<uint64_t>(st.st_ino);
 #else
   std::error_code ec;
-  auto size = fs::file_size(path, ec);
+  stamp.size = fs::file_size(path, ec);
   if (ec) return std::nullopt;
   auto time = fs::last_write_time(path, ec);
   if (ec) return std::nullopt;
-  return Stamp{size, static_cast<int64_t>(time.time_since_epoch().count())};
+  stamp.modified = static_cast<int64_t>(time.time_since_epoch().count());
 #endif
+  return stamp;
 }
 
 std::string NativeFileSystem::CurrentFolder() const {
@@ -475,7 +481,7 @@ bool NativeWindows::SetForegroundWindow(int64_t hwnd) {
 NativePlatform::NativePlatform(NativeOptions options)
     : shellFolders(options.dataHome), settings(options.configHome + "/halyard/settings.ini") {
   Clock& clock = options.virtualClock ? static_cast<Clock&>(virtualClock) : static_cast<Clock&>(realClock);
-  platform_.reset(new Platform{files, shellFolders, settings, ansi, clock, runningObjects, factory, windows, help,
+  platform_.reset(new Platform{options.files ? *options.files : files, shellFolders, settings, ansi, clock, runningObjects, factory, windows, help,
                                options.moduleFolder});
 }
 

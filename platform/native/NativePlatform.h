@@ -29,6 +29,9 @@ struct NativeOptions {
   std::string configHome;  // holds the settings file
   std::string moduleFolder;
   bool virtualClock = false;
+  // When set, the platform's files are these instead of its own (a layer
+  // that sees every change of a run); kept by the caller.
+  FileSystem* files = nullptr;
 
   // The user's XDG folders ($XDG_DATA_HOME or ~/.local/share, ...).
   static NativeOptions FromEnvironment();

@@ -436,7 +436,7 @@ void NativeWindowHost::SetMinimized(int64_t hwnd, bool minimized) {
 
 VisualStudio VisualStudio::Start(platform::native::NativePlatform& os, const std::string& version,
                                  StartOptions options) {
-  Environment env{os.files, os.runningObjects, std::make_shared<NativeWindowHost>(os.windows)};
+  Environment env{os.Get().files, os.runningObjects, std::make_shared<NativeWindowHost>(os.windows)};
   return Start(env, version, options);
 }
 

@@ -1,0 +1,16 @@
+// Merge: a whole merge as the host runs it: Vantor_PreMerge, Vantor_MergeEx,
+// Vantor_PostMerge, then the host's side of the answer (export, import,
+// synchronise) and the repository saved.
+#pragma once
+
+#include "hostside/HostWork.h"
+#include "standins/host/HostRepository.h"
+
+namespace halyard::hostside {
+
+class HostContext;
+
+// RunMerge returns false when the user cancelled.
+bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, HostWork& work);
+
+}  // namespace halyard::hostside
