@@ -72,7 +72,8 @@ class HostSession : public hostside::HostContext {
   bool Connect();
   void Disconnect();
 
-  // Finds a package by GUID, by "A/B" path of names, or by a unique name.
+  // Finds a package by GUID, by "A/B" path of names (from any package; "/A/B"
+  // from a root), or by a name (unique, or unique among linked packages).
   standins::host::HostPackagePtr FindPackage(const std::string& which) const;
 
   // Prints a line unless quiet.
