@@ -74,6 +74,15 @@ HostSession::~HostSession() {
     if (!vs.IsClosed()) vs.Close();
 }
 
+std::string HostSession::ProblemShownSince(size_t since) const {
+  const auto& shown = shell_.Shown();
+  for (size_t i = shown.size(); i-- > since;) {
+    int icon = shown[i].flags & 0xF0;
+    if (icon == 16 || icon == 48) return automation::ReplaceAll(automation::ReplaceAll(shown[i].text, "\r\n", " "), "\n", " ");
+  }
+  return {};
+}
+
 void HostSession::Warn(const std::string& line) { out_ << line << "\n" << std::flush; }
 
 void HostSession::Say(const std::string& line) {

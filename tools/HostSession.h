@@ -76,6 +76,11 @@ class HostSession : public hostside::HostContext {
   // from a root), or by a name (unique, or unique among linked packages).
   standins::host::HostPackagePtr FindPackage(const std::string& which) const;
 
+  // The text of the last error or warning message box shown since `since`
+  // boxes had been shown, or "".
+  std::string ProblemShownSince(size_t since) const;
+  size_t MessagesShown() const { return shell_.Shown().size(); }
+
   // Prints a line unless quiet.
   void Say(const std::string& line) override;
   // Prints a line even when quiet.
