@@ -9,9 +9,11 @@
 #include <random>
 #include <sstream>
 #include <system_error>
-
-#include <sys/stat.h>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "automation/Error.h"
 #include "automation/Text.h"
@@ -181,19 +183,24 @@ std::vector<std::string> NativeFileSystem::ListFiles(const std::string& folder) 
 }
 
 std::optional<FileSystem::Stamp> NativeFileSystem::GetStamp(const std::string& path) const {
-  std::error_code ec;
   Stamp stamp;
+#ifndef _WIN32
+  // One stat for all of it: discovery stamps every project file on every
+  // pass.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  stamp.volume = static_cast<uint64_t>(st.st_dev);
+  stamp.fileNumber = static_cast<uint64_t>(st.st_ino);
+#else
+  std::error_code ec;
   stamp.size = fs::file_size(path, ec);
   if (ec) return std::nullopt;
   auto time = fs::last_write_time(path, ec);
   if (ec) return std::nullopt;
   stamp.modified = static_cast<int64_t>(time.time_since_epoch().count());
-#ifndef _WIN32
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  stamp.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  stamp.volume = static_cast<uint64_t>(st.st_dev);
-  stamp.fileNumber = static_cast<uint64_t>(st.st_ino);
 #endif
   return stamp;
 }

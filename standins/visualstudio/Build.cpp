@@ -266,7 +266,7 @@ std::shared_ptr<ProjectItem> AddFileToProject(Project& project, const std::strin
     item = std::make_shared<ProjectItem>(project.InstancePtr(), platform::FileNameOf(path), path, kind::kPhysicalFile);
     item->project = std::static_pointer_cast<Project>(project.shared_from_this());
     project.items.push_back(item);
-    ++project.viewStamp;
+    project.ItemsChanged();
   }
   AddToProjectFile(instance, project, relative.empty() ? path : relative);
   if (project.fromDisk && EqualsNoCase(project.kind, kind::kCSharpProject) && IsCSharpFile(*item)) {
