@@ -51,9 +51,12 @@ const HelpEntry kHelp[] = {
     {"view", "view --repo FILE --solution SLN --package P --element NAME",
      "Opens the code of a model element (of the package or its sub-packages) in Visual Studio, at\n"
      "its first line."},
-    {"check", "check --repo FILE --solution SLN --package P [--json]",
-     "Compares the package with its project as the merge analysis does. Exit status 0 when they\n"
-     "agree, 1 when they differ (the differences are listed), 2 on error."},
+    {"check", "check --repo FILE --solution SLN --package P [--json | --format text|json|github]",
+     "Compares the package with its project: types, the type properties the model states, and\n"
+     "members (fields, properties, methods with their parameter types, enumeration constants with\n"
+     "their values). Each difference names the element, what differs and both sides' values;\n"
+     "--json gives them as records, --format github as annotations for a CI log. Exit status 0\n"
+     "when they agree, 1 when they differ, 2 on error (nothing is written)."},
 };
 
 const char* kCommonHelp =
@@ -77,7 +80,7 @@ const std::map<std::string, std::vector<std::string>> kOptions = {
     {"generate", {"repo", "solution", "package", "class"}},
     {"build", {"repo", "solution", "package"}},
     {"view", {"repo", "solution", "package", "element", "code-id"}},
-    {"check", {"repo", "solution", "package", "json"}},
+    {"check", {"repo", "solution", "package", "json", "format"}},
 };
 const std::vector<std::string> kCommonOptions = {"scenario", "yes", "interactive", "data", "quiet", "help"};
 
@@ -246,7 +249,11 @@ void PrepareSession(HostSession& session, const CommandLine& line, bool needSolu
   if (line.Has("scenario")) session.Shell().Load(Scenario::FromFile(line.Get("scenario")));
   session.Shell().SetAutoAnswer(line.Has("yes"));
   session.OpenRepository(line.Require("repo"));
-  if (needSolution) session.StartVisualStudio(line.Require("solution"));
+  if (needSolution) {
+    std::string solution = line.Require("solution");
+    session.SetSolutionFolder(std::filesystem::absolute(solution).lexically_normal().parent_path().string());
+    session.StartVisualStudio(solution);
+  }
   if (!session.Connect()) throw std::runtime_error("the add-in refused to connect (see the message above)");
 }
 

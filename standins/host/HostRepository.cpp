@@ -478,6 +478,7 @@ void WriteItem(pugi::xml_node parent, const HostItem& item) {
   node.append_attribute("ID") = item.id;
   node.append_attribute("GUID") = item.guid.c_str();
   if (!item.type.empty()) node.append_attribute("Type") = item.type.c_str();
+  if (!item.value.empty()) node.append_attribute("Value") = item.value.c_str();
   for (const auto& p : item.parameters) {
     auto param = node.append_child("Param");
     param.append_attribute("Name") = p.name.c_str();
@@ -614,6 +615,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
     auto item = repo->NewItem(node.attribute("Kind").as_int(), node.attribute("Name").value(), packageId, parentId,
                               node.attribute("ID").as_int(0), node.attribute("GUID").value());
     item->type = node.attribute("Type").value();
+    item->value = node.attribute("Value").value();
     for (auto param : node.children("Param"))
       item->parameters.push_back({param.attribute("Name").value(), param.attribute("Type").value()});
     return item;

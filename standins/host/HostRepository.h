@@ -82,6 +82,9 @@ class HostItem : public automation::Dispatchable<HostItem> {
   // type, a method's return type), and a method's parameters. The host
   // program writes code from them.
   std::string type;
+  // An attribute's initial value, an enumeration constant's value; empty
+  // when the model gives none.
+  std::string value;
   struct Parameter {
     std::string name;
     std::string type;
