@@ -273,15 +273,19 @@ class Comparison {
   const CodeProperty& codeProperty_;
 };
 
-void CheckNamespaceNames(const HostPackage& package, const std::string& path) {
+}  // namespace
+
+void RequireNamespaceNames(const HostPackage& package, const std::string& path) {
   for (const auto& child : package.packages) {
     std::string childPath = path + "/" + child->name;
     if (child->name.empty() || child->name.find_first_of("./\\:") != std::string::npos)
       throw std::runtime_error("package " + childPath + ": a sub-package stands for one namespace, so its name cannot " +
                                "hold '.', '/', '\\' or ':' (namespace A.B is the package A with a sub-package B)");
-    CheckNamespaceNames(*child, childPath);
+    RequireNamespaceNames(*child, childPath);
   }
 }
+
+namespace {
 
 // The model's element for a type: by name, preferring the one whose
 // sub-packages spell the type's namespaces.
@@ -343,7 +347,7 @@ void AddElements(const HostPackage& package, const std::string& namespaces, std:
 }  // namespace
 
 std::vector<TypeFacts> ModelSide(const HostPackage& package, const std::string& folder) {
-  CheckNamespaceNames(package, package.name);
+  RequireNamespaceNames(package, package.name);
   auto doc = ParseModel(package.ExportText(), "the contents of package " + package.name);
   std::vector<TypeFacts> types;
   std::function<void(pugi::xml_node, const std::string&)> walk = [&](pugi::xml_node node, const std::string& prefix) {

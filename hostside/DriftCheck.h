@@ -85,6 +85,10 @@ struct TypeFacts {
   automation::ObjectPtr code;
 };
 
+// RequireNamespaceNames raises std::runtime_error when a sub-package of
+// `package` (named by `path`) has a name that cannot be one namespace.
+void RequireNamespaceNames(const standins::host::HostPackage& package, const std::string& path);
+
 // ModelSide: the package's types as its Model document and its elements
 // give them; raises std::runtime_error when the document does not parse or
 // a sub-package's name cannot be a namespace.

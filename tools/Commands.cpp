@@ -11,6 +11,8 @@
 #include "automation/NameArray.h"
 #include "addin/TessaryVS.h"
 #include "automation/Text.h"
+#include "hostside/DriftCheck.h"
+#include "tools/Defaults.h"
 #include "tools/HostMerge.h"
 #include "tools/HostSession.h"
 #include "vslink/SyncRecord.h"
@@ -260,7 +262,13 @@ void PrepareSession(HostSession& session, const CommandLine& line, bool needSolu
 standins::host::HostPackagePtr PackageOf(HostSession& session, const CommandLine& line) {
   std::string which = line.Require("package");
   auto package = session.FindPackage(which);
-  if (!package) throw std::runtime_error("no package " + which + " in " + session.RepositoryPath());
+  if (!package) {
+    std::string hint;
+    if (which.find_first_of(".\\:") != std::string::npos && which.front() != '{')
+      hint = " (a path of packages is written with '/', as in Acme/Inventory)";
+    throw std::runtime_error("no package " + which + " in " + session.RepositoryPath() + hint);
+  }
+  hostside::RequireNamespaceNames(*package, which);
   return package;
 }
 
@@ -343,9 +351,11 @@ void PrintHelp(std::ostream& out, const std::string& command) {
   if (!command.empty()) out << "\nunknown command: " << command << "\n";
 }
 
-int RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err, std::istream& in) {
+int RunCommand(const CommandLine& given, std::ostream& out, std::ostream& err, std::istream& in) {
+  CheckOptions(given);
+  auto takes = kOptions.find(given.command);
+  CommandLine line = takes == kOptions.end() ? given : WithDefaults(given, takes->second);
   const std::string& c = line.command;
-  CheckOptions(line);
   if (c == "packages") return Packages(line, out, in);
   if (c == "link") return Link(line, out, in);
   if (c == "build") return Build(line, out, in);
