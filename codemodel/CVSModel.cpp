@@ -99,11 +99,13 @@ void CVSModel::SetProject(const ObjectPtr& project) {
   // until two reads agree, but never hold the host longer than the limit.
   platform::Clock& clock = vs_.os.clock;
   const int64_t start = clock.NowMs();
+  settled_ = false;
   while (true) {
     const int32_t before = Long(codeModel->GetObjectRef("CodeElements"), "Count");
     clock.Sleep(kSettlePollMs);
     const int32_t after = Long(codeModel->GetObjectRef("CodeElements"), "Count");
-    if (before == after || clock.NowMs() - start >= kSettleLimitMs) break;
+    settled_ = before == after;
+    if (settled_ || clock.NowMs() - start >= kSettleLimitMs) break;
   }
 }
 
@@ -117,6 +119,11 @@ void CVSModel::CreateDocument() {
 }
 
 void CVSModel::LoadCurrent() {
+  // Half a code model would offer every type not yet read as new.
+  if (!settled_)
+    throw automation::Error(automation::errors::kUnexpected,
+                            FormatResString(StringIDs::CodeModelNotSettled,
+                                            {Variant(Text(Project, "Name")), Variant(kSettleLimitMs / 1000)}));
   sourceControl_.reset();
   // Source control answers per file hold for the length of one load; types
   // sharing a file ask once.
@@ -445,8 +452,9 @@ ObjectPtr CVSModel::CodeTypeFromFullName(const std::string& fullName, const std:
   if (fileName.empty()) return type;
   const int32_t kind = Long(type, "Kind");
   if (kind == kFunction || kind == kDelegate || kind == kEnum) return type;
-  // The first release's code model has no partial declarations.
-  if (Text(DTE, "Version") == "7.0") return type;
+  // Partial declarations came with the 2005 code model; 2002 and 2003
+  // ("7.00", "7.10") have no Parts.
+  if (automation::StartsWith(Text(DTE, "Version"), "7.")) return type;
   if (kind != kClass && kind != kStruct && kind != kInterface) return type;
   const ObjectPtr parts = type->GetObjectRef("Parts");
   const int32_t count = Long(parts, "Count");

@@ -58,7 +58,9 @@ class CVSModel {
   void SetProject(const automation::ObjectPtr& project);
   // LoadCurrent writes a new Model document of the project's types; the
   // previous document is released. A failing call ends the load and is
-  // raised; the document keeps what was written.
+  // raised; the document keeps what was written. A code model that was
+  // still changing when SetProject gave up is not read: the load fails
+  // with a message that names the project.
   void LoadCurrent();
   // RootNode is the "CodeModel" element of the last document, or a null
   // node before the first load.
@@ -138,6 +140,7 @@ class CVSModel {
   TessaryVS& vs_;
   std::shared_ptr<pugi::xml_document> doc_;
   pugi::xml_node root_;
+  bool settled_ = true;
   automation::Collection handedOut_;
   // The instance's SourceControl, read once per load and instance.
   automation::ObjectPtr sourceControl_;

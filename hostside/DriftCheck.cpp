@@ -311,7 +311,7 @@ void AddElements(const HostPackage& package, const std::string& namespaces, std:
       MemberFacts m;
       m.name = item->name;
       if (!item->type.empty()) m.type = item->type;
-      if (!item->value.empty()) m.value = item->value;
+      if (std::string value = item->Property("Value"); !value.empty()) m.value = value;
       if (item->kind == standins::host::kind::kAttribute && type->element == "enum") {
         m.element = "constant";
         m.type.reset();

@@ -34,10 +34,11 @@ const HelpEntry kHelp[] = {
      "disconnects, printing every dialog and message as it goes. --keep leaves the copy in place."},
     {"packages", "packages --repo FILE",
      "Lists the repository's packages with their GUIDs and whether each is linked to a project."},
-    {"link", "link --repo FILE --solution SLN --package P [--project NAME]",
+    {"link", "link --repo FILE --solution SLN --package P [--project NAME] [--force]",
      "Links package P (a GUID, a path of names such as Model/Domain, or a unique name) to a project\n"
      "of the solution through the connections dialog. --project answers the dialog; without it you\n"
-     "are asked. The repository file records the link flag."},
+     "are asked. The repository file records the link flag. A package linked to a project of\n"
+     "another solution is re-pointed only with --force."},
     {"merge", "merge --repo FILE --solution SLN --package P [--synch none|forward|reverse|both]\n"
               "      [--export all|none|NAME,...] [--import all|none|NAME,...] [--ignore-locked]",
      "Compares the package with its project in the merge dialog and carries out the choice: exported\n"
@@ -69,7 +70,8 @@ const char* kCommonHelp =
     "                    (the default when standard input is a terminal)\n"
     "  --data DIR        folder standing for the user's application data: connection records and\n"
     "                    the add-in's settings (default: the XDG data and config homes)\n"
-    "  --quiet           do not draw dialogs; print messages and results only\n";
+    "  --quiet           do not draw dialogs; print messages and results only\n"
+    "  --dry-run         print a unified diff of every file the command would write; change nothing\n";
 
 bool IsTerminal() { return isatty(0) != 0; }
 
@@ -77,14 +79,14 @@ bool IsTerminal() { return isatty(0) != 0; }
 const std::map<std::string, std::vector<std::string>> kOptions = {
     {"demo", {"keep", "examples"}},
     {"packages", {"repo"}},
-    {"link", {"repo", "solution", "package", "project"}},
+    {"link", {"repo", "solution", "package", "project", "force"}},
     {"merge", {"repo", "solution", "package", "synch", "export", "import", "ignore-locked"}},
     {"generate", {"repo", "solution", "package", "class"}},
     {"build", {"repo", "solution", "package"}},
     {"view", {"repo", "solution", "package", "element", "code-id"}},
     {"check", {"repo", "solution", "package", "json", "format"}},
 };
-const std::vector<std::string> kCommonOptions = {"scenario", "yes", "interactive", "data", "quiet", "help"};
+const std::vector<std::string> kCommonOptions = {"scenario", "yes", "interactive", "data", "quiet", "help", "dry-run"};
 
 void CheckOptions(const CommandLine& line) {
   auto known = kOptions.find(line.command);
@@ -141,6 +143,16 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   }
   PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
+  if (!line.Has("force")) {
+    TessaryVS& vs = session.Addin().State();
+    std::string recordPath = RecordPathFor(vs, package->guid);
+    auto record = recordPath.empty() ? nullptr : LoadRecord(vs, recordPath);
+    std::string recorded = record ? GetSolutionPath(record) : std::string();
+    std::string given = std::filesystem::absolute(line.Get("solution")).lexically_normal().string();
+    if (!recorded.empty() && !automation::EqualsNoCase(recorded, given))
+      throw std::runtime_error("package " + package->name + " is already linked to a project of " + recorded +
+                               "; nothing was changed (--force links it to " + given + " instead)");
+  }
   automation::ObjectPtr repo = session.RepositoryObject();
   int32_t id = package->id;
   std::string guid = package->guid;
@@ -152,6 +164,7 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   }
   package->Linked(true);
   session.SaveRepository();
+  session.Finish();
   out << "Package " << package->name << " is linked; " << session.RepositoryPath() << " saved.\n";
   return kExitOk;
 }
@@ -190,6 +203,7 @@ int Build(const CommandLine& line, std::ostream& out, std::istream& in) {
   session.Addin().Vantor_BuildProject(repo, guid);
   int32_t errors = BuildErrorsOf(session);
   session.Disconnect();
+  session.Finish();
   if (errors < 0) {
     out << "The build did not run.\n";
     return kExitError;
@@ -231,6 +245,7 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
     });
   }
   session.Disconnect();
+  session.Finish();
   return shown ? kExitOk : kExitError;
 }
 
@@ -243,6 +258,7 @@ HostOptions OptionsFrom(const CommandLine& line) {
   // run with --data leaves nothing in the user's own settings.
   o.configHome = line.Get("data");
   o.quiet = line.Has("quiet");
+  o.dryRun = line.Has("dry-run");
   o.interactive = line.Has("interactive") || (IsTerminal() && !line.Has("yes") && !line.Has("scenario"));
   return o;
 }
@@ -282,9 +298,12 @@ void RequireLinked(HostSession& session, const CommandLine& line, const standins
   std::string recorded = GetSolutionPath(record);
   std::string given = line.Has("solution") ? std::filesystem::absolute(line.Get("solution")).lexically_normal().string()
                                            : std::string();
+  // The add-in works in the recorded solution; writing anywhere but the one
+  // the user named needs their word first.
   if (!recorded.empty() && !given.empty() && !automation::EqualsNoCase(recorded, given))
-    session.Warn("Note: package " + package.name + " is linked to a project of " + recorded +
-                "; the add-in looks there first, not in " + given + ".");
+    throw std::runtime_error("package " + package.name + " is linked to a project of " + recorded + ", not of " +
+                             given + "; nothing was changed. Give --solution " + recorded +
+                             ", or re-point the link with 'halyard-host link --force'");
 }
 
 CommandLine CommandLine::Parse(int argc, char** argv, const std::vector<std::string>& switchNames) {

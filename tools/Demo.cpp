@@ -181,6 +181,7 @@ int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
 
     Section(out, 6, "Disconnect", "The host unloads the add-in.");
     session.Disconnect();
+    session.Finish();
     out << "Disconnected.\n";
   }
 

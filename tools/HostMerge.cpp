@@ -64,6 +64,7 @@ int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostWork work;
   bool accepted = hostside::RunMerge(session, package, work);
   session.Disconnect();
+  if (accepted) session.Finish();
   if (!accepted) {
     out << "The merge was cancelled; nothing was changed.\n";
     return kExitOk;
@@ -88,6 +89,7 @@ int Generate(const CommandLine& line, std::ostream& out, std::istream& in) {
     return kExitOk;
   }
   session.Disconnect();
+  session.Finish();
   PrintWork(out, work);
   if (result == hostside::GenerateResult::kNothing) out << "Nothing to generate.\n";
   return kExitOk;

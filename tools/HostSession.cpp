@@ -49,6 +49,24 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ist
   os_.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os_.runningObjects));
   factory_ = std::make_unique<standins::vs::VisualStudioFactory>(os_);
   addin_ = std::make_unique<TessaryVSAddin>(os_.Get(), shell_);
+  // A run that was cut short is settled before this one reads anything.
+  std::string dataHome = options.dataHome.empty() ? platform::native::NativeOptions::FromEnvironment().dataHome
+                                                  : options.dataHome;
+  std::string journal = (std::filesystem::path(dataHome) / "halyard-host" / "run.journal").string();
+  std::string recovered = files_.Recover(journal);
+  if (!recovered.empty()) Warn(recovered);
+  files_.BeginRun(journal);
+}
+
+void HostSession::Finish() {
+  if (!options_.dryRun) {
+    files_.Commit();
+    return;
+  }
+  auto pending = files_.PendingChanges();
+  for (const auto& p : pending) out_ << hostside::UnifiedDiff(p.path, p.before, p.bytes);
+  out_ << "Dry run: " << pending.size() << " file(s) would change; nothing was written.\n";
+  files_.Discard();
 }
 
 HostSession::~HostSession() {

@@ -31,6 +31,8 @@ struct HostOptions {
   std::string configHome;
   bool interactive = false;
   bool quiet = false;
+  // Finish prints what the run would write instead of writing it.
+  bool dryRun = false;
 };
 
 class HostSession : public hostside::HostContext {
@@ -64,6 +66,12 @@ class HostSession : public hostside::HostContext {
   std::vector<standins::vs::VisualStudio>& Instances() { return instances_; }
   // Every instance the add-in started by automation, too.
   std::vector<standins::vs::VisualStudio> AllInstances() const;
+
+  // Finish ends the run: every file it changed is put on disk, all or none
+  // (raises automation errors naming what could not be written, with
+  // nothing changed); with dryRun, a unified diff of each file is printed
+  // instead and nothing is changed. A session not finished changes nothing.
+  void Finish();
 
   // Tessary_Connect; false when the add-in did not answer "Vantor".
   bool Connect();

@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+
+#include <sys/stat.h>
 #include <thread>
 
 #include "automation/Error.h"
@@ -180,11 +182,20 @@ std::vector<std::string> NativeFileSystem::ListFiles(const std::string& folder) 
 
 std::optional<FileSystem::Stamp> NativeFileSystem::GetStamp(const std::string& path) const {
   std::error_code ec;
-  auto size = fs::file_size(path, ec);
+  Stamp stamp;
+  stamp.size = fs::file_size(path, ec);
   if (ec) return std::nullopt;
   auto time = fs::last_write_time(path, ec);
   if (ec) return std::nullopt;
-  return Stamp{size, static_cast<int64_t>(time.time_since_epoch().count())};
+  stamp.modified = static_cast<int64_t>(time.time_since_epoch().count());
+#ifndef _WIN32
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  stamp.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  stamp.volume = static_cast<uint64_t>(st.st_dev);
+  stamp.fileNumber = static_cast<uint64_t>(st.st_ino);
+#endif
+  return stamp;
 }
 
 std::string NativeFileSystem::CurrentFolder() const {

@@ -120,6 +120,9 @@ class CodeElement : public Node<CodeElement> {
   CodeElement* FindChild(const std::string& name) const;
 
   std::string LookupName() const override { return name; }
+  // An element of a 2003 instance lacks what the 2005 code model added.
+  Variant Invoke(std::string_view name, InvokeKind kind, Args& args) override;
+  bool HasMember(std::string_view name) const override;
 
   int32_t kind;
   std::string name;

@@ -512,6 +512,37 @@ const MemberTable<CodeElement>& CodeElement::Members() {
 
 namespace {
 
+// Members of CodeClass2, CodeStruct2 and CodeInterface2: the 2005 code
+// model's additions, absent from a 2003 instance.
+bool AddedIn2005(std::string_view member) {
+  for (const char* name : {"Parts", "PartialClasses", "ClassKind"})
+    if (automation::EqualsNoCase(member, name)) return true;
+  return false;
+}
+
+bool IsRelease2003(const Instance& instance) { return instance.release == "7.1"; }
+
+}  // namespace
+
+Variant CodeElement::Invoke(std::string_view member, InvokeKind invokeKind, Args& args) {
+  Enter(member);
+  if (AddedIn2005(member) && IsRelease2003(GetInstance()))
+    throw automation::Error(automation::errors::kNoSuchMember,
+                            automation::Error::StandardDescription(automation::errors::kNoSuchMember) + ": '" +
+                                std::string(member) + "'");
+  return Members().Invoke(*this, member, invokeKind, args);
+}
+
+bool CodeElement::HasMember(std::string_view member) const {
+  if (AddedIn2005(member)) {
+    auto instance = InstancePtr();
+    if (instance && IsRelease2003(*instance)) return false;
+  }
+  return Members().Has(member);
+}
+
+namespace {
+
 class CodeModelObject : public Node<CodeModelObject> {
  public:
   CodeModelObject(std::shared_ptr<Instance> instance, std::shared_ptr<Project> project)

@@ -409,6 +409,10 @@ void OpenSolutionFromDisk(Instance& instance, const std::string& path) {
   }
   SolutionFile file = ParseSolutionFile(DecodeText(bytes));
   if (file.formatVersion.empty()) Fail(kFail, "The file is not a solution file: " + path);
+  // The formats of the three releases; any other one cannot be read.
+  if (file.formatVersion != "8.00" && file.formatVersion != "9.00" && file.formatVersion != "10.00")
+    Fail(kFail, "The solution file's format version " + file.formatVersion +
+                    " is not one of 8.00, 9.00 and 10.00: " + path);
   solution->formatVersion = file.formatVersion;
   std::string folder = platform::ParentFolder(path);
 
