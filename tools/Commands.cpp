@@ -38,7 +38,10 @@ const HelpEntry kHelp[] = {
      "Links package P (a GUID, a path of names such as Model/Domain, or a unique name) to a project\n"
      "of the solution through the connections dialog. --project answers the dialog; without it you\n"
      "are asked. The repository file records the link flag. A package linked to a project of\n"
-     "another solution is re-pointed only with --force."},
+     "another solution is re-pointed only with --force; one linked here already is linked again\n"
+     "only with --force."},
+    {"unlink", "unlink --repo FILE --package P",
+     "Removes the link of package P: its connection record and the repository's link flag."},
     {"merge", "merge --repo FILE --solution SLN --package P [--synch none|forward|reverse|both]\n"
               "      [--export all|none|NAME,...] [--import all|none|NAME,...] [--ignore-locked]",
      "Compares the package with its project in the merge dialog and carries out the choice: exported\n"
@@ -80,6 +83,7 @@ const std::map<std::string, std::vector<std::string>> kOptions = {
     {"demo", {"keep", "examples"}},
     {"packages", {"repo"}},
     {"link", {"repo", "solution", "package", "project", "force"}},
+    {"unlink", {"repo", "package"}},
     {"merge", {"repo", "solution", "package", "synch", "export", "import", "ignore-locked"}},
     {"generate", {"repo", "solution", "package", "class"}},
     {"build", {"repo", "solution", "package"}},
@@ -121,7 +125,13 @@ int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
     bool recorded = false;
     for (const auto& g : records) recorded = recorded || automation::EqualsNoCase(g, p->guid);
     out << std::string(static_cast<size_t>(depth * 2), ' ') << p->name << "  " << p->guid;
-    if (p->linked && recorded) out << "  linked";
+    if (p->linked && recorded) {
+      // The record names the project and its solution.
+      TessaryVS& vs = session.Addin().State();
+      auto record = LoadRecord(vs, RecordPathFor(vs, p->guid));
+      out << "  linked to project " << (record ? GetProjectName(record) : std::string("?"));
+      if (record && !GetSolutionPath(record).empty()) out << " of " << GetSolutionPath(record);
+    }
     else if (p->linked) out << "  (link flag set, no connection record here)";
     else if (recorded) out << "  (connection record, link flag clear)";
     out << "\n";
@@ -130,6 +140,43 @@ int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
   for (const auto& root : session.Repository().Roots()) print(root, 0);
   if (kind == "Vantor") session.Disconnect();
   return kExitOk;
+}
+
+// The names of the solution's projects, solution folders' projects too.
+std::vector<std::string> ProjectNames(HostSession& session) {
+  std::vector<std::string> names;
+  std::function<void(const automation::ObjectPtr&)> visit = [&](const automation::ObjectPtr& project) {
+    std::string kind = project->Get("Kind").ToString();
+    if (!automation::EqualsNoCase(kind, "{66A26720-8FB5-11D2-AA7E-00C04F688DDE}")) {
+      names.push_back(project->Get("Name").ToString());
+      return;
+    }
+    automation::ForEachItem(project->GetObjectRef("ProjectItems"), [&](const automation::Variant& item) {
+      automation::Variant sub = item.ToObject()->Get("SubProject");
+      if (sub.IsObject() && sub.ToObject()) visit(sub.ToObject());
+    });
+  };
+  for (auto& vs : session.Instances()) {
+    if (vs.IsClosed()) continue;
+    automation::ForEachItem(vs.Dte()->GetObjectRef("Solution")->GetObjectRef("Projects"),
+                            [&](const automation::Variant& p) { visit(p.ToObject()); });
+  }
+  return names;
+}
+
+// Raises std::runtime_error unless the solution has a project `name`.
+void RequireProject(HostSession& session, const std::string& name, const std::string& solution) {
+  std::vector<std::string> names;
+  try {
+    names = ProjectNames(session);
+  } catch (const automation::Error&) {
+    return;  // the dialog then says what it can
+  }
+  for (const auto& n : names)
+    if (automation::EqualsNoCase(n, name)) return;
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  throw std::runtime_error("--project " + name + ": " + solution + " has no such project (its projects: " + list + ")");
 }
 
 int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
@@ -143,6 +190,23 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   }
   PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
+  if (line.Has("project")) RequireProject(session, line.Get("project"), line.Get("solution"));
+  {
+    // Linked here already: nothing to do, or (--force) link again.
+    TessaryVS& vs = session.Addin().State();
+    std::string recordPath = RecordPathFor(vs, package->guid);
+    auto record = recordPath.empty() ? nullptr : LoadRecord(vs, recordPath);
+    std::string given = std::filesystem::absolute(line.Get("solution")).lexically_normal().string();
+    if (record && automation::EqualsNoCase(GetSolutionPath(record), given)) {
+      if (!line.Has("force")) {
+        out << "Package " << package->name << " is already linked to project " << GetProjectName(record) << " of "
+            << given << "; nothing was changed (--force links it again).\n";
+        session.Disconnect();
+        return kExitOk;
+      }
+      vs.os.files.RemoveFile(recordPath);
+    }
+  }
   if (!line.Has("force")) {
     TessaryVS& vs = session.Addin().State();
     std::string recordPath = RecordPathFor(vs, package->guid);
@@ -166,6 +230,24 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   session.SaveRepository();
   session.Finish();
   out << "Package " << package->name << " is linked; " << session.RepositoryPath() << " saved.\n";
+  return kExitOk;
+}
+
+int Unlink(const CommandLine& line, std::ostream& out, std::istream& in) {
+  HostSession session(OptionsFrom(line), out, in);
+  session.Shell().Load(Scenario::Parse("message yes\n"));
+  PrepareSession(session, line, false);
+  auto package = PackageOf(session, line);
+  RequireLinked(session, line, *package);
+  automation::ObjectPtr repo = session.RepositoryObject();
+  std::string guid = package->guid;
+  bool removed = session.Addin().Vantor_Disconnect(repo, guid);
+  session.Disconnect();
+  if (!removed) throw std::runtime_error("the add-in kept the link of package " + package->name);
+  package->Linked(false);
+  session.SaveRepository();
+  session.Finish();
+  out << "Package " << package->name << " is no longer linked; " << session.RepositoryPath() << " saved.\n";
   return kExitOk;
 }
 
@@ -377,6 +459,7 @@ int RunCommand(const CommandLine& given, std::ostream& out, std::ostream& err, s
   const std::string& c = line.command;
   if (c == "packages") return Packages(line, out, in);
   if (c == "link") return Link(line, out, in);
+  if (c == "unlink") return Unlink(line, out, in);
   if (c == "build") return Build(line, out, in);
   if (c == "view") return View(line, out, in);
   if (c == "merge") return Merge(line, out, in);

@@ -194,3 +194,41 @@ TEST_F(CheckGate, BadInputExitsTwoWithTheReasonAndWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command line speaks of the flags the user gave.
+TEST_F(CheckGate, LinkUnlinkAndPackagesSpeakOfTheUsersFlags) {
+  fs::path clone = Clone("work");
+  std::string args = Args(clone, "Depot", root_ / "data");
+  std::string packages = "packages --repo " + (clone / "Depot.repository.xml").string() + " --data " +
+                         (root_ / "data").string();
+  HostRun nope = RunHost("link --quiet " + args + " --project Nope");
+  EXPECT_EQ(nope.status, 2);
+  EXPECT_NE(nope.output.find("--project Nope: " + (clone / "Depot.sln").string() +
+                             " has no such project (its projects: Depot)"),
+            std::string::npos)
+      << nope.output;
+  ASSERT_EQ(Link(args).status, 0);
+  HostRun again = RunHost("link --quiet " + args + " --project Depot");
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("already linked to project Depot"), std::string::npos) << again.output;
+  HostRun forced = RunHost("link --quiet --force " + args + " --project Depot");
+  EXPECT_EQ(forced.status, 0) << forced.output;
+  EXPECT_NE(forced.output.find("Package Depot is linked"), std::string::npos) << forced.output;
+  HostRun listed = RunHost(packages);
+  EXPECT_NE(listed.output.find("linked to project Depot of " + (clone / "Depot.sln").string()), std::string::npos)
+      << listed.output;
+  HostRun unlinked = RunHost("unlink --quiet --repo " + (clone / "Depot.repository.xml").string() +
+                             " --package Depot --data " + (root_ / "data").string());
+  EXPECT_EQ(unlinked.status, 0) << unlinked.output;
+  EXPECT_EQ(RunHost(packages).output.find("linked to project"), std::string::npos);
+  HostRun check = RunHost("check " + args);
+  EXPECT_EQ(check.status, 2);
+  EXPECT_NE(check.output.find("package Depot is not linked here"), std::string::npos) << check.output;
+  HostRun version = RunHost("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("halyard-host ", 0), 0u) << version.output;
+}
+
+}  // namespace
