@@ -133,18 +133,22 @@ class Comparison {
     for (size_t i = 0; i < code.size(); ++i) {
       if (matched[i]) continue;
       const auto& c = code[i];
-      Add({Difference::What::kOnlyInCode, c.element, c.path, {}, {}, c.element + " " + NameOf(c.path), c.file, c.line});
+      Add({Difference::What::kOnlyInCode, c.element, c.path, {}, {}, c.element + " " + NameOf(c.path), c.file, c.line},
+          c.code);
     }
   }
 
   std::vector<Difference> differences;
 
  private:
-  void Add(Difference d) { differences.push_back(std::move(d)); }
+  void Add(Difference d, const automation::ObjectPtr& at = nullptr) {
+    d.at = at;
+    differences.push_back(std::move(d));
+  }
 
   void Type(const TypeFacts& m, const TypeFacts& c) {
     if (!m.element.empty() && m.element != c.element) {
-      Add({Difference::What::kDiffers, c.element, m.path, "kind", m.element, c.element, c.file, c.line});
+      Add({Difference::What::kDiffers, c.element, m.path, "kind", m.element, c.element, c.file, c.line}, c.code);
       return;
     }
     for (const auto& [tag, value] : m.properties) {
@@ -157,7 +161,7 @@ class Comparison {
       }
       if (!codeValue) continue;
       bool same = tag == "GenFile" ? automation::EqualsNoCase(value, *codeValue) : value == *codeValue;
-      if (!same) Add({Difference::What::kDiffers, c.element, m.path, tag, value, *codeValue, c.file, c.line});
+      if (!same) Add({Difference::What::kDiffers, c.element, m.path, tag, value, *codeValue, c.file, c.line}, c.code);
     }
     if (c.element == "enum") Constants(m, c);
     else if (m.membersStated) Members(m, c);
@@ -183,7 +187,8 @@ class Comparison {
       const MemberFacts& cm = *codeConstants[i];
       if (mm.value && !(cm.value && SameValue(*mm.value, *cm.value)))
         Add({Difference::What::kDiffers, "constant", m.path + "$" + mm.name, "value", mm.value, cm.value.value_or(""),
-             cm.file, cm.line});
+             cm.file, cm.line},
+            cm.code);
     }
     std::vector<const MemberFacts*> renamedTo(modelLeft.size(), nullptr);
     for (size_t k = 0; k < modelLeft.size(); ++k) {
@@ -207,25 +212,27 @@ class Comparison {
       const MemberFacts& mm = *modelLeft[k];
       std::string path = m.path + "$" + mm.name;
       if (const MemberFacts* cm = renamedTo[k]) {
-        Add({Difference::What::kRenamed, "constant", path, {}, mm.name, cm->name, cm->file, cm->line});
+        Add({Difference::What::kRenamed, "constant", path, {}, mm.name, cm->name, cm->file, cm->line}, cm->code);
         if (mm.value && !(cm->value && SameValue(*mm.value, *cm->value)))
           Add({Difference::What::kDiffers, "constant", path, "value", mm.value, cm->value.value_or(""), cm->file,
-               cm->line});
+               cm->line},
+              cm->code);
       } else {
-        Add({Difference::What::kOnlyInModel, "constant", path, {}, Signature(mm), {}, c.file, c.line});
+        Add({Difference::What::kOnlyInModel, "constant", path, {}, Signature(mm), {}, c.file, c.line}, c.code);
       }
     }
     for (size_t i = 0; i < codeConstants.size(); ++i)
       if (!used[i])
         Add({Difference::What::kOnlyInCode, "constant", m.path + "$" + codeConstants[i]->name, {}, {},
-             Signature(*codeConstants[i]), codeConstants[i]->file, codeConstants[i]->line});
+             Signature(*codeConstants[i]), codeConstants[i]->file, codeConstants[i]->line},
+            codeConstants[i]->code);
   }
 
   void Members(const TypeFacts& m, const TypeFacts& c) {
     std::vector<bool> used(c.members.size());
-    auto member = [&](Difference d) {
+    auto member = [&](Difference d, const automation::ObjectPtr& at) {
       d.memberLevel = true;
-      Add(std::move(d));
+      Add(std::move(d), at);
     };
     for (const auto& mm : m.members) {
       bool isMethod = mm.element == "method";
@@ -244,21 +251,23 @@ class Comparison {
       }
       if (isMethod && exact < c.members.size()) found = exact;
       if (found == c.members.size()) {
-        member({Difference::What::kOnlyInModel, mm.element, path, {}, Signature(mm), {}, c.file, c.line});
+        member({Difference::What::kOnlyInModel, mm.element, path, {}, Signature(mm), {}, c.file, c.line}, c.code);
         continue;
       }
       used[found] = true;
       const MemberFacts& cm = c.members[found];
       if (isMethod && mm.parameters && cm.parameters && found != exact) {
         member({Difference::What::kDiffers, "method", path, "parameters", Signature(mm), Signature(cm), cm.file,
-                cm.line});
+                cm.line},
+               cm.code);
         continue;
       }
       if (mm.type && cm.type && NormalType(*mm.type) != NormalType(*cm.type))
-        member({Difference::What::kDiffers, cm.element, path, "type", mm.type, cm.type, cm.file, cm.line});
+        member({Difference::What::kDiffers, cm.element, path, "type", mm.type, cm.type, cm.file, cm.line}, cm.code);
       if (!isMethod && mm.value && !(cm.value && SameValue(*mm.value, *cm.value)))
         member({Difference::What::kDiffers, cm.element, path, "value", mm.value, cm.value.value_or(""), cm.file,
-                cm.line});
+                cm.line},
+               cm.code);
     }
     // What the code adds counts where the model lists members; private
     // members and constructors are the code's own business.
@@ -266,7 +275,8 @@ class Comparison {
       const MemberFacts& cm = c.members[i];
       if (used[i] || cm.isPrivate || !cm.plain) continue;
       member({Difference::What::kOnlyInCode, cm.element, m.path + (cm.element == "method" ? "%" : "$") + cm.name, {},
-              {}, Signature(cm), cm.file, cm.line});
+              {}, Signature(cm), cm.file, cm.line},
+             cm.code);
     }
   }
 
@@ -290,11 +300,12 @@ namespace {
 // The model's element for a type: by name, preferring the one whose
 // sub-packages spell the type's namespaces.
 void AddElements(const HostPackage& package, const std::string& namespaces, std::vector<TypeFacts>& types,
-                 const std::string& folder) {
+                 const std::unordered_multimap<std::string, size_t>& byName, const std::string& folder) {
   for (const auto& e : package.elements) {
     TypeFacts* type = nullptr;
-    for (auto& t : types) {
-      if (NameOf(t.path) != e->name) continue;
+    auto [from, to] = byName.equal_range(e->name);
+    for (auto it = from; it != to; ++it) {
+      TypeFacts& t = types[it->second];
       if (!type || NamespacesOf(t.path) == namespaces) type = &t;
     }
     if (!type) continue;
@@ -341,7 +352,8 @@ void AddElements(const HostPackage& package, const std::string& namespaces, std:
       }
     }
   }
-  for (const auto& child : package.packages) AddElements(*child, namespaces + "@" + child->name, types, folder);
+  for (const auto& child : package.packages)
+    AddElements(*child, namespaces + "@" + child->name, types, byName, folder);
 }
 
 }  // namespace
@@ -383,7 +395,9 @@ std::vector<TypeFacts> ModelSide(const HostPackage& package, const std::string& 
     }
   };
   walk(doc->document_element(), "");
-  AddElements(package, "", types, folder);
+  std::unordered_multimap<std::string, size_t> byName;
+  for (size_t i = 0; i < types.size(); ++i) byName.emplace(NameOf(types[i].path), i);
+  AddElements(package, "", types, byName, folder);
   return types;
 }
 
@@ -422,25 +436,45 @@ class CodeWalk {
 
   std::vector<TypeFacts> types;
 
- private:
+  // Code models before 2005 know no partial classes (nor ClassKind).
+  static bool IsPartial(const automation::ObjectPtr& e) {
+    if (!e->HasMember("ClassKind")) return false;
+    return (e->Get("ClassKind").ToLong() & 4) != 0;
+  }
+
+  // FileOf: the file of a code element, relative to the solution's folder;
+  // each project item's path is read once.
   std::string FileOf(const automation::ObjectPtr& e) {
-    return PathInSolution(reader_.ProjectItemFullPath(e->GetObjectRef("ProjectItem")), folder_);
+    automation::ObjectPtr item = e->GetObjectRef("ProjectItem");
+    auto known = files_.find(item.get());
+    if (known != files_.end()) return known->second;
+    std::string file = PathInSolution(reader_.ProjectItemFullPath(item), folder_);
+    items_.push_back(item);
+    return files_[item.get()] = file;
+  }
+
+  // Locate gives a difference the file and line of the code element it is
+  // located at, read only for the differences there are.
+  void Locate(Difference& d) {
+    if (!d.at || !d.file.empty()) return;
+    d.file = FileOf(d.at);
+    d.line = d.at->GetObjectRef("StartPoint")->Get("Line").ToLong();
   }
 
   void Type(const automation::ObjectPtr& e, int32_t kind, const std::string& prefix) {
     TypeFacts t;
     t.path = prefix + "#" + e->Get("Name").ToString();
     t.element = kind == 1 ? "class" : kind == 8 ? "interface" : kind == 10 ? "enum" : kind == 11 ? "struct" : "module";
-    t.file = FileOf(e);
-    t.line = e->GetObjectRef("StartPoint")->Get("Line").ToLong();
     t.code = e;
+    // The answer would be incomplete without the type's file.
+    (void)FileOf(e);
     std::vector<automation::ObjectPtr> parts;
-    if (kind == 1 || kind == 11) {
+    // A partial class (vsCMClassKind 4) has its members in every part.
+    if (kind == 1 && IsPartial(e)) {
       automation::ForEachItem(e->GetObjectRef("Parts"), [&](const automation::Variant& p) { parts.push_back(p.ToObject()); });
     }
     if (parts.empty()) parts.push_back(e);
     for (size_t i = 0; i < parts.size(); ++i) {
-      std::string file = i == 0 ? t.file : FileOf(parts[i]);
       int32_t nextValue = 0;
       bool valueKnown = true;
       automation::ForEachItem(parts[i]->GetObjectRef("Members"), [&](const automation::Variant& v) {
@@ -449,8 +483,7 @@ class CodeWalk {
         if (memberKind != 2 && memberKind != 3 && memberKind != 4) return;
         MemberFacts f;
         f.name = m->Get("Name").ToString();
-        f.file = file;
-        f.line = m->GetObjectRef("StartPoint")->Get("Line").ToLong();
+        f.code = m;
         if (kind == 10) {
           // A constant without a value counts on from the one before.
           f.element = "constant";
@@ -489,6 +522,8 @@ class CodeWalk {
   CVSModel& reader_;
   std::string folder_;
   bool skipSystem_ = false;
+  std::unordered_map<const automation::Object*, std::string> files_;
+  std::vector<automation::ObjectPtr> items_;  // keeps the keys of files_ alive
 };
 
 }  // namespace
@@ -498,10 +533,10 @@ Analysis Analyse(HostContext& host, const HostPackage& package, const std::strin
   auto reader = ReachProject(host, package);
   Analysis a;
   std::vector<TypeFacts> code;
+  CodeWalk walk(*reader, folder);
   try {
     a.project = reader->Project->Get("Name").ToString();
     a.solution = reader->DTE->GetObjectRef("Solution")->Get("FullName").ToString();
-    CodeWalk walk(*reader, folder);
     walk.Container(reader->Project->GetObjectRef("CodeModel")->GetObjectRef("CodeElements"), "");
     code = std::move(walk.types);
   } catch (const automation::Error& e) {
@@ -510,7 +545,7 @@ Analysis Analyse(HostContext& host, const HostPackage& package, const std::strin
   // Type properties of the code are read only where the model states them.
   CodeProperty codeProperty = [&](const TypeFacts& t, const std::string& tag) -> std::optional<std::string> {
     try {
-      if (tag == "GenFile") return t.file;
+      if (tag == "GenFile") return walk.FileOf(t.code);
       if (tag == "GenLanguage") {
         if (t.element == "class" || t.element == "module") return reader->Language;
         return std::nullopt;
@@ -533,6 +568,11 @@ Analysis Analyse(HostContext& host, const HostPackage& package, const std::strin
     return std::nullopt;
   };
   a.differences = CompareSides(model, code, codeProperty);
+  try {
+    for (auto& d : a.differences) walk.Locate(d);
+  } catch (const automation::Error& e) {
+    throw std::runtime_error("the code model of the project could not be read whole: " + e.Description());
+  }
   return a;
 }
 

@@ -47,6 +47,9 @@ struct Difference {
   // analysis reports it too (types, enumeration constants, type
   // properties).
   bool memberLevel = false;
+  // The code element the difference is located at, for its file and line
+  // when they are read on demand.
+  automation::ObjectPtr at;
 };
 
 struct Analysis {
@@ -67,6 +70,7 @@ struct MemberFacts {
   bool plain = true;  // not a constructor, destructor or operator
   std::string file;
   int32_t line = 0;
+  automation::ObjectPtr code;  // code side: the code element
 };
 
 struct TypeFacts {
