@@ -135,6 +135,8 @@ class CVSModel {
   std::string CodeIDOf(const automation::ObjectPtr& element, int32_t kind);
   automation::ObjectPtr SourceControl();
   bool IsCheckedOut(const std::string& file);
+  std::string ItemPath(const automation::ObjectPtr& item);
+  static void AddToRuns(std::map<int64_t, int64_t>& runs, int64_t suffix);
   automation::ObjectPtr OpenFileInInstance(const std::string& fileName);
 
   TessaryVS& vs_;
@@ -142,11 +144,17 @@ class CVSModel {
   pugi::xml_node root_;
   bool settled_ = true;
   automation::Collection handedOut_;
+  // The suffixes handed out per folder, class name and extension (lower
+  // case), as runs first -> last.
+  std::map<std::string, std::map<int64_t, int64_t>> handedRuns_;
   // The instance's SourceControl, read once per load and instance.
   automation::ObjectPtr sourceControl_;
   automation::ObjectPtr sourceControlOf_;
   // During a load: the lock answer per file already asked.
   std::optional<std::map<std::string, bool>> lockStates_;
+  // During a load: the path of each project item already read. Holding
+  // the item keeps its identity for the next type of the same file.
+  std::optional<std::map<automation::ObjectPtr, std::string>> itemPaths_;
 };
 
 }  // namespace halyard

@@ -461,6 +461,14 @@ TEST_F(CodeModelTest, NewFilePathSkipsExistingAndHandedOutPaths) {
   auto second = std::make_shared<CVSModel>(vs);
   second->SetProject(Ref(p));
   EXPECT_EQ(second->GetNewFilePath("@Shapes#Shape"), folder + "Shape1.cs");
+  // A file that has gone since is free again; what was handed out stays
+  // taken, under whichever name it was asked for.
+  std::filesystem::remove(folder + "Shape.cs");
+  EXPECT_EQ(model->GetNewFilePath("@Shapes#Shape"), folder + "Shape.cs");
+  EXPECT_EQ(model->GetNewFilePath("#Shape3"), folder + "Shape31.cs");
+  EXPECT_EQ(second->GetNewFilePath("#Shape2"), folder + "Shape2.cs");
+  EXPECT_EQ(second->GetNewFilePath("@Shapes#Shape"), folder + "Shape.cs");
+  EXPECT_EQ(second->GetNewFilePath("@Shapes#SHAPE"), folder + "SHAPE3.cs");
 }
 
 TEST_F(CodeModelTest, NewFilePathWithoutLanguageIsEmpty) {

@@ -12,7 +12,7 @@ namespace halyard::hostside {
 
 using automation::Variant;
 
-bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, HostWork& work) {
+MergeOutcome RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, HostWork& work) {
   automation::ObjectPtr repo = host.RepositoryObject();
   std::string guid = package->guid;
   Variant synchObjects, synchType = Variant::Null(), exportObjects, exportFiles, importObjects, importFiles,
@@ -35,7 +35,9 @@ bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, 
     host.SaveRepository();
   }
   addin.Vantor_PostMerge(repo, guid);
-  return accepted;
+  // The add-in answers yes to a dialog closed without Go, no when it could
+  // not show one.
+  return accepted ? MergeOutcome::kDone : ok.ToBool() ? MergeOutcome::kCancelled : MergeOutcome::kFailed;
 }
 
 }  // namespace halyard::hostside

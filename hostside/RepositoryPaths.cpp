@@ -53,9 +53,13 @@ std::string Backslashed(std::string s) {
 // Visits every stored path: `visit(path, what)` may change it.
 void ForEachPath(standins::host::HostRepository& repo,
                  const std::function<void(std::string&, const std::string&)>& visit) {
-  std::function<void(standins::host::HostPackage&)> walk = [&](standins::host::HostPackage& p) {
+  // Elements are named as code names them: below the linked package, its
+  // sub-packages are namespaces.
+  std::function<void(standins::host::HostPackage&, const std::string&)> walk = [&](standins::host::HostPackage& p,
+                                                                                   const std::string& outer) {
+    std::string prefix = p.linked ? std::string() : outer + p.name + "::";
     for (auto& e : p.elements)
-      if (!e->codeFile.empty()) visit(e->codeFile, "the code file of element " + e->name);
+      if (!e->codeFile.empty()) visit(e->codeFile, "the code file of " + prefix + e->name);
     if (p.contents) {
       pugi::xml_document doc;
       if (doc.load_string(p.contents->c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single)) {
@@ -65,7 +69,7 @@ void ForEachPath(standins::host::HostRepository& repo,
           std::string path = n.text().get();
           if (path.empty()) continue;
           std::string before = path;
-          visit(path, "the GenFile of " + std::string(n.parent().attribute("Name").value()) + " in package " + p.name);
+          visit(path, "the GenFile of " + prefix + n.parent().attribute("Name").value());
           if (path != before) {
             n.text() = path.c_str();
             changed = true;
@@ -78,9 +82,9 @@ void ForEachPath(standins::host::HostRepository& repo,
         }
       }
     }
-    for (auto& child : p.packages) walk(*child);
+    for (auto& child : p.packages) walk(*child, prefix);
   };
-  for (auto& root : repo.Roots()) walk(*root);
+  for (auto& root : repo.Roots()) walk(*root, "");
 }
 
 }  // namespace

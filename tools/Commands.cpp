@@ -192,30 +192,23 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   auto package = PackageOf(session, line);
   if (line.Has("project")) RequireProject(session, line.Get("project"), line.Get("solution"));
   {
-    // Linked here already: nothing to do, or (--force) link again.
-    TessaryVS& vs = session.Addin().State();
-    std::string recordPath = RecordPathFor(vs, package->guid);
-    auto record = recordPath.empty() ? nullptr : LoadRecord(vs, recordPath);
-    std::string given = std::filesystem::absolute(line.Get("solution")).lexically_normal().string();
-    if (record && automation::EqualsNoCase(GetSolutionPath(record), given)) {
-      if (!line.Has("force")) {
-        out << "Package " << package->name << " is already linked to project " << GetProjectName(record) << " of "
-            << given << "; nothing was changed (--force links it again).\n";
-        session.Disconnect();
-        return kExitOk;
-      }
-      vs.os.files.RemoveFile(recordPath);
-    }
-  }
-  if (!line.Has("force")) {
     TessaryVS& vs = session.Addin().State();
     std::string recordPath = RecordPathFor(vs, package->guid);
     auto record = recordPath.empty() ? nullptr : LoadRecord(vs, recordPath);
     std::string recorded = record ? GetSolutionPath(record) : std::string();
     std::string given = std::filesystem::absolute(line.Get("solution")).lexically_normal().string();
-    if (!recorded.empty() && !automation::EqualsNoCase(recorded, given))
+    bool here = !recorded.empty() && automation::EqualsNoCase(recorded, given);
+    if (here && !line.Has("force")) {
+      out << "Package " << package->name << " is already linked to project " << GetProjectName(record) << " of "
+          << given << "; nothing was changed (--force links it again).\n";
+      session.Disconnect();
+      return kExitOk;
+    }
+    if (!recorded.empty() && !here && !line.Has("force"))
       throw std::runtime_error("package " + package->name + " is already linked to a project of " + recorded +
                                "; nothing was changed (--force links it to " + given + " instead)");
+    // The old link goes, so the connections dialog offers the new one.
+    if (!recorded.empty()) session.Files().RemoveFile(recordPath);
   }
   automation::ObjectPtr repo = session.RepositoryObject();
   int32_t id = package->id;
@@ -313,7 +306,10 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
   std::string codeId = line.Get("code-id", CodeIdOf(*package, elementName));
   automation::ObjectPtr repo = session.RepositoryObject();
   std::string guid = package->guid;
+  size_t before = session.MessagesShown();
   bool shown = session.Addin().Vantor_View(repo, guid, codeId);
+  // The add-in answers yes even when it could only say why it showed nothing.
+  std::string problem = session.ProblemShownSince(before);
   for (auto& vs : session.AllInstances()) {
     if (vs.IsClosed()) continue;
     automation::ForEachItem(vs.Dte()->GetObjectRef("Documents"), [&](const automation::Variant& doc) {
@@ -327,8 +323,10 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
     });
   }
   session.Disconnect();
+  if (!shown || !problem.empty())
+    throw std::runtime_error("nothing was shown" + (problem.empty() ? std::string() : ": " + problem));
   session.Finish();
-  return shown ? kExitOk : kExitError;
+  return kExitOk;
 }
 
 }  // namespace

@@ -62,8 +62,15 @@ int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
   auto package = PackageOf(session, line);
   RequireLinked(session, line, *package);
   HostWork work;
-  bool accepted = hostside::RunMerge(session, package, work);
+  size_t before = session.MessagesShown();
+  hostside::MergeOutcome outcome = hostside::RunMerge(session, package, work);
   session.Disconnect();
+  if (outcome == hostside::MergeOutcome::kFailed) {
+    std::string problem = session.ProblemShownSince(before);
+    throw std::runtime_error("the merge could not run" + (problem.empty() ? std::string() : ": " + problem) +
+                             "; nothing was changed");
+  }
+  bool accepted = outcome == hostside::MergeOutcome::kDone;
   if (accepted) session.Finish();
   if (!accepted) {
     out << "The merge was cancelled; nothing was changed.\n";

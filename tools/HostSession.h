@@ -77,8 +77,14 @@ class HostSession : public hostside::HostContext {
   bool Connect();
   void Disconnect();
 
-  // Finds a package by GUID, by "A/B" path of names, or by a unique name.
+  // Finds a package by GUID, by "A/B" path of names (from any package; "/A/B"
+  // from a root), or by a name (unique, or unique among linked packages).
   standins::host::HostPackagePtr FindPackage(const std::string& which) const;
+
+  // The text of the last error or warning message box shown since `since`
+  // boxes had been shown, or "".
+  std::string ProblemShownSince(size_t since) const;
+  size_t MessagesShown() const { return shell_.Shown().size(); }
 
   // Prints a line unless quiet.
   void Say(const std::string& line) override;

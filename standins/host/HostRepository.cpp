@@ -9,6 +9,8 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <pugixml.hpp>
 
@@ -561,12 +563,23 @@ void WriteItem(pugi::xml_node parent, const HostItem& item) {
   }
 }
 
+// The children of one owner by identity, so that writing them in file
+// order finds each at once; built on the first lookup.
 template <class T>
-std::shared_ptr<T> FindChild(const std::vector<std::shared_ptr<T>>& children, const void* object) {
-  for (const auto& child : children)
-    if (child.get() == object) return child;
-  return nullptr;
-}
+class ChildIndex {
+ public:
+  explicit ChildIndex(const std::vector<std::shared_ptr<T>>& children) : children_(children) {}
+  std::shared_ptr<T> Find(const void* object) {
+    if (byObject_.empty())
+      for (const auto& child : children_) byObject_.emplace(child.get(), child);
+    auto it = byObject_.find(object);
+    return it == byObject_.end() ? nullptr : it->second;
+  }
+
+ private:
+  const std::vector<std::shared_ptr<T>>& children_;
+  std::unordered_map<const void*, std::shared_ptr<T>> byObject_;
+};
 
 FileChild MakeChild(FileChild::Kind kind, const void* object = nullptr, size_t index = 0, std::string comment = {}) {
   FileChild child;
@@ -593,7 +606,7 @@ void WriteElement(pugi::xml_node parent, const HostElement& element) {
   for (const auto& [k, v] : element.properties) e.append_attribute(k.c_str()) = v.c_str();
   if (!element.notes.empty()) e.append_child("Notes").text() = element.notes.c_str();
   std::set<size_t> dataDone;
-  std::set<const void*> itemsDone;
+  std::unordered_set<const void*> itemsDone;
   auto writeData = [&](size_t i) {
     if (i >= element.dataStrings.size() || element.dataStrings[i].empty() || !dataDone.insert(i).second) return;
     auto d = e.append_child("Data");
@@ -603,9 +616,10 @@ void WriteElement(pugi::xml_node parent, const HostElement& element) {
   auto writeItem = [&](const HostItemPtr& item) {
     if (item && itemsDone.insert(item.get()).second) WriteItem(e, *item);
   };
+  ChildIndex items(element.items);
   for (const auto& child : element.fileOrder) {
     if (child.kind == FileChild::Kind::Data) writeData(child.index);
-    else if (child.kind == FileChild::Kind::Item) writeItem(FindChild(element.items, child.object));
+    else if (child.kind == FileChild::Kind::Item) writeItem(items.Find(child.object));
     else if (child.kind == FileChild::Kind::Comment) WriteComment(e, child.comment);
   }
   for (size_t i = 0; i < element.dataStrings.size(); ++i) writeData(i);
@@ -619,7 +633,7 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
   node.append_attribute("GUID") = package.guid.c_str();
   node.append_attribute("Linked") = package.linked ? "true" : "false";
   bool contentsDone = false;
-  std::set<const void*> done;
+  std::unordered_set<const void*> done;
   auto writeContents = [&] {
     if (!package.contents || contentsDone) return;
     contentsDone = true;
@@ -636,12 +650,15 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
   auto writePackage = [&](const HostPackagePtr& sub) {
     if (sub && done.insert(sub.get()).second) WritePackage(node, *sub);
   };
+  ChildIndex packages(package.packages);
+  ChildIndex elements(package.elements);
+  ChildIndex items(package.items);
   for (const auto& child : package.fileOrder) {
     switch (child.kind) {
       case FileChild::Kind::CodeModel: writeContents(); break;
-      case FileChild::Kind::Package: writePackage(FindChild(package.packages, child.object)); break;
-      case FileChild::Kind::Element: writeElement(FindChild(package.elements, child.object)); break;
-      case FileChild::Kind::Item: writeItem(FindChild(package.items, child.object)); break;
+      case FileChild::Kind::Package: writePackage(packages.Find(child.object)); break;
+      case FileChild::Kind::Element: writeElement(elements.Find(child.object)); break;
+      case FileChild::Kind::Item: writeItem(items.Find(child.object)); break;
       case FileChild::Kind::Comment: WriteComment(node, child.comment); break;
       case FileChild::Kind::Data: break;
     }
@@ -815,13 +832,14 @@ std::string HostRepository::ToXml() const {
   root.append_attribute("ConnectionsEnabled") = connectionsEnabled_ ? "true" : "false";
   if (std::string g = GuidOf(treeSelection_); !g.empty()) root.append_attribute("TreeSelection") = g.c_str();
   if (std::string g = GuidOf(context_); !g.empty()) root.append_attribute("Context") = g.c_str();
-  std::set<const void*> done;
+  std::unordered_set<const void*> done;
   auto writeRoot = [&](const HostPackagePtr& package) {
     if (package && done.insert(package.get()).second) WritePackage(root, *package);
   };
+  ChildIndex roots(roots_);
   for (const auto& child : rootOrder_) {
     if (child.kind == FileChild::Kind::Comment) WriteComment(root, child.comment);
-    else if (child.kind == FileChild::Kind::Package) writeRoot(FindChild(roots_, child.object));
+    else if (child.kind == FileChild::Kind::Package) writeRoot(roots.Find(child.object));
   }
   for (const auto& package : roots_) writeRoot(package);
   for (const auto& comment : trailingComments_) WriteComment(doc, comment);

@@ -301,6 +301,7 @@ void AddSpecs(Project& p, const std::vector<ItemSpec>& specs) {
     if (parent && !parent->IsFolder() && !item->IsFolder())
       item->path = platform::JoinPath(platform::ParentFolder(parent->path), item->name);
   }
+  p.ItemsChanged();
 }
 
 std::shared_ptr<Project> LoadProject(Instance& instance, const SolutionFile::Entry& entry, const std::string& path) {
@@ -431,6 +432,7 @@ void OpenSolutionFromDisk(Instance& instance, const std::string& path) {
                                                   itemPath, kind::kPhysicalFile);
         item->project = project;
         project->items.push_back(item);
+        project->ItemsChanged();
       }
     } else {
       project = LoadProject(instance, entry, platform::JoinPath(folder, NativePath(entry.path)));
@@ -464,6 +466,7 @@ void OpenSolutionFromDisk(Instance& instance, const std::string& path) {
     item->project = std::static_pointer_cast<Project>(folderProject.shared_from_this());
     project->parentItem = item;
     folderProject.items.push_back(item);
+    folderProject.ItemsChanged();
   }
   instance.sourceControl.clear();
   ReadSourceControl(instance, folder);

@@ -1,8 +1,9 @@
-// HostRun: halyard-host run as a process, as a user runs it, for the
-// end-to-end tests.
+// HostRun: halyard-host run as a process, as a user runs it, and the files
+// it leaves, for the end-to-end tests.
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -12,18 +13,18 @@
 #include <sstream>
 #include <string>
 
-namespace e2e {
+namespace halyard::e2e {
+
+namespace fs = std::filesystem;
 
 struct HostRun {
   int status = -1;
   std::string output;
 };
 
-// RunHost runs halyard-host with `arguments` (shell words), in `folder`
-// when one is given; standard error goes with the output.
-inline HostRun RunHost(const std::string& arguments, const std::filesystem::path& folder = {}) {
-  std::string command = std::string(HALYARD_HOST) + " " + arguments + " 2>&1 </dev/null";
-  if (!folder.empty()) command = "cd '" + folder.string() + "' && " + command;
+// Runs halyard-host with `arguments` in folder `cwd` (the test's own).
+inline HostRun RunHostIn(const fs::path& cwd, const std::string& arguments) {
+  std::string command = "cd '" + cwd.string() + "' && " + std::string(HALYARD_HOST) + " " + arguments + " 2>&1 </dev/null";
   HostRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -35,19 +36,29 @@ inline HostRun RunHost(const std::string& arguments, const std::filesystem::path
   return run;
 }
 
-inline std::string ReadText(const std::filesystem::path& path) {
+// Runs halyard-host with `arguments` in the test's working folder.
+inline HostRun RunHost(const std::string& arguments) { return RunHostIn(fs::current_path(), arguments); }
+
+inline std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-// Snapshot: every file below `root` with its bytes.
-inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+inline void WriteBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every file below `root` (links not followed) with its bytes.
+inline std::map<std::string, std::string> SnapshotOf(const fs::path& root) {
   std::map<std::string, std::string> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-    if (e.is_regular_file()) files[std::filesystem::relative(e.path(), root).string()] = ReadText(e.path());
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file() || e.is_symlink())
+      files[e.path().lexically_relative(root).string()] = e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string()
+                                                                          : ReadBytes(e.path());
   return files;
 }
 
-}  // namespace e2e
+}  // namespace halyard::e2e

@@ -12,10 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using e2e::HostRun;
-using e2e::ReadText;
-using e2e::RunHost;
-using e2e::Snapshot;
+using halyard::e2e::HostRun;
+using halyard::e2e::RunHost;
+using halyard::e2e::RunHostIn;
 
 class CheckGate : public ::testing::Test {
  protected:
@@ -46,7 +45,7 @@ TEST_F(CheckGate, AModelEqualToTheCodeIsInSyncRightAfterLink) {
   fs::path clone = Clone("work");
   std::string args = Args(clone, "Depot", root_ / "data");
   ASSERT_EQ(Link(args).status, 0);
-  auto before = Snapshot(clone);
+  auto before = halyard::e2e::SnapshotOf(clone);
   HostRun text = RunHost("check " + args);
   EXPECT_EQ(text.status, 0) << text.output;
   EXPECT_NE(text.output.find("Package Depot and project Depot (Depot.sln) agree."), std::string::npos) << text.output;
@@ -55,7 +54,7 @@ TEST_F(CheckGate, AModelEqualToTheCodeIsInSyncRightAfterLink) {
   auto parsed = nlohmann::json::parse(json.output);
   EXPECT_TRUE(parsed["inSync"].get<bool>());
   EXPECT_TRUE(parsed["differences"].empty());
-  EXPECT_EQ(Snapshot(clone), before) << "check writes nothing";
+  EXPECT_EQ(halyard::e2e::SnapshotOf(clone), before) << "check writes nothing";
 }
 
 TEST_F(CheckGate, PlantedDifferencesAreEachReportedOnceWithBothValues) {
@@ -112,13 +111,13 @@ TEST_F(CheckGate, TwoClonesAtDifferentPathsAgree) {
   fs::copy_file(one / "Depot.drifted.repository.xml", two / "Depot.drifted.repository.xml",
                 fs::copy_options::overwrite_existing);
   ASSERT_EQ(Link(Args(two, "Depot.drifted", root_ / "ci-data")).status, 0);
-  EXPECT_EQ(ReadText(one / "Depot.drifted.repository.xml"), ReadText(two / "Depot.drifted.repository.xml"))
+  EXPECT_EQ(halyard::e2e::ReadBytes(one / "Depot.drifted.repository.xml"), halyard::e2e::ReadBytes(two / "Depot.drifted.repository.xml"))
       << "paths are stored relative to the solution's folder";
-  EXPECT_NE(ReadText(one / "Depot.drifted.repository.xml").find("CodeFile=\"Depot\\Product.cs\""), std::string::npos);
+  EXPECT_NE(halyard::e2e::ReadBytes(one / "Depot.drifted.repository.xml").find("CodeFile=\"Depot\\Product.cs\""), std::string::npos);
   for (const char* format : {"", "--json ", "--format github "}) {
     SCOPED_TRACE(format);
-    HostRun a = RunHost("check " + std::string(format) + Args(one, "Depot.drifted", root_ / "alice-data"), one);
-    HostRun b = RunHost("check " + std::string(format) + Args(two, "Depot.drifted", root_ / "ci-data"), two);
+    HostRun a = RunHostIn(one, "check " + std::string(format) + Args(one, "Depot.drifted", root_ / "alice-data"));
+    HostRun b = RunHostIn(two, "check " + std::string(format) + Args(two, "Depot.drifted", root_ / "ci-data"));
     EXPECT_EQ(a.status, 1) << a.output;
     EXPECT_EQ(b.status, 1) << b.output;
     EXPECT_EQ(a.output, b.output);
@@ -129,7 +128,7 @@ TEST_F(CheckGate, GithubFormatAnnotatesFileAndLine) {
   fs::path clone = Clone("work");
   std::string args = Args(clone, "Depot.drifted", root_ / "data");
   ASSERT_EQ(Link(args).status, 0);
-  HostRun run = RunHost("check --format github " + args, clone);
+  HostRun run = RunHostIn(clone, "check --format github " + args);
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("::error file=Depot/Product.cs,line=8,title=Model drift::Acme::Inventory::Product::"
                             "ApplyDiscount: method only in the model"),
@@ -145,9 +144,9 @@ TEST_F(CheckGate, HalyardJsonGivesTheDefaults) {
   fs::path clone = Clone("work");
   std::ofstream(clone / "halyard.json")
       << R"({"repo": "Depot.drifted.repository.xml", "solution": "Depot.sln", "package": "Depot", "data": ".halyard"})";
-  HostRun link = RunHost("link --project Depot", clone);
+  HostRun link = RunHostIn(clone, "link --project Depot");
   ASSERT_EQ(link.status, 0) << link.output;
-  HostRun check = RunHost("check", clone);
+  HostRun check = RunHostIn(clone, "check");
   EXPECT_EQ(check.status, 1) << check.output;
   EXPECT_NE(check.output.find("Acme::Inventory::Supplier: class only in the model"), std::string::npos) << check.output;
   EXPECT_TRUE(fs::exists(clone / ".halyard"));
@@ -177,19 +176,19 @@ TEST_F(CheckGate, BadInputExitsTwoWithTheReasonAndWritesNothing) {
     if (row.from.empty()) {
       std::ofstream(clone / "halyard.json") << row.to;
     } else {
-      std::string text = ReadText(model);
+      std::string text = halyard::e2e::ReadBytes(model);
       ASSERT_NE(text.find(row.from), std::string::npos);
       text.replace(text.find(row.from), row.from.size(), row.to);
       std::ofstream(model, std::ios::binary) << text;
     }
-    auto before = Snapshot(clone);
+    auto before = halyard::e2e::SnapshotOf(clone);
     std::string args = Args(clone, "Depot.drifted", root_ / folder / "data");
     for (const std::string command : {"link", "check"}) {
       HostRun run = RunHost(command + " " + args + (command == "link" ? " --project Depot" : ""));
       EXPECT_EQ(run.status, 2) << run.output;
       EXPECT_NE(run.output.find(row.says), std::string::npos) << run.output;
     }
-    EXPECT_EQ(Snapshot(clone), before);
+    EXPECT_EQ(halyard::e2e::SnapshotOf(clone), before);
   }
 }
 

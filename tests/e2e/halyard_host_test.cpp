@@ -16,10 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using e2e::HostRun;
-using e2e::ReadText;
-using e2e::RunHost;
-using e2e::Snapshot;
+using halyard::e2e::HostRun;
+using halyard::e2e::RunHost;
+using halyard::e2e::RunHostIn;
 
 // A fresh copy of the Shop example and a data folder of its own.
 class HostProgram : public ::testing::Test {
@@ -50,9 +49,9 @@ TEST_F(HostProgram, DemoWritesTheExportedClassAndUpdatesTheModel) {
   fs::path copy = demo.output.substr(at + 18, demo.output.find('\n', at) - at - 18);
   fs::path shop = copy / "examples/Shop2005";
   EXPECT_TRUE(fs::exists(shop / "Shop/Discount.cs"));
-  EXPECT_NE(ReadText(shop / "Shop/Discount.cs").find("class Discount"), std::string::npos);
-  EXPECT_NE(ReadText(shop / "Shop/Shop.csproj").find("Discount.cs"), std::string::npos);
-  EXPECT_NE(ReadText(shop / "Shop.repository.xml").find("PaymentService"), std::string::npos);
+  EXPECT_NE(halyard::e2e::ReadBytes(shop / "Shop/Discount.cs").find("class Discount"), std::string::npos);
+  EXPECT_NE(halyard::e2e::ReadBytes(shop / "Shop/Shop.csproj").find("Discount.cs"), std::string::npos);
+  EXPECT_NE(halyard::e2e::ReadBytes(shop / "Shop.repository.xml").find("PaymentService"), std::string::npos);
   EXPECT_NE(demo.output.find("Broken.cs"), std::string::npos) << "the build lists the syntax error";
   fs::remove_all(copy);
 }
@@ -77,12 +76,12 @@ TEST_F(HostProgram, CheckTellsDriftFromAgreement) {
 
 TEST_F(HostProgram, CancelledMergeChangesNothing) {
   ASSERT_EQ(Link().status, 0);
-  auto before = Snapshot(root_);
+  auto before = halyard::e2e::SnapshotOf(root_);
   std::ofstream(root_ / "cancel.txt") << "dialog frmMergeProject\n  check lstExport all\n  press cmdCancel\nend\n";
   HostRun run = RunHost("merge " + Common() + " --scenario " + (root_ / "cancel.txt").string());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("cancelled"), std::string::npos) << run.output;
-  auto after = Snapshot(root_);
+  auto after = halyard::e2e::SnapshotOf(root_);
   after.erase("cancel.txt");
   EXPECT_EQ(before, after);
 }

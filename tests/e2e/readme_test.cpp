@@ -47,11 +47,11 @@ TEST(Readmes, EveryCommandShownRunsAsWritten) {
   fs::copy(fs::path(HALYARD_SOURCE) / "examples", root / "examples", fs::copy_options::recursive);
   int ran = 0;
   for (const char* readme : {"README.md", "tools/README.md"}) {
-    for (const auto& command : CommandsOf(e2e::ReadText(fs::path(HALYARD_SOURCE) / readme))) {
+    for (const auto& command : CommandsOf(halyard::e2e::ReadBytes(fs::path(HALYARD_SOURCE) / readme))) {
       SCOPED_TRACE(std::string(readme) + ": " + command);
       std::string arguments = Replaced(command.substr(std::string(kProgram).size()), "/tmp/appdata",
                                        (root / "appdata").string());
-      e2e::HostRun run = e2e::RunHost(arguments, root);
+      halyard::e2e::HostRun run = halyard::e2e::RunHostIn(root, arguments);
       // A check may find drift (1); nothing shown may fail to run (2).
       EXPECT_TRUE(run.status == 0 || (run.status == 1 && command.find(" check ") != std::string::npos))
           << run.status << "\n" << run.output;
