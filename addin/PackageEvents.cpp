@@ -86,14 +86,15 @@ int32_t Vantor_Connect(TessaryVS& vs, const ObjectPtr&, int32_t packageId, const
     // write cannot confirm the link, the host hears "not linked", so the
     // record must say the same: the one from before the event comes back.
     const std::string path = IsPackageGuid(packageGuid) ? RecordPathFor(vs, packageGuid) : std::string();
+    auto isFile = [&] { return !path.empty() && vs.os.files.Exists(path) && !vs.os.files.IsDirectory(path); };
     std::optional<std::string> before;
-    if (!path.empty() && vs.os.files.Exists(path)) before = vs.os.files.ReadFile(path);
+    if (isFile()) before = vs.os.files.ReadFile(path);
     frmConnections dialog(vs);
     std::string projectGuid = dialog.ShowConnections(packageId);
     if (!projectGuid.empty()) result = CreateSyncFile(vs, packageGuid, projectGuid) ? -1 : 0;
     if (!projectGuid.empty() && result == 0 && !path.empty()) {
       if (before) vs.os.files.WriteFileAtomic(path, *before);
-      else if (vs.os.files.Exists(path)) vs.os.files.RemoveFile(path);
+      else if (isFile()) vs.os.files.RemoveFile(path);
     }
   } catch (const Error& e) {
     ReportError(vs, e, "Vantor_Connect", 0);

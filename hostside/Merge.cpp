@@ -1,7 +1,5 @@
 #include "hostside/Merge.h"
 
-#include <stdexcept>
-
 #include "addin/TessaryVSAddin.h"
 #include "automation/NameArray.h"
 #include "hostside/Exporter.h"
@@ -14,7 +12,7 @@ namespace halyard::hostside {
 
 using automation::Variant;
 
-bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, HostWork& work) {
+MergeOutcome RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, HostWork& work) {
   automation::ObjectPtr repo = host.RepositoryObject();
   std::string guid = package->guid;
   Variant synchObjects, synchType = Variant::Null(), exportObjects, exportFiles, importObjects, importFiles,
@@ -24,13 +22,7 @@ bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, 
   addin.Vantor_PreMerge(repo, guid);
   Variant ok = addin.Vantor_MergeEx(repo, guid, synchObjects, synchType, exportObjects, exportFiles, importObjects,
                                     importFiles, ignoreLocked, language);
-  // False is a merge that could not run; a cancelled one answers True
-  // and leaves the parameters alone.
-  if (!ok.ToBool()) {
-    addin.Vantor_PostMerge(repo, guid);
-    throw std::runtime_error("the merge did not run (see the message above, if any); nothing was changed");
-  }
-  bool accepted = !synchType.IsNull();
+  bool accepted = ok.ToBool() && !synchType.IsNull();
   if (accepted) {
     host.Say("The add-in answered: synchronise type " + synchType.ToString() + ", export " +
              std::to_string(automation::NamesOf(exportObjects).size()) + ", import " +
@@ -43,7 +35,9 @@ bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, 
     host.SaveRepository();
   }
   addin.Vantor_PostMerge(repo, guid);
-  return accepted;
+  // The add-in answers yes to a dialog closed without Go, no when it could
+  // not show one.
+  return accepted ? MergeOutcome::kDone : ok.ToBool() ? MergeOutcome::kCancelled : MergeOutcome::kFailed;
 }
 
 }  // namespace halyard::hostside

@@ -106,6 +106,44 @@ HostElementPtr ElementNamed(const HostPackage& package, const std::string& name)
   return nullptr;
 }
 
+HostElementPtr ElementFor(const HostPackage& package, const std::string& typePath) {
+  PathParts parts = SplitPath(typePath);
+  if (parts.types.empty()) return nullptr;
+  const std::string& name = parts.types.back();
+  const HostPackage* at = &package;
+  for (const auto& ns : parts.namespaces) {
+    const HostPackage* next = nullptr;
+    for (const auto& sub : at->packages)
+      if (sub->name == ns) next = sub.get();
+    if (!next) {
+      at = nullptr;
+      break;
+    }
+    at = next;
+  }
+  if (at)
+    if (auto e = ElementNamed(*at, name)) return e;
+  std::function<HostElementPtr(const HostPackage&)> anywhere = [&](const HostPackage& p) -> HostElementPtr {
+    if (auto e = ElementNamed(p, name)) return e;
+    for (const auto& sub : p.packages)
+      if (auto e = anywhere(*sub)) return e;
+    return nullptr;
+  };
+  return anywhere(package);
+}
+
+standins::host::HostPackagePtr SubPackageFor(const standins::host::HostPackagePtr& package,
+                                             const std::vector<std::string>& namespaces) {
+  standins::host::HostPackagePtr at = package;
+  for (const auto& ns : namespaces) {
+    standins::host::HostPackagePtr next;
+    for (const auto& sub : at->packages)
+      if (sub->name == ns) next = sub;
+    at = next ? next : at->AddPackage(ns);
+  }
+  return at;
+}
+
 std::string CodeIdOf(const HostPackage& package, const std::string& typeName) {
   try {
     auto doc = ParseModel(package.ExportText(), "package");

@@ -51,6 +51,17 @@ pugi::xml_node EnsureNamespaces(pugi::xml_node root, const std::vector<std::stri
 // ElementNamed returns the package's direct element named `name`, or null.
 standins::host::HostElementPtr ElementNamed(const standins::host::HostPackage& package, const std::string& name);
 
+// ElementFor returns the element that stands for the type at `typePath`:
+// the one in the sub-package of its namespaces (the linked package stands
+// for the project, its sub-packages for namespaces), else the first element
+// of that name anywhere below the package; null when there is none.
+standins::host::HostElementPtr ElementFor(const standins::host::HostPackage& package, const std::string& typePath);
+
+// SubPackageFor returns the sub-package chain of `namespaces` below the
+// package, made where missing.
+standins::host::HostPackagePtr SubPackageFor(const standins::host::HostPackagePtr& package,
+                                             const std::vector<std::string>& namespaces);
+
 // CodeIdOf returns the code id ("@Ns#Type") of the type named `typeName` in
 // the package's Model document, or "#typeName" when the document does not
 // place it.

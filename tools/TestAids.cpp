@@ -50,12 +50,10 @@ void RecordVisualStudioCalls(int64_t calls) {
 void InstallStopHook(hostside::FileLayer& files) {
   const std::string spec = Environment("HALYARD_TEST_STOP_AT");
   if (spec.empty()) return;
-  std::vector<std::string> parts = automation::Split(spec, ':');
-  const uint64_t n = static_cast<uint64_t>(Number(parts[0], "HALYARD_TEST_STOP_AT"));
-  const bool after = parts.size() > 1 && parts[1] == "after";
-  files.SetChangeHook([n, after](hostside::FileChange, const std::string&, uint64_t count, bool done) {
+  const uint64_t n = static_cast<uint64_t>(Number(spec, "HALYARD_TEST_STOP_AT"));
+  files.SetChangeHook([n](hostside::FileChange, const std::string&, uint64_t count) {
     // As a kill would: no destructor runs, no stream is flushed.
-    if (count == n && done == after) std::_Exit(kStoppedStatus);
+    if (count == n) std::_Exit(kStoppedStatus);
   });
 }
 

@@ -7,8 +7,9 @@
 //       when its solution is open; CODE decimal or 0x hex)
 //   HALYARD_TEST_VS_CALLS=FILE         the number of those calls, written to FILE
 //                                      when the session ends
-//   HALYARD_TEST_STOP_AT=N[:after]     the process stops dead before (or right
-//                                      after) its N-th change to the disk
+//   HALYARD_TEST_STOP_AT=N             the process stops dead just before its
+//                                      N-th change to the disk (a temporary
+//                                      file written, a rename, a removal)
 #pragma once
 
 #include <cstdint>
