@@ -586,7 +586,10 @@ ObjectPtr CVSModel::CodeIDToElement(const std::string& codeId, const std::string
     }
     const Variant type = codeModel->Call("CodeTypeFromFullName", {Variant(id)});
     return type.IsObject() ? type.RawObject() : nullptr;
-  } catch (const automation::Error&) {
+  } catch (const automation::Error& e) {
+    // A Visual Studio that went away has not "no such element": its
+    // callers must not take it for an answer.
+    if (IsDisconnect(e)) throw;
     return nullptr;
   }
 }

@@ -113,7 +113,8 @@ class CVSModel {
   automation::ObjectPtr CodeTypeFromFullName(const std::string& fullName, const std::string& fileName = {});
   // CodeIDToElement resolves a host code id ("@" "#" scopes, "$" variable,
   // "%" function or property); null on any failure (an id with a control
-  // character among them), never raises.
+  // character among them), except that a Visual Studio that went away
+  // (462, 0x80010108) raises.
   automation::ObjectPtr CodeIDToElement(const std::string& codeId, const std::string& fileName = {});
   // CodeElementToCodeID is the dotted id of a code element ("" for kinds
   // that have none).

@@ -750,11 +750,17 @@ TEST_F(CodeIdTest, Release2003ResolvesMembersWithoutAskingForParts) {
   old.Close();
 }
 
-TEST_F(CodeIdTest, LookupFailureGivesNothing) {
+TEST_F(CodeIdTest, LookupFailureGivesNothingButAVanishedInstanceRaises) {
   auto model = Shapes(kCSharp);
-  studio.Faults().FailFrom(1, automation::errors::kServerUnavailable);
+  studio.Faults().FailFrom(1, automation::errors::kInvalidProcedureCall);
   EXPECT_FALSE(model->CodeIDToElement("@Shapes@Circle%Area()", ""));
   EXPECT_FALSE(model->CodeIDToElement("@Shapes@Circle", ""));
+  // Gone is not "no such element": a caller must not report it as one.
+  for (int32_t gone : {automation::errors::kServerUnavailable, automation::errors::kRpcDisconnected}) {
+    studio.Faults().Clear();
+    studio.Faults().FailFrom(1, gone);
+    EXPECT_THROW(model->CodeIDToElement("@Shapes@Circle%Area()", ""), automation::Error);
+  }
 }
 
 }  // namespace

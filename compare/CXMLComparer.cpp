@@ -444,9 +444,10 @@ NewFilePathFn NewFilePathsOf(TessaryVS& vs) {
     if (!vs.CurrentProject) return std::string();
     try {
       return vs.CurrentProject->GetNewFilePath(codeId);
-    } catch (const automation::Error&) {
+    } catch (const automation::Error& e) {
       // A name that cannot be a file gets no proposal; the export
-      // assignment asks for its file.
+      // assignment asks for its file. Other failures are the analysis's.
+      if (e.Number() != automation::errors::kInvalidProcedureCall) throw;
       return std::string();
     }
   };

@@ -24,9 +24,10 @@ Variant Vantor_MergeEx(TessaryVS& vs, const ObjectPtr& /*repository*/, const std
     dialog.Project = vs.CurrentProject;
     vs.shell.ShowModal(dialog, nullptr);
 
-    // Visual Studio went away while the dialog ran (and was reported):
-    // what the dialog gathered is incomplete, so nothing is merged.
-    if (vs.DisconnectReported) return result;
+    // Visual Studio went away while the dialog ran, or the comparison
+    // failed (either was reported): that is no cancel but a merge that
+    // could not run, and the host hears False.
+    if (vs.DisconnectReported || dialog.AnalysisFailed) return result;
     // A cancelled merge reaches the host only as unchanged parameters.
     if (dialog.MergeAccepted) {
       out.SynchType = Variant(static_cast<int32_t>(dialog.SynchType));

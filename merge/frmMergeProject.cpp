@@ -145,6 +145,7 @@ void frmMergeProject::RunAnalysis() {
   GetShell().ShowModal(progress, this);
   if (!progress.Succeeded) {
     MergeAccepted = false;
+    AnalysisFailed = true;
     Close();
     return;
   }

@@ -7,8 +7,8 @@
 // what the clean run did (same exit status, same files, same report) or
 // it failed (exit status 2) and changed nothing.
 //
-// Every index of both codes and both kinds is swept. HALYARD_SWEEP=full
-// adds the merge; HALYARD_SWEEP_FLOWS=merge,check names the flows;
+// Every index of both codes and both kinds is swept (a few thousand runs,
+// seconds). HALYARD_SWEEP_FLOWS=merge,check names the flows to sweep;
 // HALYARD_SWEEP_REPORT=FILE writes every finding there.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,6 +65,29 @@ void Restore(const fs::path& root, const Snapshot& files) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
   }
+}
+
+// The repository after a run, with the GUIDs the run made up for new
+// objects (random by design) written as one mark, so two runs that made the
+// same objects compare equal.
+Snapshot WithoutMadeUpGuids(Snapshot files, const Snapshot& before) {
+  static const std::regex kGuid(R"re(GUID="(\{[0-9A-Fa-f-]{36}\})")re");
+  for (auto& [name, bytes] : files) {
+    if (name.size() < 15 || name.compare(name.size() - 15, 15, ".repository.xml") != 0) continue;
+    auto old = before.find(name);
+    const std::string known = old == before.end() ? std::string() : old->second;
+    std::string out;
+    auto begin = std::sregex_iterator(bytes.begin(), bytes.end(), kGuid);
+    size_t at = 0;
+    for (auto it = begin; it != std::sregex_iterator(); ++it) {
+      const auto& m = *it;
+      out += bytes.substr(at, static_cast<size_t>(m.position(0)) - at);
+      out += known.find(m.str(1)) == std::string::npos ? std::string("GUID=\"{made up}\"") : m.str(0);
+      at = static_cast<size_t>(m.position(0) + m.length(0));
+    }
+    bytes = out + bytes.substr(at);
+  }
+  return files;
 }
 
 // What differs between two snapshots, for a failure's message.
@@ -202,7 +226,8 @@ class Worker {
     if (run.status != clean.run.status)
       return finding("exit status " + std::to_string(run.status) + " where the clean run gives " +
                      std::to_string(clean.run.status));
-    if (after != clean.after) return finding("reported success but the files differ:" + Difference(clean.after, after));
+    if (WithoutMadeUpGuids(after, clean.before) != WithoutMadeUpGuids(clean.after, clean.before))
+      return finding("reported success but the files differ:" + Difference(clean.after, after));
     if (Report(run.output) != Report(clean.run.output)) return finding("reported something else than the clean run");
     return {};
   }
@@ -219,12 +244,7 @@ struct Case {
 };
 
 TEST(FaultSweep, EveryFlowTellsTheTruthAfterAVisualStudioFault) {
-  const bool full = std::getenv("HALYARD_SWEEP") && std::string(std::getenv("HALYARD_SWEEP")) == "full";
-  // The merge is swept on demand until a failed run of it changes nothing
-  // (the host's all-or-nothing run); every other flow is swept here.
-  std::string only = std::getenv("HALYARD_SWEEP_FLOWS") ? std::getenv("HALYARD_SWEEP_FLOWS")
-                     : full                               ? ""
-                                                          : "link,build,generate,view,check";
+  std::string only = std::getenv("HALYARD_SWEEP_FLOWS") ? std::getenv("HALYARD_SWEEP_FLOWS") : "";
   platform::testing::TempFolder temp("halyard-sweep");
   const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u);
 

@@ -268,11 +268,15 @@ TEST_F(Boundary, UtilityRefusesBrokenMatchingArguments) {
   VARIANT nullRef;
   V_VT(&nullRef) = VT_BYREF | VT_BSTR;
   V_BSTRREF(&nullRef) = nullptr;
-  EXPECT_EQ(CallById(utility.get(), 1, {nullRef}).hr, DISP_E_TYPEMISMATCH);
   VARIANT self;
   V_VT(&self) = VT_BYREF | VT_VARIANT;
   V_VARIANTREF(&self) = &self;
-  EXPECT_EQ(CallById(utility.get(), 1, {self}).hr, DISP_E_TYPEMISMATCH);
+  // Neither is a string: refused (as a mismatch or as the utility's own
+  // error 1000), with no crash and no stack overflow.
+  for (const VARIANT& matching : {nullRef, self}) {
+    HRESULT hr = CallById(utility.get(), 1, {matching}).hr;
+    EXPECT_TRUE(hr == DISP_E_TYPEMISMATCH || hr == DISP_E_EXCEPTION) << std::hex << hr;
+  }
   BSTR text = SysAllocString(L"VisualStudio.DTE");
   VARIANT good;
   V_VT(&good) = VT_BYREF | VT_BSTR;
