@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "hostside/HostWork.h"
+#include "hostside/ModelDocument.h"
 #include "standins/host/HostRepository.h"
 
 namespace halyard {
@@ -49,7 +50,7 @@ std::string ResolveCodeFile(const std::string& projectFolder, const std::string&
 // reader's document or, for what the reader leaves out (types in System and
 // Microsoft namespaces), the project's code model; `rootNamespace` is tried
 // for a type the model places in no namespace.
-bool InCode(CVSModel& reader, const std::string& typePath, const std::string& rootNamespace);
+bool InCode(CVSModel& reader, const PathIndex& code, const std::string& typePath, const std::string& rootNamespace);
 
 // WriteGenerated writes a file the host generated: new files through the
 // add-in's post-generation hook, existing ones (`bytes`, already in the
