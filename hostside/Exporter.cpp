@@ -152,7 +152,8 @@ void WriteGroups(HostContext& host, const HostPackage& package, const pugi::xml_
 }  // namespace
 
 void ExportTypes(HostContext& host, HostPackage& package, const std::vector<std::string>& paths,
-                 const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work) {
+                 const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work,
+                 const std::string& language) {
   if (paths.empty()) return;
   std::shared_ptr<CVSModel> reader = host.Addin().State().CurrentProject;
   std::string folder = reader ? ProjectFolderOf(*reader) : std::string();
@@ -192,8 +193,14 @@ void ExportTypes(HostContext& host, HostPackage& package, const std::vector<std:
   ElementIndex elements(package);
   for (const auto& file : groups.order) {
     for (const auto& path : groups.types[file]) {
-      if (auto e = elements.Find(path)) e->CodeFile(file);
+      auto element = elements.Find(path);
+      if (element) element->CodeFile(file);
       if (pugi::xml_node node = model.Find(path)) {
+        // A class now in code has the project's language, as the code side
+        // says; an interface has none.
+        bool isClass = std::string(node.name()) == "Class" && !(element && element->type == "Interface");
+        if (isClass && !language.empty() && !node.child("GenLanguage"))
+          node.prepend_child("GenLanguage").text().set(language.c_str());
         pugi::xml_node genFile = node.child("GenFile");
         if (!genFile) genFile = node.append_child("GenFile");
         genFile.text().set(file.c_str());

@@ -26,9 +26,11 @@ class HostContext;
 
 // ExportTypes writes the types of `paths` into the matching `files` around
 // Vantor_PreGenerate/Vantor_PostGenerate, and records each file as the
-// element's code file in the package and in `contents`.
+// element's code file in the package and in `contents` (with `language`,
+// the project's language tag, for each class).
 void ExportTypes(HostContext& host, standins::host::HostPackage& package, const std::vector<std::string>& paths,
-                 const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work);
+                 const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work,
+                 const std::string& language = {});
 
 // GenerateResult: what GenerateClasses did.
 enum class GenerateResult { kDone, kNothing, kCancelled };
