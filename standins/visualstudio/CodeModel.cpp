@@ -501,7 +501,7 @@ const MemberTable<CodeElement>& CodeElement::Members() {
           .Get("FunctionKind", [](CodeElement& e, Args&) { return Variant(e.functionKind); })
           .Get("IsConstant", [](CodeElement& e, Args&) {
             auto p = e.parent.lock();
-            return Bool(p && p->kind == element::kEnum);
+            return Bool(e.isConstant || (p && p->kind == element::kEnum));
           })
           .Get("InitExpression", [](CodeElement& e, Args&) { return Variant(e.initializer); })
           .Get("Parent",
@@ -535,11 +535,12 @@ const MemberTable<CodeElement>& CodeElement::Members() {
 namespace {
 
 // Members of CodeClass2, CodeStruct2 and CodeInterface2: the 2005 code
-// model's additions, absent from a 2003 instance.
-bool AddedIn2005(std::string_view member) {
+// model's additions, absent from a 2003 instance. (Functions, variables
+// and properties had IsShared from the start; classes gained it.)
+bool AddedIn2005(const CodeElement& e, std::string_view member) {
   for (const char* name : {"Parts", "PartialClasses", "ClassKind"})
     if (automation::EqualsNoCase(member, name)) return true;
-  return false;
+  return e.kind == element::kClass && automation::EqualsNoCase(member, "IsShared");
 }
 
 bool IsRelease2003(const Instance& instance) { return instance.release == "7.1"; }
@@ -548,7 +549,7 @@ bool IsRelease2003(const Instance& instance) { return instance.release == "7.1";
 
 Variant CodeElement::Invoke(std::string_view member, InvokeKind invokeKind, Args& args) {
   Enter(member);
-  if (AddedIn2005(member) && IsRelease2003(GetInstance()))
+  if (AddedIn2005(*this, member) && IsRelease2003(GetInstance()))
     throw automation::Error(automation::errors::kNoSuchMember,
                             automation::Error::StandardDescription(automation::errors::kNoSuchMember) + ": '" +
                                 std::string(member) + "'");
@@ -556,7 +557,7 @@ Variant CodeElement::Invoke(std::string_view member, InvokeKind invokeKind, Args
 }
 
 bool CodeElement::HasMember(std::string_view member) const {
-  if (AddedIn2005(member)) {
+  if (AddedIn2005(*this, member)) {
     auto instance = InstancePtr();
     if (instance && IsRelease2003(*instance)) return false;
   }

@@ -41,10 +41,11 @@ TEST(Acme2008, LinkCheckGenerateMergeBothWaysAndBuild) {
 
   HostRun drift = run("check " + common);
   EXPECT_EQ(drift.status, 1) << drift.output;
-  for (const char* line : {"only in the model: Acme::Inventory::Category::Training",
-                           "only in the model: Acme::Inventory::Supplier", "only in the model: Acme::Inventory::Shipment",
-                           "only in the code:  Acme::Inventory::Internal::Bin",
-                           "only in the code:  Acme::Inventory::Internal::ReorderPolicy"})
+  for (const char* line : {"Acme::Inventory::Category::Training: constant only in the model",
+                           "Acme::Inventory::Supplier: class only in the model",
+                           "Acme::Inventory::Shipment: class only in the model",
+                           "Acme::Inventory::Internal::Bin: class only in the code",
+                           "Acme::Inventory::Internal::ReorderPolicy: class only in the code"})
     EXPECT_NE(drift.output.find(line), std::string::npos) << line << "\n" << drift.output;
 
   HostRun generated = run("generate " + common + " --class Supplier");
