@@ -511,6 +511,7 @@ void BlockErrors(TSNode error, const std::string& text, int depth, std::vector<s
     if (!ts_node_eq(n, error) && ts_node_is_error(n)) firstError = std::min(firstError, ts_node_start_byte(n));
     for (uint32_t i = count; i-- > 0;) stack.push_back(ts_node_child(n, i));
   }
+  int reread = 0;
   for (size_t i = 0; i < leaves.size() && errors.size() < kMaxErrorsPerFile; ++i) {
     if (ts_node_start_byte(leaves[i]) < firstError || TypeOf(leaves[i]) != "{") continue;
     int open = 0;
@@ -520,10 +521,10 @@ void BlockErrors(TSNode error, const std::string& text, int depth, std::vector<s
       if (TypeOf(leaves[j]) == "}" && --open == 0) break;
     }
     if (j == leaves.size()) return;
+    if (++reread > static_cast<int>(kMaxErrorsPerFile)) return;
     uint32_t from = ts_node_start_byte(leaves[i]), to = ts_node_end_byte(leaves[j]);
-    std::string padded = text.substr(0, from);
-    for (char& ch : padded)
-      if (ch != '\n' && ch != '\r') ch = ' ';
+    // Blank lines up to the block keep its line numbers.
+    std::string padded(ts_node_start_point(leaves[i]).row, '\n');
     padded += "class B{void M()" + text.substr(from, to - from) + "}";
     TreePtr tree = Parse(padded);
     if (tree)
