@@ -271,3 +271,25 @@ TEST_F(CheckGate, BuildNamesTheModelElementOfEachError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CheckGate, AProjectThatDoesNotLoadIsNamed) {
+  fs::path clone = Clone("work");
+  std::string sln = halyard::e2e::ReadBytes(clone / "Depot.sln");
+  std::string entry =
+      "Project(\"{FAE04EC0-301F-11D3-BF4B-00C04F79EFBC}\") = \"Reports\", \"Reports\\Reports.csproj\", "
+      "\"{0B7C2D11-3E4F-4A5B-8C6D-7E8F9A0B1C2D}\"\r\nEndProject\r\n";
+  sln.insert(sln.find("Global\r\n"), entry);
+  halyard::e2e::WriteBytes(clone / "Depot.sln", sln);
+  std::string args = Args(clone, "Depot", root_ / "data");
+  ASSERT_EQ(Link(args).status, 0);
+  HostRun check = RunHost("check " + args);
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_NE(check.output.find("warning: project Reports (" + (clone / "Reports/Reports.csproj").string() +
+                              ") could not be loaded: the file is missing"),
+            std::string::npos)
+      << check.output;
+}
+
+}  // namespace
