@@ -40,6 +40,13 @@ std::string ReleaseOf(int32_t year) {
 
 HostSession::HostSession(const HostOptions& options, std::ostream& out, std::istream& in)
     : options_(options), out_(out), os_(MakeNativeOptions(options, files_)), shell_(out, in, options.interactive) {
+  // A data folder that is a file would leave the records nowhere the next
+  // run looks (the platform falls back to the current folder).
+  for (const std::string& folder : {options.dataHome, options.configHome}) {
+    std::error_code ec;
+    if (!folder.empty() && std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+      throw std::runtime_error("--data " + folder + " names a file, not a folder");
+  }
   shell_.SetQuiet(options.quiet);
   // Events of the Visual Studio instances (a finished build) arrive while a
   // dialog idles, as a message loop delivers them.

@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "automation/Collection.h"
+#include "platform/TextFile.h"
 
 namespace standins::host {
 
@@ -702,11 +703,19 @@ void RemoveComments(pugi::xml_node node) {
 
 std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText) {
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_string(xmlText.c_str(), pugi::parse_default | pugi::parse_comments);
+  // The file says how it is encoded (byte-order mark, declaration); what
+  // claims UTF-8 must be UTF-8, or names read from it would be written back
+  // as bytes no reader can take.
+  pugi::xml_parse_result parsed = doc.load_buffer(xmlText.data(), xmlText.size(),
+                                                  pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
   if (!parsed)
     throw Error(automation::errors::kInvalidProcedureCall,
                 std::string("Repository file does not parse: ") + parsed.description() + " at offset " +
                     std::to_string(parsed.offset));
+  if (parsed.encoding == pugi::encoding_utf8 && !platform::IsUtf8(xmlText))
+    throw Error(automation::errors::kInvalidProcedureCall,
+                "Repository file is not valid UTF-8; a file in another encoding must say so in its XML "
+                "declaration (encoding=\"ISO-8859-1\", for example)");
   auto root = doc.child("Repository");
   if (!root) throw Error(automation::errors::kInvalidProcedureCall, "Repository file has no Repository element");
   // The readers below recurse on packages and elements; a limit checked
