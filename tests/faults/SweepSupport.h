@@ -14,18 +14,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/HostRun.h"
+
 namespace sweep {
 
 namespace fs = std::filesystem;
 
 using Snapshot = std::map<std::string, std::string>;
 
-inline std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using halyard::e2e::ReadBytes;
 
 // The add-in's settings (the last synchronise type the user chose) are the
 // user's preference, saved when the choice is made; they are not part of
@@ -36,7 +33,7 @@ inline Snapshot Take(const fs::path& root) {
   Snapshot files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     std::string name = fs::relative(e.path(), root).string();
-    if (e.is_regular_file() && name != kSettings) files[name] = ReadText(e.path());
+    if (e.is_regular_file() && name != kSettings) files[name] = ReadBytes(e.path());
   }
   return files;
 }

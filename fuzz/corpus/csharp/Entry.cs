@@ -1,8 +1,0 @@
-namespace Ledger.Entries
-{
-	public class Entry
-	{
-		public decimal Amount;
-		public EntryKind Kind;
-	}
-}

@@ -1,8 +1,0 @@
-namespace Ledger.Entries
-{
-	public enum EntryKind
-	{
-		Debit = 1,
-		Credit = 2
-	}
-}
