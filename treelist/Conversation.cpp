@@ -1,6 +1,7 @@
 #include "treelist/Conversation.h"
 
 #include "automation/Error.h"
+#include "treelist/resources/Strings.h"
 
 namespace quillet {
 
@@ -106,10 +107,10 @@ std::optional<std::vector<MenuEntry>> BuildPopupMenu(const Variant& answer) {
 std::vector<MenuEntry> ContainerMenu() {
   std::vector<MenuEntry> menu(3);
   menu[0].kind = MenuEntry::Kind::Command;
-  menu[0].text = "&Ignore...";
+  menu[0].text = GetString(strings::kMenuIgnore);
   menu[0].command = kFirstCommand + 1;
   menu[2].kind = MenuEntry::Kind::Command;
-  menu[2].text = "P&roperties...";
+  menu[2].text = GetString(strings::kMenuProperties);
   menu[2].command = kFirstCommand + 3;
   return menu;
 }
