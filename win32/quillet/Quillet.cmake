@@ -61,7 +61,7 @@ set_property(SOURCE quillet/Quillet.rc APPEND PROPERTY OBJECT_DEPENDS ${_quillet
 add_library(quillet_control_host STATIC tests/ControlHost.cpp)
 target_link_libraries(quillet_control_host PUBLIC halyard_win32_testsupport halyard_win32 comctl32)
 
-halyard_test(win32_control_test LABEL win32 WINE SOURCES tests/control_test.cpp
+halyard_test(win32_control_test LABEL win32 WINE SOURCES tests/control_test.cpp quillet/QuilletRegistry.cpp
     DEPS quillet_control_host halyard_win32_testsupport halyard_win32)
 add_dependencies(win32_control_test Quillet)
 set_tests_properties(win32_control_test PROPERTIES

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "win32/com/WideText.h"
+#include "win32/quillet/QuilletRegistry.h"
 #include "win32/tests/ComTestSupport.h"
 #include "win32/tests/ControlHost.h"
 
@@ -556,6 +557,48 @@ TEST_F(ControlTest, RowCountsBeyondSixteenBitsAreAnOverflowNotAWrappedNumber) {
   EXPECT_EQ(Text(Call(L"GetItemTextByIndex", {Long(32767), Short(0)})), "last");
   EXPECT_TRUE(IsTrue(Call(L"DeleteAllItems")));
   EXPECT_EQ(Number(Call(L"GetItemCount")), 0);
+}
+
+}  // namespace
+}  // namespace win32
+
+namespace win32 {
+namespace {
+
+using namespace win32::testing;
+
+TEST(Registration, WritesEveryValueOfTheTableAndTheTypeLibrary) {
+  const std::wstring module = ClassesValue(L"CLSID\\{9E9FB145-8829-4626-8715-A9002648CC5A}\\InprocServer32", nullptr);
+  ASSERT_GE(module.size(), 11u);
+  EXPECT_EQ(_wcsicmp(module.substr(module.size() - 11).c_str(), L"Quillet.ocx"), 0);
+  for (size_t i = 0; i < kQuilletRegistryCount; ++i) {
+    const RegistryValue& v = kQuilletRegistry[i];
+    SCOPED_TRACE(FromWide(v.key) + " " + (v.name ? FromWide(v.name) : std::string("(default)")));
+    ASSERT_TRUE(ClassesKeyExists(v.key));
+    EXPECT_EQ(FromWide(ClassesValue(v.key, v.name)), FromWide(RegistryText(v, module)));
+  }
+  EXPECT_EQ(ClassesValue(L"CLSID\\{9E9FB145-8829-4626-8715-A9002648CC5A}", nullptr), L"Quillet Control");
+  EXPECT_EQ(ClassesValue(L"CLSID\\{9E9FB145-8829-4626-8715-A9002648CC5A}\\MiscStatus\\1", nullptr), L"131473");
+  EXPECT_EQ(ClassesValue(L"CorvaneCompareLib.QuilletPropPage.1", nullptr), L"Quillet Property Page");
+  for (const wchar_t* key : {L"TypeLib\\{DA1E7A6D-4C12-409A-8E6F-018BF6409897}\\1.0",
+                             L"Interface\\{08F23B0B-A0AF-4A72-B5E4-A9AF822BA1B7}",
+                             L"Interface\\{77081577-CE2C-4AE6-B2CA-F9540A7ED0B0}"}) {
+    SCOPED_TRACE(FromWide(key));
+    EXPECT_TRUE(ClassesKeyExists(key));
+  }
+  // The property page is creatable and names its caption.
+  OleInitialize(nullptr);
+  {
+    ComPtr<IPropertyPage> page;
+    const CLSID pageClass = {0x4EC37A75, 0x7508, 0x4B03, {0x9A, 0x94, 0x33, 0xD5, 0xC8, 0xA5, 0xA9, 0x26}};
+    ASSERT_EQ(CoCreateInstance(pageClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, page.put_void()), S_OK);
+    PROPPAGEINFO info{};
+    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+    EXPECT_EQ(FromWide(info.pszTitle), "General");
+    EXPECT_GT(info.size.cx, 0);
+    CoTaskMemFree(info.pszTitle);
+  }
+  OleUninitialize();
 }
 
 }  // namespace
