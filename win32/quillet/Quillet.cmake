@@ -66,3 +66,13 @@ halyard_test(win32_control_test LABEL win32 WINE SOURCES tests/control_test.cpp 
 add_dependencies(win32_control_test Quillet)
 set_tests_properties(win32_control_test PROPERTIES
     FIXTURES_REQUIRED win32_registered LABELS win32 TIMEOUT 300 RESOURCE_LOCK win32_registry)
+
+# The benchmark under Wine (./x bench-wine); not part of the test run.
+add_executable(control_bench tests/control_bench.cpp)
+target_link_libraries(control_bench PRIVATE quillet_control_host halyard_win32_testsupport halyard_win32)
+add_dependencies(control_bench Quillet)
+
+# The photographed host program (./x screens).
+add_executable(control_screens tests/control_screens.cpp)
+target_link_libraries(control_screens PRIVATE quillet_control_host halyard_win32_testsupport halyard_win32)
+add_dependencies(control_screens Quillet)

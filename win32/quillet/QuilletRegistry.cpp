@@ -18,7 +18,7 @@ const RegistryValue kQuilletRegistry[] = {
     {QUILLET_CONTROL L"\\InprocServer32", nullptr, L"%MODULE%", 0},
     {QUILLET_CONTROL L"\\InprocServer32", L"ThreadingModel", L"Apartment", 0},
     {QUILLET_CONTROL L"\\ProgID", nullptr, L"CorvaneCompareLib.QuilletCtrl.1", 0},
-    {QUILLET_CONTROL L"\\Control", nullptr, L"", 0},
+    {QUILLET_CONTROL L"\\Control", nullptr, nullptr, 0},  // a key without a value
     {QUILLET_CONTROL L"\\ToolboxBitmap32", nullptr, L"%MODULE%, 1", 0},
     // 0x20191: activate when visible, set client site first, inside-out,
     // cannot link inside, recompose on resize.
@@ -67,6 +67,10 @@ HRESULT RegisterQuilletClasses(const std::wstring& modulePath) {
     HKEY key = nullptr;
     LONG rc = RegCreateKeyExW(HKEY_CLASSES_ROOT, v.key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+    if (!v.value && !v.text) {
+      RegCloseKey(key);
+      continue;
+    }
     std::wstring text = RegistryText(v, modulePath);
     rc = RegSetValueExW(key, v.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                         static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));

@@ -15,7 +15,8 @@ namespace win32 {
 struct RegistryValue {
   const wchar_t* key;    // under HKEY_CLASSES_ROOT
   const wchar_t* name;   // null: the key's default value
-  const wchar_t* value;  // "%MODULE%" stands for the module's full path
+  const wchar_t* value;  // "%MODULE%" stands for the module's full path;
+                         // null (and no text): the key alone
   int32_t text;          // when not 0, the value is this entry of the string table
 };
 

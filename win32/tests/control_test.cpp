@@ -186,7 +186,9 @@ TEST_F(ControlTest, HandlesThatNameNoRowGiveDefinedAnswers) {
     EXPECT_FALSE(IsTrue(Call(L"ItemHasChildren", {Long(h)})));
     EXPECT_FALSE(IsTrue(Call(L"Expand", {Long(h), Short(2)})));
     EXPECT_FALSE(IsTrue(Call(L"EnsureVisible", {Long(h)})));
-    if (h) EXPECT_EQ(Insert(h, L"child"), 0);
+    if (h) {
+      EXPECT_EQ(Insert(h, L"child"), 0);
+    }
     EXPECT_EQ(Call(L"SetItemText", {Long(h), Short(1), Str(L"x")}).hr, S_OK);
   }
   EXPECT_EQ(Number(Call(L"GetNextItem", {Long(a), Short(77)})), 0);
