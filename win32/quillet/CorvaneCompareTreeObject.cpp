@@ -12,8 +12,10 @@
 #include "automation/Error.h"
 #include "treelist/resources/Strings.h"
 #include "win32/com/Bridge.h"
+#include "win32/com/ClassFactory.h"
 #include "win32/com/Errors.h"
 #include "win32/com/Module.h"
+#include "win32/com/SinglePointEnum.h"
 #include "win32/com/TypeLibrary.h"
 #include "win32/com/WideText.h"
 #include "win32/quillet/QuilletResources.h"
@@ -167,58 +169,6 @@ class EventPoint final : public IConnectionPoint {
   DWORD lastCookie_ = 0;
 };
 
-class OnePointEnum final : public IEnumConnectionPoints {
- public:
-  explicit OnePointEnum(IConnectionPoint* point, ULONG at = 0) : point_(point), at_(at) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumConnectionPoints)) {
-      *ppv = static_cast<IEnumConnectionPoints*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** points, ULONG* fetched) override {
-    if (!points) return E_POINTER;
-    ULONG n = 0;
-    if (count > 0 && at_ == 0) {
-      points[0] = point_.get();
-      point_->AddRef();
-      n = 1;
-      at_ = 1;
-    }
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
-    at_ = std::min<ULONG>(1, at_ + count);
-    return at_ == 1 && count > 0 ? S_FALSE : S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Reset() override {
-    at_ = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints** e) override {
-    if (!e) return E_POINTER;
-    *e = new OnePointEnum(point_.get(), at_);
-    return S_OK;
-  }
-
- private:
-  ~OnePointEnum() = default;
-  LONG refs_ = 1;
-  ComPtr<IConnectionPoint> point_;
-  ULONG at_;
-  ModuleReference module_;
-};
 
 // ---------------------------------------------------------------- object state
 
@@ -385,8 +335,8 @@ class CompareTreeObject final : public IDispatch,
   // IConnectionPointContainer
   HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** e) override {
     if (!e) return E_POINTER;
-    *e = new OnePointEnum(&events_);
-    return S_OK;
+    *e = new (std::nothrow) SinglePointEnum(ComPtr<IConnectionPoint>(&events_));
+    return *e ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
     if (!point) return E_POINTER;
@@ -1202,12 +1152,7 @@ HRESULT CompareTreeObject::CallMember(DISPID id, WORD flags, DISPPARAMS* params,
 // ---------------------------------------------------------------- factory
 
 HRESULT CreateCorvaneCompareTree(REFIID riid, void** ppv) {
-  CompareTreeObject* object = nullptr;
-  HRESULT hr = Boundary(DIID__DCorvaneCompareTree, [&] { object = new CompareTreeObject(); });
-  if (FAILED(hr)) return hr;
-  hr = object->QueryInterface(riid, ppv);
-  object->Release();
-  return hr;
+  return CreateObject<CompareTreeObject>(DIID__DCorvaneCompareTree, riid, ppv);
 }
 
 }  // namespace win32

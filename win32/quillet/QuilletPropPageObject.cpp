@@ -4,6 +4,7 @@
 #include <olectl.h>
 
 #include "treelist/resources/Strings.h"
+#include "win32/com/ClassFactory.h"
 #include "win32/com/Errors.h"
 #include "win32/com/Module.h"
 #include "win32/com/WideText.h"
@@ -137,12 +138,7 @@ void ShowQuilletAboutBox(HWND owner) {
 // ---------------------------------------------------------------- factory
 
 HRESULT CreateQuilletPropPage(REFIID riid, void** ppv) {
-  PropPageObject* object = nullptr;
-  HRESULT hr = Boundary(IID_IPropertyPage, [&] { object = new PropPageObject(); });
-  if (FAILED(hr)) return hr;
-  hr = object->QueryInterface(riid, ppv);
-  object->Release();
-  return hr;
+  return CreateObject<PropPageObject>(IID_IPropertyPage, riid, ppv);
 }
 
 }  // namespace win32

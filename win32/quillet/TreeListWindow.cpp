@@ -155,6 +155,7 @@ void TreeListWindow::Destroy() {
   headerFont_ = nullptr;
   columnCount_ = totalWidth_ = 0;
   scroll_ = {};
+  placed_ = false;
 }
 
 void TreeListWindow::Resize(const RECT& rect) {
@@ -196,22 +197,34 @@ void TreeListWindow::ApplyScroll(bool fitTree) {
   GetClientRect(container_, &client);
   const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
   const int treeHeight = std::max<int>(client.bottom - headerHeight_ - (scroll_.shown ? barHeight : 0), 0);
-  MoveWindow(header_, scroll_.headerLeft, 0, scroll_.headerWidth, headerHeight_, TRUE);
-  if (fitTree) MoveWindow(tree_, 0, headerHeight_, client.right, treeHeight, TRUE);
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
-  info.nMax = scroll_.rangeMax;
-  info.nPos = scroll_.offset;
-  SetScrollInfo(scrollBar_, SB_CTL, &info, TRUE);
-  if (scroll_.shown) {
-    MoveWindow(scrollBar_, 0, headerHeight_ + treeHeight, scroll_.barWidth, barHeight, TRUE);
-    EnableWindow(scrollBar_, TRUE);
-    ShowWindow(scrollBar_, SW_SHOWNA);
-  } else {
-    EnableWindow(scrollBar_, FALSE);
-    ShowWindow(scrollBar_, SW_HIDE);
+  // A row is laid out after every insertion: windows are only moved, and
+  // the bar only set, when something changed.
+  Placement next{{scroll_.headerLeft, 0, scroll_.headerWidth, headerHeight_},
+                 {0, headerHeight_, client.right, treeHeight},
+                 {0, headerHeight_ + treeHeight, scroll_.barWidth, barHeight},
+                 scroll_.shown,
+                 scroll_.rangeMax,
+                 scroll_.offset};
+  auto move = [](HWND w, const RECT& r) { MoveWindow(w, r.left, r.top, r.right, r.bottom, TRUE); };
+  auto same = [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; };
+  if (!placed_ || !same(next.header, placement_.header)) move(header_, next.header);
+  if (fitTree && (!placed_ || !same(next.tree, placement_.tree))) move(tree_, next.tree);
+  if (!placed_ || next.rangeMax != placement_.rangeMax || next.offset != placement_.offset) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    info.nMax = scroll_.rangeMax;
+    info.nPos = scroll_.offset;
+    SetScrollInfo(scrollBar_, SB_CTL, &info, TRUE);
   }
+  if (scroll_.shown && (!placed_ || !placement_.shown || !same(next.bar, placement_.bar))) move(scrollBar_, next.bar);
+  if (!placed_ || next.shown != placement_.shown) {
+    EnableWindow(scrollBar_, scroll_.shown);
+    ShowWindow(scrollBar_, scroll_.shown ? SW_SHOWNA : SW_HIDE);
+  }
+  if (!fitTree) next.tree = placement_.tree;
+  placement_ = next;
+  placed_ = true;
   if (scroll_.repaintTree) InvalidateRect(tree_, nullptr, TRUE);
   scroll_.repaintTree = false;
 }

@@ -124,6 +124,15 @@ class TreeListWindow {
   int columnCount_ = 0;
   int totalWidth_ = 0;
   quillet::HorizontalScroll scroll_;
+  // Where ApplyScroll last put the children (rectangles as x, y, width,
+  // height), and the bar's state.
+  struct Placement {
+    RECT header, tree, bar;
+    bool shown;
+    int32_t rangeMax, offset;
+  };
+  Placement placement_{};
+  bool placed_ = false;
   quillet::TreeModel model_;
   quillet::HoverTracker hover_;
 };

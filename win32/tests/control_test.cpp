@@ -542,6 +542,46 @@ TEST_F(ControlTest, PersistenceKeepsVersionAndExtentOnly) {
   CoTaskMemFree(list.pElems);
 }
 
+TEST(ControlResources, NoDrawingObjectOutlivesTheRowsOrTheControl) {
+  OleInitialize(nullptr);
+  auto gdi = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
+  auto round = [](HWND* tree) {
+    auto host = std::make_unique<ControlHost>(640, 320);
+    if (!host->Ok()) return false;
+    IDispatch* c = host->control.get();
+    for (short i = 0; i < 4; ++i)
+      CallByName(c, L"InsertColumn", {Long(i), Str(L"column"), Long(2), Long(120)});
+    host->sink.answer = [](long kind, long, long, VARIANT* ret) {
+      VariantClear(ret);
+      if (kind == 5) *ret = VariantArray({Str(L"Export")});
+      return S_OK;
+    };
+    for (int i = 0; i < 200; ++i) {
+      BSTR b = SysAllocString(L"row");
+      CallByName(c, L"InsertCompareItem", {Long(0), Long(1), RefStr(&b)});
+      SysFreeString(b);
+    }
+    host->Paint();
+    CallByName(c, L"DeleteAllItems", {});
+    *tree = host->tree;
+    host.reset();
+    return true;
+  };
+  HWND tree = nullptr;
+  // The first control loads what every later one shares (fonts, classes).
+  ASSERT_TRUE(round(&tree));
+  const DWORD before = gdi();
+  ASSERT_TRUE(round(&tree));
+  ASSERT_TRUE(round(&tree));
+  EXPECT_FALSE(IsWindow(tree));
+  if (before == 0) {
+    OleUninitialize();
+    GTEST_SKIP() << "this system does not count drawing objects";
+  }
+  EXPECT_LE(gdi(), before);
+  OleUninitialize();
+}
+
 TEST_F(ControlTest, RowCountsBeyondSixteenBitsAreAnOverflowNotAWrappedNumber) {
   Columns({200});
   CallByName(c, L"LockWindowUpdate", {Bool(true)}, DISPATCH_PROPERTYPUT);
