@@ -2,6 +2,8 @@
 // it: through IDispatch by name and by identifier, with an event sink on
 // its connection point, and through window messages at the coordinates of
 // its header items and rows.
+#include <olectl.h>
+
 #include <gtest/gtest.h>
 
 #include "win32/com/WideText.h"
@@ -540,6 +542,83 @@ TEST_F(ControlTest, PersistenceKeepsVersionAndExtentOnly) {
   ASSERT_EQ(list.cElems, 1u);
   EXPECT_EQ(GuidText(list.pElems[0]), "{4EC37A75-7508-4B03-9A94-33D5C8A5A926}");
   CoTaskMemFree(list.pElems);
+}
+
+// DialogWatcher: from another thread, waits for the next dialog this
+// process shows, reads its caption and the texts of every window in it,
+// and cancels it.
+class DialogWatcher {
+ public:
+  DialogWatcher() { thread_ = CreateThread(nullptr, 0, &DialogWatcher::Run, this, 0, nullptr); }
+  ~DialogWatcher() { Wait(); }
+  std::string Wait() {
+    if (thread_) {
+      WaitForSingleObject(thread_, 15000);
+      CloseHandle(thread_);
+      thread_ = nullptr;
+    }
+    return texts_;
+  }
+
+ private:
+  static BOOL CALLBACK Child(HWND w, LPARAM p) {
+    wchar_t text[256] = {};
+    GetWindowTextW(w, text, 255);
+    if (text[0]) reinterpret_cast<DialogWatcher*>(p)->texts_ += "|" + FromWide(text);
+    return TRUE;
+  }
+  static BOOL CALLBACK Top(HWND w, LPARAM p) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 63);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && lstrcmpW(cls, L"#32770") == 0) {
+      *reinterpret_cast<HWND*>(p) = w;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  static DWORD WINAPI Run(void* p) {
+    auto* self = static_cast<DialogWatcher*>(p);
+    for (int i = 0; i < 500; ++i) {
+      HWND dialog = nullptr;
+      EnumWindows(&Top, reinterpret_cast<LPARAM>(&dialog));
+      if (dialog) {
+        Sleep(200);
+        wchar_t caption[256] = {};
+        GetWindowTextW(dialog, caption, 255);
+        self->texts_ = FromWide(caption);
+        EnumChildWindows(dialog, &Child, reinterpret_cast<LPARAM>(self));
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+      }
+      Sleep(10);
+    }
+    return 0;
+  }
+  HANDLE thread_ = nullptr;
+  std::string texts_;
+};
+
+TEST_F(ControlTest, ThePropertiesVerbOpensThePageAndTheAboutBoxShows) {
+  auto object = host->control.query<IOleObject>(IID_IOleObject);
+  ASSERT_TRUE(object);
+  {
+    DialogWatcher watcher;
+    EXPECT_EQ(object->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, host->host, nullptr), S_OK);
+    std::string texts = watcher.Wait();
+    for (const char* text : {"Columns", "Move Up", "Move Down"}) {
+      SCOPED_TRACE(text);
+      EXPECT_NE(texts.find(std::string("|") + text), std::string::npos) << texts;
+    }
+  }
+  {
+    DialogWatcher watcher;
+    EXPECT_EQ(CallById(c, -552, {}).hr, S_OK);
+    std::string texts = watcher.Wait();
+    EXPECT_EQ(texts.rfind("About Quillet Control|", 0), 0u) << texts;
+    EXPECT_NE(texts.find("|Quillet Control, Version 1.0|OK"), std::string::npos) << texts;
+  }
 }
 
 TEST(ControlResources, NoDrawingObjectOutlivesTheRowsOrTheControl) {
