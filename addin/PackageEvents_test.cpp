@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "addin/Events.h"
@@ -93,6 +97,46 @@ TEST_F(PackageEventsTest, ConnectClosedWithoutLinkingWritesNoRecord) {
   EXPECT_FALSE(os.files.Exists(RecordPath()));
 }
 
+TEST_F(PackageEventsTest, ConnectAnswersFromTheRecordItWritesOnceMore) {
+  struct Row {
+    const char* what;
+    bool placeTaken;  // a folder stands where the record goes
+    int32_t answer;
+  } rows[] = {{"linked", false, -1}, {"the record cannot be written", true, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto instance = StartInstance("Shop");
+    shell.ClearMessages();
+    if (row.placeTaken) std::filesystem::create_directories(RecordPath());
+    shell.OnDialog<frmConnections>([&](frmConnections& d, ScriptedShell& s) {
+      s.Elapse(1000);
+      ui::ListView& projects = d.ListViewVSProjects;
+      for (int32_t r = 0; r < projects.RowCount(); ++r)
+        if (projects.SubItemText(r, 2) == kProjectGuid) projects.Select(r);
+      d.ListViewTessaryPackages.UserClick(0);
+      d.cmdConnect.Click();
+    });
+    shell.AnswerNext(ui::mb::kIdOk, "Connect package: 'Domain");
+    if (row.placeTaken) {
+      shell.AnswerNext(ui::mb::kIdOk, "CreateSyncFile");  // the dialog's write
+      shell.AnswerNext(ui::mb::kIdOk, "CreateSyncFile");  // the event's
+    }
+    EXPECT_EQ(events::Vantor_Connect(state, repository, domain->id, kPackage), row.answer);
+    EXPECT_EQ(os.files.Exists(RecordPath()) && !std::filesystem::is_directory(RecordPath()), !row.placeTaken);
+    if (row.placeTaken) {
+      // Told once by the dialog's write, once by the event's.
+      EXPECT_EQ(std::count_if(shell.Messages().begin(), shell.Messages().end(),
+                              [](const auto& m) { return m.text.find("CreateSyncFile") != std::string::npos; }),
+                2);
+      std::filesystem::remove_all(RecordPath());
+    } else {
+      EXPECT_EQ(shell.Messages().size(), 1u);  // the question only
+      std::filesystem::remove(RecordPath());
+    }
+    instance.Close();
+  }
+}
+
 TEST_F(PackageEventsTest, DisconnectAsksAndDeletesOnlyOnYes) {
   auto instance = StartInstance("Shop");
   Link();
@@ -144,6 +188,22 @@ TEST_F(PackageEventsTest, ViewShowsTheContextElementsCode) {
   vs::Document* document = instance.FindDocument(file.path);
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->textDocument->selectionLine, 3);
+  EXPECT_TRUE(shell.Messages().empty());
+}
+
+TEST_F(PackageEventsTest, ViewOfAMethodUsesTheFileOfItsElement) {
+  // The element lives outside the project: its file is opened as text, so
+  // the file that reaches Visual Studio is the one the host gave.
+  auto instance = StartInstance("Shop");
+  ProjectOf(instance).AddReferencedNamespace("System").AddClass("Uri").SetLocation(vs::location::kExternal);
+  Link();
+  const std::string file = root + "/Uri.cs";
+  std::ofstream(file) << "namespace System { class Uri { void Parse() {} } }\n";
+  auto uri = domain->AddElement("Uri", "Class")->CodeFile(file);
+  repo->SetContext(uri->AddMethod("Parse"));
+
+  EXPECT_TRUE(events::Vantor_View(state, repository, kPackage, "@System#Uri"));
+  EXPECT_NE(instance.FindDocument(file), nullptr);
   EXPECT_TRUE(shell.Messages().empty());
 }
 

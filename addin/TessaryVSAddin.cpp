@@ -94,11 +94,12 @@ void TessaryVSAddin::Tessary_GetMenuState(ObjectPtr& Repository, std::string& Lo
 
 std::string TessaryVSAddin::Tessary_Connect(ObjectPtr& Repository) {
   try {
-    if (HostVersion(Repository) < kLowestHostVersion) {
+    const int32_t version = HostVersion(Repository);
+    if (version < kLowestHostVersion) {
       ShowNeedsNewerHost(state_.shell);
       return {};
     }
-    if (HostVersion(Repository) > kLastHostWithoutWorkItems) {
+    if (version > kLastHostWithoutWorkItems) {
       auto link = std::make_shared<TeamLink>(state_.os, state_.shell);
       if (link->OnConnect(Repository)) teamLink_ = link;
     }

@@ -1,5 +1,7 @@
 #include "addin/TessaryVSAddin.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "addin/AddinFixture.h"
@@ -57,7 +59,11 @@ TEST_F(AddinTest, ConnectAnswersVantorAndOffersWorkItemsAbove792) {
     TessaryVSAddin fresh(os.Get(), shell);
     repo->SetLibraryVersion(row.version);
     automation::ObjectPtr r = repo;
+    const auto before = repo->Calls().size();
     EXPECT_EQ(fresh.Tessary_Connect(r), "Vantor");
+    EXPECT_EQ(std::count(repo->Calls().begin() + static_cast<std::ptrdiff_t>(before), repo->Calls().end(),
+                         "LibraryVersion"),
+              1);
     EXPECT_EQ(fresh.HasTeamLink(), row.teamLink);
     ASSERT_TRUE(fresh.State().CurrentModel);
     EXPECT_TRUE(automation::Is(fresh.State().CurrentModel->Repository, repo));

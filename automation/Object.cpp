@@ -44,8 +44,26 @@ ObjectPtr ObjectOf(const Variant& v) {
 
 void ForEachItem(const ObjectPtr& collection, const std::function<void(const Variant&)>& visit) {
   if (!collection) throw Error::Standard(errors::kObjectNotSet);
-  int32_t count = collection->Get("Count").ToLong();
-  for (int32_t i = 1; i <= count; ++i) visit(collection->Get("Item", {Variant(i)}));
+  ObjectPtr enumerator;
+  try {
+    Variant e = collection->Get(kNewEnum);
+    if (e.IsObject()) enumerator = e.RawObject();
+  } catch (const Error& e) {
+    if (e.Number() != errors::kNoSuchMember) throw;
+  }
+  if (!enumerator) {
+    int32_t count = collection->Get("Count").ToLong();
+    for (int32_t i = 1; i <= count; ++i) visit(collection->Get("Item", {Variant(i)}));
+    return;
+  }
+  while (true) {
+    const Variant batch = enumerator->Call("Next", {Variant(kEnumBatch)});
+    if (!batch.IsArray()) throw Error::Standard(errors::kTypeMismatch);
+    const Array& items = batch.ToArray();
+    for (const Variant& v : items.items) visit(v);
+    // Fewer than asked for: the enumerator has reached the end.
+    if (static_cast<int32_t>(items.items.size()) < kEnumBatch) break;
+  }
 }
 
 std::vector<Variant> ItemsOf(const ObjectPtr& collection) {

@@ -78,8 +78,13 @@ inline bool Is(const ObjectPtr& a, const ObjectPtr& b) { return a == b; }
 // ObjectOf returns v's object, raising Error 91 when it is Nothing or Empty.
 ObjectPtr ObjectOf(const Variant& v);
 
-// Enumerates an automation collection through its Count and 1-based Item,
-// which every collection of the peers offers.
+// Enumerates an automation collection as For Each does: through the
+// enumerator its `_NewEnum` gives, whose Next(n) answers an array of up to
+// n further items (fewer at the end), so a cross-process walk costs one
+// call per batch rather than one per item. A collection without `_NewEnum`
+// (Error 438) is walked through Count and 1-based Item.
+inline constexpr std::string_view kNewEnum = "_NewEnum";
+inline constexpr int32_t kEnumBatch = 256;
 void ForEachItem(const ObjectPtr& collection, const std::function<void(const Variant&)>& visit);
 // Items of a collection, in order.
 std::vector<Variant> ItemsOf(const ObjectPtr& collection);

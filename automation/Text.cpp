@@ -8,6 +8,88 @@ namespace automation {
 namespace {
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+struct UpperPair {
+  uint16_t from;
+  uint16_t to;
+};
+#include "automation/UnicodeUpper.inc"
+
+// A byte that starts no valid UTF-8 sequence stands for itself, above
+// every code point, so such text still compares exactly.
+constexpr uint32_t kRawByte = 0x110000;
+
+// The unit at s[i] (a code point, or kRawByte + the byte); advances i.
+uint32_t NextUnit(std::string_view s, size_t& i) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  size_t more;
+  uint32_t cp, least;
+  if ((lead & 0xE0) == 0xC0) {
+    more = 1, cp = lead & 0x1Fu, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    more = 2, cp = lead & 0x0Fu, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    more = 3, cp = lead & 0x07u, least = 0x10000;
+  } else {
+    ++i;
+    return kRawByte + lead;
+  }
+  if (i + more >= s.size()) {
+    ++i;
+    return kRawByte + lead;
+  }
+  for (size_t k = 1; k <= more; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++i;
+      return kRawByte + lead;
+    }
+    cp = (cp << 6) | (next & 0x3Fu);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return kRawByte + lead;
+  }
+  i += more + 1;
+  return cp;
+}
+
+// Simple upper-casing as Windows applies it to file names: one code unit
+// of the Basic Multilingual Plane to one; everything else is unchanged.
+uint32_t SimpleUpper(uint32_t u) {
+  if (u < 0x80) return static_cast<uint32_t>(UpperAscii(static_cast<char>(u)));
+  if (u > 0xFFFF) return u;
+  const UpperPair* end = std::end(kUpperPairs);
+  const UpperPair* at =
+      std::lower_bound(std::begin(kUpperPairs), end, u, [](const UpperPair& p, uint32_t v) { return p.from < v; });
+  return at != end && at->from == u ? at->to : u;
+}
+
+// <0, 0 or >0 as `a` sorts before, with or after `b` once both are upper-cased.
+int CompareNoCase(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[j]);
+    uint32_t ux, uy;
+    if ((x | y) < 0x80) {
+      ux = static_cast<unsigned char>(UpperAscii(static_cast<char>(x)));
+      uy = static_cast<unsigned char>(UpperAscii(static_cast<char>(y)));
+      ++i, ++j;
+    } else {
+      ux = SimpleUpper(NextUnit(a, i));
+      uy = SimpleUpper(NextUnit(b, j));
+    }
+    if (ux != uy) return ux < uy ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
 }  // namespace
 
 std::string ToLowerAscii(std::string_view s) {
@@ -22,11 +104,20 @@ std::string ToUpperAscii(std::string_view s) {
   return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
+bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+
+std::string FoldCase(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const size_t start = i;
+    const uint32_t unit = NextUnit(s, i);
+    if (unit >= kRawByte)
+      out += s[start];
+    else
+      AppendUtf8(out, SimpleUpper(unit));
+  }
+  return out;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
@@ -135,9 +226,6 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-bool NoCaseLess::operator()(std::string_view a, std::string_view b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
-}
+bool NoCaseLess::operator()(std::string_view a, std::string_view b) const { return CompareNoCase(a, b) < 0; }
 
 }  // namespace automation

@@ -1,8 +1,10 @@
 // Text: the string helpers automation code leans on.
 //
-// Strings in the core are UTF-8. Comparisons "without regard to case" fold
-// ASCII letters only, which is what GUIDs, member names and the file names
-// the system compares need.
+// Strings in the core are UTF-8. Comparisons "without regard to case"
+// upper-case both sides as Windows does for file names (Unicode simple
+// upper-casing, Basic Multilingual Plane); bytes that are no UTF-8 compare
+// as they are. The prefix, suffix and search forms match spans of the
+// same length in bytes, so callers may cut by the other text's size.
 //
 //   EqualsNoCase("{ab-1}", "{AB-1}")  // true
 //   ReplaceAll("a\\nb", "\\n", "\r\n") // "a\r\nb"
@@ -18,10 +20,14 @@ namespace automation {
 std::string ToLowerAscii(std::string_view s);
 std::string ToUpperAscii(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// FoldCase is the upper-cased form of `s` that EqualsNoCase compares: two
+// texts have the same form exactly when they are equal without regard to
+// case (a key for maps and sets).
+std::string FoldCase(std::string_view s);
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 bool EndsWithNoCase(std::string_view s, std::string_view suffix);
-// Position of `needle` in `haystack` ignoring ASCII case, or npos.
+// Position of `needle` in `haystack` ignoring case, or npos.
 size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t from = 0);
 // Spaces (only spaces, as automation's Trim) removed at both ends.
 std::string Trim(std::string_view s);

@@ -163,6 +163,31 @@ TEST_F(BuildDialogTest, OpeningAnErrorGoesToItsLine) {
   EXPECT_TRUE(shell.Messages().empty());
 }
 
+TEST_F(BuildDialogTest, AnErrorWhoseItemNoLongerAnswersOffersARebuild) {
+  vs::ProjectItem& item = ProjectOf(instance).AddFile("B.cs");
+  item.SetText("namespace Shop {\n  class B {\n    int x = y;\n  }\n}\n");
+  ProjectOf(instance).AddBuildTask({vs::priority::kHigh, item.path, 3, "The name 'y' does not exist"});
+  for (int answer : {ui::mb::kIdNo, ui::mb::kIdYes}) {
+    SCOPED_TRACE(answer == ui::mb::kIdYes ? "Yes" : "No");
+    shell.ClearMessages();
+    const size_t buildsBefore = instance.Builds().size();
+    shell.AnswerNext(answer, "Project no longer accessible");
+    Show([&](frmBuildVSProject& d) {
+      BuildToTheEnd();
+      ASSERT_EQ(d.lvErrors.RowCount(), 1);
+      // The item is found, then fails as a removed item does.
+      instance.Faults().FailMember("DTE", static_cast<int32_t>(0x80004005u), 1);
+      d.lvErrors.UserDoubleClick(0);
+      shell.Elapse(1);
+      instance.DeliverPendingEvents();
+    });
+    ASSERT_EQ(shell.Messages().size(), 1u);
+    EXPECT_EQ(shell.Messages()[0].text, "Project no longer accessible, rebuild required.\n\nDo this now?");
+    EXPECT_EQ(shell.Messages()[0].flags, ui::mb::kYesNo | ui::mb::kQuestion);
+    EXPECT_EQ(instance.Builds().size() - buildsBefore, answer == ui::mb::kIdYes ? 2u : 1u);
+  }
+}
+
 TEST_F(BuildDialogTest, AnErrorOutsideTheProjectIsNamedByItsFileName) {
   ProjectOf(instance).AddBuildTask({vs::priority::kHigh, root + "/Elsewhere/Other.cs", 3, "; expected"});
   shell.AnswerNext(ui::mb::kIdOk);

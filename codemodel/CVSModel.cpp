@@ -99,11 +99,13 @@ void CVSModel::SetProject(const ObjectPtr& project) {
   // until two reads agree, but never hold the host longer than the limit.
   platform::Clock& clock = vs_.os.clock;
   const int64_t start = clock.NowMs();
+  settled_ = false;
   while (true) {
     const int32_t before = Long(codeModel->GetObjectRef("CodeElements"), "Count");
     clock.Sleep(kSettlePollMs);
     const int32_t after = Long(codeModel->GetObjectRef("CodeElements"), "Count");
-    if (before == after || clock.NowMs() - start >= kSettleLimitMs) break;
+    settled_ = before == after;
+    if (settled_ || clock.NowMs() - start >= kSettleLimitMs) break;
   }
 }
 
@@ -117,12 +119,23 @@ void CVSModel::CreateDocument() {
 }
 
 void CVSModel::LoadCurrent() {
+  // Half a code model would offer every type not yet read as new.
+  if (!settled_)
+    throw automation::Error(automation::errors::kUnexpected,
+                            FormatResString(StringIDs::CodeModelNotSettled,
+                                            {Variant(Text(Project, "Name")), Variant(kSettleLimitMs / 1000)}));
   sourceControl_.reset();
-  // Source control answers per file hold for the length of one load; types
-  // sharing a file ask once.
+  // Source control answers and item paths hold for the length of one load;
+  // types sharing a file ask once.
   struct LoadScope {
-    explicit LoadScope(CVSModel& m) : model(m) { model.lockStates_.emplace(); }
-    ~LoadScope() { model.lockStates_.reset(); }
+    explicit LoadScope(CVSModel& m) : model(m) {
+      model.lockStates_.emplace();
+      model.itemPaths_.emplace();
+    }
+    ~LoadScope() {
+      model.lockStates_.reset();
+      model.itemPaths_.reset();
+    }
     CVSModel& model;
   } scope(*this);
   CreateDocument();
@@ -162,8 +175,10 @@ void CVSModel::WalkNamespace(const ObjectPtr& ns, pugi::xml_node parent) {
 }
 
 void CVSModel::WalkCollection(const ObjectPtr& collection, pugi::xml_node target) {
-  WalkList(Long(collection, "Count"), [&](int32_t i) { return collection->GetObjectRef("Item", {Variant(i)}); },
-           target);
+  // Fetched through the enumerator first: its count prepares the progress
+  // bar, and the elements come in batches rather than one call each.
+  const std::vector<Variant> list = automation::ItemsOf(Bound(collection));
+  WalkList(static_cast<int32_t>(list.size()), [&](int32_t i) { return automation::ObjectOf(list[i - 1]); }, target);
 }
 
 void CVSModel::WalkList(int32_t count, const std::function<ObjectPtr(int32_t)>& item, pugi::xml_node target) {
@@ -171,9 +186,11 @@ void CVSModel::WalkList(int32_t count, const std::function<ObjectPtr(int32_t)>& 
   for (int32_t i = 1; i <= count; ++i) {
     StepProgress();
     const ObjectPtr element = item(i);
-    const int32_t infoLocation = Long(element, "InfoLocation");
     const int32_t kind = Long(element, "Kind");
-    if (infoLocation != kInfoLocationProject) {
+    // Namespaces and IDL libraries are walked wherever they are declared,
+    // and other kinds are skipped: only a type's location decides.
+    const bool typeKind = kind == kClass || kind == kModule || kind == kInterface || kind == kEnum || kind == kStruct;
+    if (!typeKind || Long(element, "InfoLocation") != kInfoLocationProject) {
       if (kind == kNamespace)
         WalkNamespace(element, target);
       else if (kind == kIdlLibrary)
@@ -227,7 +244,7 @@ pugi::xml_node CVSModel::WriteClass(const ObjectPtr& cls, int32_t kind, pugi::xm
   AddChildElement(element, "GenLanguage", Language);
   std::string path;
   try {
-    path = ProjectItemFullPath(cls->GetObjectRef("ProjectItem"));
+    path = ItemPath(cls->GetObjectRef("ProjectItem"));
   } catch (const automation::Error&) {
     // Classes without a readable file (generated, linked) are still listed.
     return element;
@@ -246,7 +263,7 @@ void CVSModel::WriteInterface(const ObjectPtr& iface, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Class", Text(iface, "Name"));
   WriteNotes(element, Text(iface, "DocComment"));
   AddChildElement(element, "Bases", Bases(iface));
-  AddChildElement(element, "GenFile", ProjectItemFullPath(iface->GetObjectRef("ProjectItem")));
+  AddChildElement(element, "GenFile", ItemPath(iface->GetObjectRef("ProjectItem")));
   SetLockState(element);
 }
 
@@ -257,7 +274,7 @@ void CVSModel::StructToXML(const ObjectPtr& structure, pugi::xml_node parent) {
 
 void CVSModel::WriteStruct(const ObjectPtr& structure, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Struct", Text(structure, "Name"));
-  AddChildElement(element, "GenFile", ProjectItemFullPath(structure->GetObjectRef("ProjectItem")));
+  AddChildElement(element, "GenFile", ItemPath(structure->GetObjectRef("ProjectItem")));
   SetLockState(element);
   WriteNotes(element, Text(structure, "DocComment"));
   AddChildElement(element, "Bases", Bases(structure));
@@ -276,7 +293,7 @@ std::string CVSModel::Bases(const ObjectPtr& type) {
 
 void CVSModel::EnumToXML(const ObjectPtr& enumeration, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Enum", Text(enumeration, "Name"));
-  AddChildElement(element, "GenFile", ProjectItemFullPath(enumeration->GetObjectRef("ProjectItem")));
+  AddChildElement(element, "GenFile", ItemPath(enumeration->GetObjectRef("ProjectItem")));
   SetLockState(element);
   AddChildElement(element, "Access", AccessToString(Long(enumeration, "Access")));
   automation::ForEachItem(enumeration->GetObjectRef("Members"), [&](const Variant& v) {
@@ -368,6 +385,16 @@ std::string CVSModel::AccessToString(int32_t access) {
 
 std::string CVSModel::ProjectItemFullPath(const ObjectPtr& item) { return PropertyValue(item, "FullPath").ToString(); }
 
+std::string CVSModel::ItemPath(const ObjectPtr& item) {
+  // The types of one file share its item: its path is read once per load.
+  if (!itemPaths_) return ProjectItemFullPath(item);
+  auto known = itemPaths_->find(item);
+  if (known != itemPaths_->end()) return known->second;
+  std::string path = ProjectItemFullPath(item);
+  itemPaths_->emplace(item, path);
+  return path;
+}
+
 ObjectPtr CVSModel::GetProjectItem(const ObjectPtr& items, const std::string& name) {
   const Variant found = items->Get("Item", {Variant(name)});
   if (found.IsObject() && found.RawObject()) return found.RawObject();
@@ -411,7 +438,15 @@ std::string CVSModel::GetNewFilePath(const std::string& codeId) {
   if (reader.Language.empty()) return "";
   const std::string folder = reader.GetProjectFolder();
   const std::string ext = reader.GetFileExt();
+  // Suffixes of this name handed out before are passed over without a
+  // look at the disk; only the others are tested again, since a file may
+  // have gone meanwhile.
+  std::map<int64_t, int64_t>& runs = handedRuns_[automation::ToLowerAscii(folder + className + '|' + ext)];
   for (int64_t suffix = 0;; ++suffix) {
+    if (auto run = runs.upper_bound(suffix); run != runs.begin() && std::prev(run)->second >= suffix) {
+      suffix = std::prev(run)->second;
+      continue;
+    }
     const std::string candidate = folder + className + (suffix == 0 ? "" : std::to_string(suffix)) + ext;
     bool exists = false;
     try {
@@ -421,8 +456,25 @@ std::string CVSModel::GetNewFilePath(const std::string& codeId) {
     }
     if (exists || handedOut_.Contains(candidate)) continue;
     handedOut_.Add(Variant(candidate), candidate);
+    AddToRuns(runs, suffix);
     return candidate;
   }
+}
+
+void CVSModel::AddToRuns(std::map<int64_t, int64_t>& runs, int64_t suffix) {
+  // Runs are [first, last] ranges; a new suffix joins its neighbours.
+  auto next = runs.find(suffix + 1);
+  int64_t last = suffix;
+  if (next != runs.end()) {
+    last = next->second;
+    runs.erase(next);
+  }
+  auto after = runs.upper_bound(suffix);
+  if (after != runs.begin() && std::prev(after)->second == suffix - 1) {
+    std::prev(after)->second = last;
+    return;
+  }
+  runs.emplace(suffix, last);
 }
 
 // ---- Code ids ----
@@ -445,8 +497,9 @@ ObjectPtr CVSModel::CodeTypeFromFullName(const std::string& fullName, const std:
   if (fileName.empty()) return type;
   const int32_t kind = Long(type, "Kind");
   if (kind == kFunction || kind == kDelegate || kind == kEnum) return type;
-  // The first release's code model has no partial declarations.
-  if (Text(DTE, "Version") == "7.0") return type;
+  // Partial declarations came with the 2005 code model; 2002 and 2003
+  // ("7.00", "7.10") have no Parts.
+  if (automation::StartsWith(Text(DTE, "Version"), "7.")) return type;
   if (kind != kClass && kind != kStruct && kind != kInterface) return type;
   const ObjectPtr parts = type->GetObjectRef("Parts");
   const int32_t count = Long(parts, "Count");

@@ -58,7 +58,9 @@ class CVSModel {
   void SetProject(const automation::ObjectPtr& project);
   // LoadCurrent writes a new Model document of the project's types; the
   // previous document is released. A failing call ends the load and is
-  // raised; the document keeps what was written.
+  // raised; the document keeps what was written. A code model that was
+  // still changing when SetProject gave up is not read: the load fails
+  // with a message that names the project.
   void LoadCurrent();
   // RootNode is the "CodeModel" element of the last document, or a null
   // node before the first load.
@@ -133,17 +135,26 @@ class CVSModel {
   std::string CodeIDOf(const automation::ObjectPtr& element, int32_t kind);
   automation::ObjectPtr SourceControl();
   bool IsCheckedOut(const std::string& file);
+  std::string ItemPath(const automation::ObjectPtr& item);
+  static void AddToRuns(std::map<int64_t, int64_t>& runs, int64_t suffix);
   automation::ObjectPtr OpenFileInInstance(const std::string& fileName);
 
   TessaryVS& vs_;
   std::shared_ptr<pugi::xml_document> doc_;
   pugi::xml_node root_;
+  bool settled_ = true;
   automation::Collection handedOut_;
+  // The suffixes handed out per folder, class name and extension (lower
+  // case), as runs first -> last.
+  std::map<std::string, std::map<int64_t, int64_t>> handedRuns_;
   // The instance's SourceControl, read once per load and instance.
   automation::ObjectPtr sourceControl_;
   automation::ObjectPtr sourceControlOf_;
   // During a load: the lock answer per file already asked.
   std::optional<std::map<std::string, bool>> lockStates_;
+  // During a load: the path of each project item already read. Holding
+  // the item keeps its identity for the next type of the same file.
+  std::optional<std::map<automation::ObjectPtr, std::string>> itemPaths_;
 };
 
 }  // namespace halyard

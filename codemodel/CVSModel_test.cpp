@@ -390,6 +390,17 @@ TEST_F(CodeModelTest, SetProjectGivesUpOnACodeModelThatNeverSettles) {
   const int64_t waited = os.virtualClock.NowMs() - start;
   EXPECT_GE(waited, CVSModel::kSettleLimitMs);
   EXPECT_LT(waited, CVSModel::kSettleLimitMs + 2 * CVSModel::kSettlePollMs);
+  // A half-read code model is never compared: the load fails, naming the project.
+  try {
+    model->LoadCurrent();
+    ADD_FAILURE() << "a code model that never settled was loaded";
+  } catch (const automation::Error& e) {
+    EXPECT_NE(e.Description().find("project App "), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find("30 seconds"), std::string::npos) << e.Description();
+  }
+  EXPECT_FALSE(model->RootNode());
+  // Bound again once Visual Studio has finished, it loads.
+  model->SetProject(Ref(p));
   model->LoadCurrent();
   EXPECT_TRUE(model->RootNode().first_child());
 }
@@ -450,6 +461,14 @@ TEST_F(CodeModelTest, NewFilePathSkipsExistingAndHandedOutPaths) {
   auto second = std::make_shared<CVSModel>(vs);
   second->SetProject(Ref(p));
   EXPECT_EQ(second->GetNewFilePath("@Shapes#Shape"), folder + "Shape1.cs");
+  // A file that has gone since is free again; what was handed out stays
+  // taken, under whichever name it was asked for.
+  std::filesystem::remove(folder + "Shape.cs");
+  EXPECT_EQ(model->GetNewFilePath("@Shapes#Shape"), folder + "Shape.cs");
+  EXPECT_EQ(model->GetNewFilePath("#Shape3"), folder + "Shape31.cs");
+  EXPECT_EQ(second->GetNewFilePath("#Shape2"), folder + "Shape2.cs");
+  EXPECT_EQ(second->GetNewFilePath("@Shapes#Shape"), folder + "Shape.cs");
+  EXPECT_EQ(second->GetNewFilePath("@Shapes#SHAPE"), folder + "SHAPE3.cs");
 }
 
 TEST_F(CodeModelTest, NewFilePathWithoutLanguageIsEmpty) {
@@ -678,6 +697,30 @@ TEST_F(CodeIdTest, PartialClassResolvesToThePartOfTheFile) {
   EXPECT_TRUE(model->CodeIDToElement("@Shapes@Circle%Area()", Folder() + "/Circle.cs"));
   // Without a file name the code model's own answer stands.
   EXPECT_TRUE(model->CodeTypeFromFullName("Shapes.Circle"));
+}
+
+TEST_F(CodeIdTest, Release2003ResolvesMembersWithoutAskingForParts) {
+  // A 2003 instance reports "7.10" and its code model has no partial
+  // declarations; a member resolved with its file must still be found.
+  auto old = vs::VisualStudio::Start(os, "7.1", vs::StartOptions::UserStarted());
+  vs::Project& p = old.AddSolution(root_ + "/Old.sln")
+                       .AddProject("Old", kCSharp.projectKind, kProjectGuid, root_ + "/Old");
+  p.SetLanguage(kCSharp.languageGuid);
+  vs::CodeElement& circle = p.AddFile("Circle.cs").AddNamespace("Shapes").AddClass("Circle");
+  circle.AddFunction("Area", "double");
+  circle.AddProperty("Radius", "double");
+  auto model = Bind(p);
+  const std::string file = root_ + "/Old/Circle.cs";
+  ASSERT_EQ(model->DTE->Get("Version").ToString(), "7.10");
+  for (const char* id : {"@Shapes@Circle%Area()", "@Shapes@Circle%Radius()"}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(model->CodeIDToElement(id, file));
+  }
+  ObjectPtr type = model->CodeTypeFromFullName("Shapes.Circle", file);
+  ASSERT_TRUE(type);
+  EXPECT_EQ(type->Get("Name").ToString(), "Circle");
+  vs.CurrentProject.reset();
+  old.Close();
 }
 
 TEST_F(CodeIdTest, LookupFailureGivesNothing) {

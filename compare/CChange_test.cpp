@@ -46,6 +46,29 @@ TEST(CChangeTest, CloneOfSourceOnlyRecordCopiesTheElementDeeply) {
   EXPECT_EQ(Xml(kept->SourceElement.node), R"(<Class Name="C" IsLocked="True"><GenFile>c.cs</GenFile></Class>)");
 }
 
+TEST(CChangeTest, ReleasedClonesLeaveTheSharedDocument) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(R"(<CodeModel><Class Name="C"><GenFile>c.cs</GenFile></Class></CodeModel>)"));
+  auto copies = std::make_shared<pugi::xml_document>();
+  CChange original;
+  original.ChangeKind = CChange::SourceOnly;
+  original.SourceElement = NodeRef::DeepCopy(doc.child("CodeModel").child("Class"), copies);
+  auto count = [&] { return std::distance(copies->children().begin(), copies->children().end()); };
+
+  for (int i = 0; i < 1000; ++i) original.Clone();
+  EXPECT_EQ(count(), 1) << "only the original's copy stays";
+  {
+    std::shared_ptr<CChange> clone = original.Clone();
+    CChange copyOfClone = *clone;  // a plain copy shares the clone's element
+    clone.reset();
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(Xml(copyOfClone.SourceElement.node), R"(<Class Name="C"><GenFile>c.cs</GenFile></Class>)");
+  }
+  EXPECT_EQ(count(), 1);
+  original.SourceElement = {};
+  EXPECT_EQ(count(), 0);
+}
+
 TEST(CChangeTest, CloneOfValueRecordHasNoElement) {
   CChange original;
   original.ChangeKind = CChange::ValueDiffers;

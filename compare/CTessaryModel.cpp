@@ -54,7 +54,8 @@ bool CTessaryModel::LoadFromRunningTessary() {
     // A text that does not parse is a failed load: taking it as an empty
     // model would offer every class of the code for import.
     pugi::xml_parse_result parsed =
-        document_->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        document_->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments,
+                               pugi::encoding_utf8);
     if (!parsed) {
       ShowMessage(vs_.shell, std::string(kProcName) + " - " + parsed.description(), ui::mb::kCritical);
       return false;
@@ -70,7 +71,10 @@ bool CTessaryModel::LoadFromRunningTessary() {
       return false;
     }
     rootDocument_ = document_;
+    // Comments are part of the model and compared as leaves; one ahead of
+    // the document element is not the model.
     root_ = rootDocument_->first_child();
+    while (root_.type() == pugi::node_comment) root_ = root_.next_sibling();
     return true;
   } catch (const automation::Error& e) {
     ShowMessage(vs_.shell, std::string(kProcName) + " - " + e.Description(), ui::mb::kCritical);

@@ -8,6 +8,7 @@
 #include "addin/HelperFuncs.h"
 #include "addin/StringIDs.h"
 #include "automation/Error.h"
+#include "compare/CXMLComparer.h"
 #include "platform/native/NativePlatform.h"
 #include "platform/testing/TempFolder.h"
 #include "standins/host/HostRepository.h"
@@ -94,6 +95,28 @@ std::string Nested(int levels) {
   for (int i = 1; i < levels; ++i) text += "<Namespace Name=\"N\">";
   for (int i = 1; i < levels; ++i) text += "</Namespace>";
   return text + "</CodeModel>";
+}
+
+TEST_F(CTessaryModelTest, CommentsAreKeptAndComparedAsLeaves) {
+  package_->Contents("<!-- written by the host -->"
+                     R"(<CodeModel Name="Model"><Class Name="Customer"><!--keep in sync-->)"
+                     R"(<GenFile>c.cs</GenFile></Class></CodeModel>)");
+  ASSERT_TRUE(Model().LoadFromRunningTessary());
+  pugi::xml_node root = Model().RootNode();
+  ASSERT_STREQ(root.name(), "CodeModel");
+  pugi::xml_node comment = root.child("Class").first_child();
+  ASSERT_EQ(comment.type(), pugi::node_comment);
+  EXPECT_STREQ(comment.value(), "keep in sync");
+
+  // The code has no such comment: the model's comment is a value of its own.
+  pugi::xml_document code;
+  ASSERT_TRUE(code.load_string(R"(<CodeModel Name="Model"><Class Name="Customer"><GenFile>c.cs</GenFile></Class>)"
+                               R"(</CodeModel>)"));
+  ChangeList changes = CXMLComparer().GetRequiredChanges(code.first_child(), root);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0]->ChangeKind, CChange::ValueDiffers);
+  EXPECT_EQ(changes[0]->ElementPath, "#Customer:#comment");
+  EXPECT_EQ(changes[0]->GenFile, "c.cs");
 }
 
 TEST_F(CTessaryModelTest, NestingUpToTheLimitLoads) {

@@ -4,6 +4,7 @@
 // records in the same order, change the source tree the same way, propose
 // the same files, and fail on the same inputs.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -317,9 +318,34 @@ void ExpectSame(const Outcome& real, const Outcome& plain) {
   EXPECT_EQ(real.sourceAfter, plain.sourceAfter);
 }
 
+// The seeds to run: HALYARD_COMPARER_SEEDS="first-last" (the soak run of
+// ./x soak), else the default range.
+std::pair<uint32_t, uint32_t> SeedRange() {
+  constexpr std::pair<uint32_t, uint32_t> kDefault{1, 400};
+  const char* text = std::getenv("HALYARD_COMPARER_SEEDS");
+  if (!text || !*text) return kDefault;
+  unsigned long first = 0, last = 0;
+  char dash = 0;
+  std::istringstream in(text);
+  if (!(in >> first >> dash >> last) || dash != '-' || first < 1 || last < first) {
+    ADD_FAILURE() << "HALYARD_COMPARER_SEEDS must read first-last, not " << text;
+    return kDefault;
+  }
+  return {static_cast<uint32_t>(first), static_cast<uint32_t>(last)};
+}
+
+// The tree a text round trip gives: the host hands its model over as text,
+// and a parser never yields empty or adjacent text nodes.
+void RoundTrip(pugi::xml_document& doc) {
+  const std::string text = Xml(doc.first_child());
+  doc.reset();
+  ASSERT_TRUE(doc.load_string(text.c_str(), pugi::parse_default | pugi::parse_comments)) << text;
+}
+
 TEST(ComparerDifferentialTest, AgreesWithThePlainRulesOnGeneratedPairs) {
   int withRecords = 0, withErrors = 0;
-  for (uint32_t seed = 1; seed <= 400; ++seed) {
+  const auto [first, last] = SeedRange();
+  for (uint32_t seed = first; seed <= last; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Generator gen(seed);
     pugi::xml_document model;
@@ -327,6 +353,8 @@ TEST(ComparerDifferentialTest, AgreesWithThePlainRulesOnGeneratedPairs) {
     pugi::xml_document code;
     code.append_copy(model.first_child());
     gen.Mutate(code.first_child());
+    RoundTrip(model);
+    RoundTrip(code);
     const bool targetMissing = seed % 37 == 0;
     const bool sourceMissing = seed % 41 == 0;
 
@@ -355,8 +383,9 @@ TEST(ComparerDifferentialTest, AgreesWithThePlainRulesOnGeneratedPairs) {
     withErrors += realExport.error.has_value() || realImport.error.has_value();
   }
   // The generator must exercise both outcomes for the agreement to mean much.
-  EXPECT_GT(withRecords, 200);
-  EXPECT_GT(withErrors, 5);
+  const uint32_t runs = last - first + 1;
+  EXPECT_GT(withRecords, static_cast<int>(runs / 2));
+  EXPECT_GT(withErrors, static_cast<int>(runs / 80));
 }
 
 }  // namespace

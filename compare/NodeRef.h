@@ -17,11 +17,16 @@ namespace halyard {
 struct NodeRef {
   std::shared_ptr<pugi::xml_document> document;
   pugi::xml_node node;
+  // For a copy in a document it shares with others: takes the copy out of
+  // that document when the last NodeRef to it goes, so copies that are
+  // released do not pile up for the document's life.
+  std::shared_ptr<void> owner;
 
   explicit operator bool() const { return static_cast<bool>(node); }
 
   // DeepCopy copies `source` with all its descendants into `into` (a new
-  // document when null), as a top-level node that belongs to no tree.
+  // document when null), as a top-level node that belongs to no tree;
+  // the copy lives as long as a NodeRef to it.
   // An empty source gives an empty NodeRef.
   static NodeRef DeepCopy(const pugi::xml_node& source, std::shared_ptr<pugi::xml_document> into = nullptr);
 };

@@ -1,5 +1,8 @@
 #include "export/frmExportNewClass.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "addin/HelperFuncs.h"
 #include "codemodel/CVSModel.h"
 #include "compare/HelperFuncs.h"
@@ -138,8 +141,13 @@ std::shared_ptr<CChange> frmExportNewClass::FindChange(const std::string& key) c
 
 void frmExportNewClass::AssignSelectedToFile(const std::string& filePath) {
   if (filePath.empty()) return;
+  // Each key names the first record of that path, as FindChange does; one
+  // index serves every checked row.
+  std::unordered_map<std::string_view, CChange*> firstOfPath;
+  for (const auto& change : AssignedChanges)
+    if (change) firstOfPath.emplace(change->ElementPath, change.get());
   for (const std::string& key : GetSelectedItems())
-    if (auto change = FindChange(key)) change->GenFile = filePath;
+    if (auto it = firstOfPath.find(key); it != firstOfPath.end()) it->second->GenFile = filePath;
   FillList(AssignedChanges);
 }
 

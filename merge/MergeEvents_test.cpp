@@ -178,6 +178,20 @@ TEST_F(MergeEventsTest, EscapeCancelsToo) {
   EXPECT_EQ(m.SynchType().ToString(), "unset");
 }
 
+TEST_F(MergeEventsTest, EnterDoesNotStartTheMerge) {
+  SetUpShop();
+  shell.OnDialog<frmMergeProject>([](frmMergeProject& d, ScriptedShell&) {
+    d.lstExport.UserCheck(0, true);
+    d.PressEnter();
+    EXPECT_FALSE(d.IsClosed());
+    EXPECT_FALSE(d.MergeAccepted);
+    d.cmdCancel.Click();
+  });
+  Merge m = RunMerge();
+  EXPECT_EQ(m.SynchType().ToString(), "unset");
+  EXPECT_EQ(std::count(shell.DialogsShown().begin(), shell.DialogsShown().end(), "frmExportNewClass"), 0);
+}
+
 TEST_F(MergeEventsTest, OlderMergeReturnsAllButTheImportNames) {
   SetUpShop();
   UserChooses(1, {"@Shop#Receipt"}, {"@Shop#Refund"});
@@ -220,6 +234,22 @@ TEST_F(MergeEventsTest, ImportNamesAndFilesAreEachGivenOnce) {
   EXPECT_EQ(Names(m.ImportObjects()), (NameList{"Item", "Left", "Right"}));
   EXPECT_EQ(Names(m.ImportFiles()),
             (NameList{ProjectFolder() + "Billing/Item.cs", ProjectFolder() + "Stock/Item.cs", ProjectFolder() + "Pair.cs"}));
+}
+
+TEST_F(MergeEventsTest, ImportFilesDifferingInNonAsciiCaseAreOneFile) {
+  // Two linked items that spell one shared file É.cs and é.cs: one file on Windows.
+  Model("");
+  vsi::ProjectItem& upper = shop->AddFile("Upper.cs");
+  upper.SetProperty("FullPath", Variant(ProjectFolder() + "\xC3\x89.cs"));
+  upper.AddNamespace("Shop").AddClass("Upper");
+  vsi::ProjectItem& lower = shop->AddFile("Lower.cs");
+  lower.SetProperty("FullPath", Variant(ProjectFolder() + "\xC3\xA9.cs"));
+  lower.AddNamespace("Shop").AddClass("Lower");
+  Link();
+  UserChooses(0, {}, {"@Shop#Upper", "@Shop#Lower"});
+  Merge m = RunMerge();
+  EXPECT_EQ(Names(m.ImportObjects()), (NameList{"Upper", "Lower"}));
+  EXPECT_EQ(Names(m.ImportFiles()), NameList{ProjectFolder() + "\xC3\x89.cs"});
 }
 
 TEST_F(MergeEventsTest, CancelledAssignmentKeepsTheMergeDialogOpen) {

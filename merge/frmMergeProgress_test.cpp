@@ -105,6 +105,25 @@ TEST_F(MergeProgressTest, TickArrivingWhileTheCodeLoadsDoesNothing) {
   EXPECT_TRUE(shell.Messages().empty());
 }
 
+TEST_F(MergeProgressTest, CodeModelStillLoadingIsToldAndNothingIsCompared) {
+  vsi::ProjectItem& file = shop->AddFile("Late.cs");
+  int added = 0;
+  os.virtualClock.onSleep = [&](int64_t) { file.AddClass("Late" + std::to_string(added++)); };
+  reader->SetProject(
+      studio.Dte()->GetObjectRef("Solution")->GetObjectRef("Projects")->GetObjectRef("Item", {Variant(1)}));
+  os.virtualClock.onSleep = nullptr;
+  frmMergeProgress progress(addin->State());
+  progress.Model = addin->State().CurrentModel;
+  progress.SetProject(reader);
+  shell.AnswerNext(ui::mb::kIdOk, "Merge Timer");
+  shell.ShowModal(progress, nullptr);
+  ASSERT_EQ(shell.Messages().size(), 1u);
+  EXPECT_NE(shell.Messages()[0].text.find("project Shop "), std::string::npos) << shell.Messages()[0].text;
+  EXPECT_FALSE(progress.Succeeded);
+  EXPECT_FALSE(progress.ProjectChanges);
+  EXPECT_FALSE(progress.ModelChanges);
+}
+
 TEST_F(MergeProgressTest, MissingModelIsToldThenTheComparisonFails) {
   frmMergeProgress progress(addin->State());
   progress.SetProject(reader);

@@ -1,7 +1,7 @@
 #include "merge/frmMergeProject.h"
 
 #include <cstdlib>
-#include <unordered_set>
+#include <set>
 
 #include "addin/HelperFuncs.h"
 #include "automation/NameArray.h"
@@ -42,10 +42,10 @@ double NumericValue(const std::string& text) {
 // Entries kept in order, each once without regard to case.
 class DistinctNoCase {
  public:
-  bool Add(const std::string& entry) { return seen_.insert(automation::ToLowerAscii(entry)).second; }
+  bool Add(const std::string& entry) { return seen_.insert(entry).second; }
 
  private:
-  std::unordered_set<std::string> seen_;
+  std::set<std::string, automation::NoCaseLess> seen_;
 };
 
 }  // namespace
@@ -60,7 +60,6 @@ frmMergeProject::frmMergeProject(TessaryVS& vs) : Dialog(vs.shell, "frmMergeProj
   lstImport.checkboxes = true;
   lstExport.SetWidth(kListWidth);
   lstImport.SetWidth(kListWidth);
-  cmdRun.isDefault = true;
   cmdCancel.isCancel = true;
 
   cmbSynch.onClick = [this] { SynchTypeChanged(); };

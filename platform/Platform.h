@@ -47,12 +47,19 @@ class FileSystem {
   virtual void RemoveFile(const std::string& path) = 0;
   // Names (not paths) of the files in `folder`, in listing order.
   virtual std::vector<std::string> ListFiles(const std::string& folder) const = 0;
+  // Stamp: what tells a file's content has changed. Times are in the
+  // platform's full resolution and only compared for equality; the change
+  // time moves on every write and cannot be set back, and a file saved by
+  // replacing it has a new identity (volume and file number).
   struct Stamp {
     uint64_t size = 0;
-    int64_t modified = 0;  // platform ticks; only compared for equality
+    int64_t modified = 0;
+    int64_t changed = 0;
+    uint64_t volume = 0;
+    uint64_t fileNumber = 0;
     bool operator==(const Stamp&) const = default;
   };
-  // Size and modification time, or nullopt when the file is missing.
+  // The file's stamp, or nullopt when the file is missing.
   virtual std::optional<Stamp> GetStamp(const std::string& path) const = 0;
   // The process's current folder.
   virtual std::string CurrentFolder() const = 0;

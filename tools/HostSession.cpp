@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "automation/Text.h"
+#include "hostside/RepositoryPaths.h"
 #include "treelist/Utility.h"
 #include "vslink/Discovery.h"
 
@@ -14,13 +15,14 @@ namespace halyard::host {
 
 namespace {
 
-platform::native::NativeOptions MakeNativeOptions(const HostOptions& options) {
+platform::native::NativeOptions MakeNativeOptions(const HostOptions& options, platform::FileSystem& files) {
   auto native = platform::native::NativeOptions::FromEnvironment();
   if (!options.dataHome.empty()) native.dataHome = options.dataHome;
   if (!options.configHome.empty()) native.configHome = options.configHome;
   // The host program plays both sides at once: nothing outside runs on a
   // clock, so waits and timers take no real time.
   native.virtualClock = true;
+  native.files = &files;
   return native;
 }
 
@@ -36,7 +38,7 @@ std::string ReleaseOf(int32_t year) {
 }  // namespace
 
 HostSession::HostSession(const HostOptions& options, std::ostream& out, std::istream& in)
-    : options_(options), out_(out), os_(MakeNativeOptions(options)), shell_(out, in, options.interactive) {
+    : options_(options), out_(out), os_(MakeNativeOptions(options, files_)), shell_(out, in, options.interactive) {
   shell_.SetQuiet(options.quiet);
   // Events of the Visual Studio instances (a finished build) arrive while a
   // dialog idles, as a message loop delivers them.
@@ -47,12 +49,39 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ist
   os_.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os_.runningObjects));
   factory_ = std::make_unique<standins::vs::VisualStudioFactory>(os_);
   addin_ = std::make_unique<TessaryVSAddin>(os_.Get(), shell_);
+  // A run that was cut short is settled before this one reads anything.
+  std::string dataHome = options.dataHome.empty() ? platform::native::NativeOptions::FromEnvironment().dataHome
+                                                  : options.dataHome;
+  std::string journal = (std::filesystem::path(dataHome) / "halyard-host" / "run.journal").string();
+  std::string recovered = files_.Recover(journal);
+  if (!recovered.empty()) Warn(recovered);
+  files_.BeginRun(journal);
+}
+
+void HostSession::Finish() {
+  if (!options_.dryRun) {
+    files_.Commit();
+    return;
+  }
+  auto pending = files_.PendingChanges();
+  for (const auto& p : pending) out_ << hostside::UnifiedDiff(p.path, p.before, p.bytes);
+  out_ << "Dry run: " << pending.size() << " file(s) would change; nothing was written.\n";
+  files_.Discard();
 }
 
 HostSession::~HostSession() {
   addin_.reset();
   for (auto& vs : instances_)
     if (!vs.IsClosed()) vs.Close();
+}
+
+std::string HostSession::ProblemShownSince(size_t since) const {
+  const auto& shown = shell_.Shown();
+  for (size_t i = shown.size(); i-- > since;) {
+    int icon = shown[i].flags & 0xF0;
+    if (icon == 16 || icon == 48) return automation::ReplaceAll(automation::ReplaceAll(shown[i].text, "\r\n", " "), "\n", " ");
+  }
+  return {};
 }
 
 void HostSession::Warn(const std::string& line) { out_ << line << "\n" << std::flush; }
@@ -74,15 +103,22 @@ void HostSession::OpenRepository(const std::string& path) {
 void HostSession::SaveRepository() {
   if (!repository_ || repositoryPath_.empty()) return;
   try {
-    repository_->Save(repositoryPath_);
+    files_.WriteFileAtomic(repositoryPath_, solutionFolder_.empty()
+                                                ? repository_->ToXml()
+                                                : hostside::RelativeRepositoryXml(*repository_, solutionFolder_));
   } catch (const automation::Error& e) {
     throw std::runtime_error("cannot save repository " + repositoryPath_ + ": " + e.Description());
   }
 }
 
+void HostSession::SetSolutionFolder(const std::string& folder) {
+  if (repository_) hostside::ResolveRepositoryPaths(*repository_, folder);
+  solutionFolder_ = folder;
+}
+
 standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& solutionPath) {
   std::string path = std::filesystem::absolute(solutionPath).lexically_normal().string();
-  if (!os_.files.Exists(path)) throw std::runtime_error("no solution file " + path);
+  if (!files_.Exists(path)) throw std::runtime_error("no solution file " + path);
   std::string release = ReleaseOf(GetSolutionVersion(os_.Get(), path));
   if (release.empty())
     throw std::runtime_error(path + " is not a solution file of Visual Studio 2003, 2005 or 2008 (format 8.00, 9.00 or "
@@ -116,7 +152,9 @@ void HostSession::Disconnect() { addin_->Tessary_Disconnect(); }
 standins::host::HostPackagePtr HostSession::FindPackage(const std::string& which) const {
   if (!repository_) return nullptr;
   if (!which.empty() && which.front() == '{') return repository_->FindPackage(which);
-  std::vector<std::string> parts = automation::Split(which, '/');
+  // "/A/B" starts at a root.
+  bool fromRoot = !which.empty() && which.front() == '/';
+  std::vector<std::string> parts = automation::Split(fromRoot ? which.substr(1) : which, '/');
   std::vector<standins::host::HostPackagePtr> matches;
   // A path of names may start at any package ("Shop/Model" as well as
   // "Model/Shop/Model"); a single name may sit anywhere.
@@ -133,12 +171,22 @@ standins::host::HostPackagePtr HostSession::FindPackage(const std::string& which
     follow(p, 0);
     for (const auto& child : p->packages) everywhere(child);
   };
-  for (const auto& root : repository_->Roots()) everywhere(root);
+  for (const auto& root : repository_->Roots()) {
+    if (fromRoot) follow(root, 0);
+    else everywhere(root);
+  }
+  // Of packages with the same name, the one linked to a project is meant.
+  if (matches.size() > 1) {
+    std::vector<standins::host::HostPackagePtr> linked;
+    for (const auto& m : matches)
+      if (m->linked) linked.push_back(m);
+    if (linked.size() == 1) return linked.front();
+  }
   if (matches.size() > 1) {
     std::string candidates;
     for (const auto& m : matches) candidates += (candidates.empty() ? "" : ", ") + m->guid;
     throw std::runtime_error("more than one package is named " + which + " (" + candidates +
-                             "); give its path of names from a root or its GUID");
+                             "); give its path of names from a root (/Model/Shop) or its GUID");
   }
   return matches.empty() ? nullptr : matches.front();
 }

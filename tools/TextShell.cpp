@@ -254,6 +254,7 @@ int TextShell::ShowMessage(const std::string& text, int flags, const std::string
     answer = AskAnswer(flags);
   }
   out_ << "** answer: " << AnswerName(answer) << "\n" << std::flush;
+  shown_.push_back({text, title, flags, answer});
   return answer;
 }
 

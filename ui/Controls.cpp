@@ -127,6 +127,7 @@ ListView::Row& ListView::MutableRow(int32_t index) { return const_cast<Row&>(Row
 int32_t ListView::AddRow(std::string text, std::string key) {
   if (!key.empty() && FindKey(key) >= 0)
     throw automation::Error(kKeyNotUnique, "Key is not unique in collection");
+  if (!key.empty() && keysCurrent_) keys_.emplace(key, RowCount());
   Row row;
   row.key = std::move(key);
   row.text = std::move(text);
@@ -138,6 +139,8 @@ int32_t ListView::AddRow(std::string text, std::string key) {
 void ListView::RemoveRow(int32_t index) {
   RowAt(index);
   rows_.erase(rows_.begin() + index);
+  keys_.clear();
+  keysCurrent_ = false;
   if (selected_ == index) selected_ = -1;
   else if (selected_ > index) --selected_;
   Changed();
@@ -145,6 +148,8 @@ void ListView::RemoveRow(int32_t index) {
 
 void ListView::Clear() {
   rows_.clear();
+  keys_.clear();
+  keysCurrent_ = true;
   selected_ = -1;
   Changed();
 }
@@ -183,9 +188,19 @@ void ListView::SetRowText(int32_t row, std::string text) {
 void ListView::SetTag(int32_t row, automation::Variant tag) { MutableRow(row).tag = std::move(tag); }
 
 int32_t ListView::FindKey(const std::string& key) const {
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].key == key) return static_cast<int32_t>(i);
-  return -1;
+  if (!keysCurrent_) {
+    for (size_t i = 0; i < rows_.size(); ++i)
+      if (!rows_[i].key.empty()) keys_.emplace(rows_[i].key, static_cast<int32_t>(i));
+    keysCurrent_ = true;
+  }
+  if (key.empty()) {
+    // Rows without a key are not indexed; the first of them answers.
+    for (size_t i = 0; i < rows_.size(); ++i)
+      if (rows_[i].key.empty()) return static_cast<int32_t>(i);
+    return -1;
+  }
+  auto it = keys_.find(key);
+  return it == keys_.end() ? -1 : it->second;
 }
 
 void ListView::SetChecked(int32_t row, bool checked) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "automation/Variant.h"
@@ -240,6 +241,10 @@ class ListView : public Control {
   Row& MutableRow(int32_t index);
   std::vector<Row> rows_;
   int32_t selected_ = -1;
+  // Row of each non-empty key; emptied when a removal shifts the rows and
+  // rebuilt by the next lookup.
+  mutable std::unordered_map<std::string, int32_t> keys_;
+  mutable bool keysCurrent_ = true;
 };
 
 class ProgressBar : public Control {

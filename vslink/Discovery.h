@@ -43,7 +43,8 @@ std::shared_ptr<automation::Collection> GetSolutionProjects(const automation::Ob
 // GetProjectGuid reads a project's GUID from its project file ("ProjectGUID"
 // for C++ projects, else "ProjectGuid"; attribute first, then element), as
 // the file spells it; the project's name when the file holds none or does
-// not load. The file's answer is kept while its size and time are unchanged.
+// not load. The file's answer is kept while its stamp (size, times,
+// identity) is unchanged.
 std::string GetProjectGuid(TessaryVS& vs, const automation::ObjectPtr& project);
 
 // GetSolutionVersion returns 2003, 2005 or 2008 for a solution file of

@@ -115,17 +115,30 @@ TEST_F(DiscoveryTest, ProjectGuidIsKeptWhileTheFileIsUnchanged) {
   write("{11111111-0000-0000-0000-000000000001}");
   EXPECT_EQ(GetProjectGuid(vs, project), "{11111111-0000-0000-0000-000000000001}");
 
-  // Same size and time: the file is not read again.
+  // An unchanged file is answered from the cache: the answer planted there
+  // comes back.
+  ASSERT_EQ(vs.ProjectGuids->Size(), 1u);
+  const auto stamp = vs.os.files.GetStamp(path);
+  ASSERT_TRUE(stamp);
+  vs.ProjectGuids->Store("ProjectGuid|" + path, {*stamp, std::string("{cached}")});
+  EXPECT_EQ(GetProjectGuid(vs, project), "{cached}");
+
+  // Rewritten in place with the same size and its time set back: read again.
   auto time = fs::last_write_time(path);
   write("{22222222-0000-0000-0000-000000000002}");
   fs::last_write_time(path, time);
-  EXPECT_EQ(GetProjectGuid(vs, project), "{11111111-0000-0000-0000-000000000001}");
-
-  fs::last_write_time(path, time + std::chrono::seconds(2));
   EXPECT_EQ(GetProjectGuid(vs, project), "{22222222-0000-0000-0000-000000000002}");
 
+  // Saved by replacing the file with one of the same size and time: read again.
+  time = fs::last_write_time(path);
+  const std::string saved = path + ".tmp";
+  WriteFile(saved, "<Project><PropertyGroup><ProjectGuid>{33333333-0000-0000-0000-000000000003}</ProjectGuid>"
+                   "</PropertyGroup></Project>");
+  fs::last_write_time(saved, time);
+  fs::rename(saved, path);
+  EXPECT_EQ(GetProjectGuid(vs, project), "{33333333-0000-0000-0000-000000000003}");
+
   write("{3}");  // another size
-  fs::last_write_time(path, time + std::chrono::seconds(2));
   EXPECT_EQ(GetProjectGuid(vs, project), "{3}");
 
   fs::remove(path);
@@ -147,6 +160,17 @@ TEST_F(DiscoveryTest, RecordedSolutionWinsWhicheverInstanceIsListedFirst) {
     first.Close();
     second.Close();
   }
+}
+
+TEST_F(DiscoveryTest, RecordedSolutionMatchesWhateverTheCaseOfItsLetters) {
+  // "Café" recorded as "CAFÉ": the same solution on Windows, so no other
+  // solution is offered.
+  svs::VisualStudio instance = StartWith(Sln("Caf\xC3\xA9"), kProjectX);
+  auto reader = OpenVSProject(vs, kProjectX, Root() + "/CAF\xC3\x89/CAF\xC3\x89.SLN", false);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_TRUE(automation::Is(reader->DTE, instance.Dte()));
+  EXPECT_TRUE(shell.Messages().empty());
+  instance.Close();
 }
 
 TEST_F(DiscoveryTest, ProjectInAnotherSolutionIsOfferedAndYesRewritesTheRecord) {
@@ -272,11 +296,30 @@ TEST_F(DiscoveryTest, CreateSyncFileWritesTheWholeRecord) {
                 "</SolutionPath><ProjectName>Core</ProjectName><VSProjectGuid>" + automation::ToLowerAscii(kProjectX) +
                 "</VSProjectGuid><Options><Language>C#</Language></Options></CorvaneSync>");
 
-  bool reported = true;
-  EXPECT_EQ(CreateSyncFile(vs, testing::kPackageA, "{99999999-0000-0000-0000-000000000000}", &reported), nullptr);
-  EXPECT_FALSE(reported);
+  EXPECT_EQ(CreateSyncFile(vs, testing::kPackageA, "{99999999-0000-0000-0000-000000000000}"), nullptr);
   EXPECT_TRUE(shell.Messages().empty());
   EXPECT_NE(ReadFile(RecordPath(kPackageA)).find("<ProjectName>Core"), std::string::npos);
+
+  // A found project with an identifier that names no record file.
+  for (std::string guid : {"../../x", "..\\..\\x", "{A}"}) {
+    SCOPED_TRACE(guid);
+    shell.ClearMessages();
+    shell.AnswerNext(ui::mb::kIdOk, "Invalid package identifier");
+    EXPECT_EQ(CreateSyncFile(vs, guid, kProjectX), nullptr);
+    ASSERT_EQ(shell.Messages().size(), 1u);
+  }
+  EXPECT_EQ(DataFiles(), std::vector<std::string>{std::string(kPackageA) + ".xml"});
+}
+
+TEST_F(DiscoveryTest, CreateSyncFileWithoutAProjectLeavesTheDataFolderAlone) {
+  // A data folder that cannot be made would show its failure; without a
+  // project there is no record to place, so nothing is shown.
+  std::string folder = DataFolder();
+  folder.pop_back();
+  fs::remove_all(folder);
+  WriteFile(folder, "not a folder");
+  EXPECT_EQ(CreateSyncFile(vs, kPackageA, kProjectX), nullptr);
+  EXPECT_TRUE(shell.Messages().empty());
 }
 
 }  // namespace

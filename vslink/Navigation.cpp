@@ -80,10 +80,13 @@ ObjectPtr TextDocumentOf(TessaryVS& vs, const ObjectPtr& item) {
   return nullptr;
 }
 
-// Whether the edit point could be shown; an error counts as a refusal.
+// Whether the editor took the request to show the edit point. Only an
+// error is a refusal: False says the span did not fit the pane, which
+// still scrolls to it.
 bool TryToShow(const ObjectPtr& editPoint) {
   try {
-    return editPoint->Call("TryToShow", {Variant(kPaneShowCentered)}).ToBool();
+    editPoint->Call("TryToShow", {Variant(kPaneShowCentered)});
+    return true;
   } catch (const Error&) {
     return false;
   }
@@ -160,7 +163,9 @@ void ShowInVisualStudio(TessaryVS& vs, int32_t action, const Variant& codeId, co
 }
 
 void ShowProjectItemLine(TessaryVS& vs, const ObjectPtr& item, int32_t line) {
-  if (ObjectPtr dte = InstanceOf(vs, item)) BringVSToForeground(vs, dte);
+  // An item that no longer answers (removed, its project unloaded) fails
+  // here, for the caller to tell.
+  BringVSToForeground(vs, automation::ObjectOf(item->Get("DTE")));
 
   // From here on the editor's refusals are handled step by step, never
   // reported as errors.

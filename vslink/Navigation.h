@@ -33,7 +33,8 @@ void ShowInVisualStudio(TessaryVS& vs, int32_t action, const automation::Variant
 
 // ShowProjectItemLine brings the item's instance to the front, opens the
 // item in its code view and puts the caret on `line` (1-based), closing a
-// designer view or toggling outlining where the editor needs it.
+// designer view or toggling outlining where the editor needs it. Raises
+// only when the item cannot be read; the editor's refusals are handled.
 void ShowProjectItemLine(TessaryVS& vs, const automation::ObjectPtr& item, int32_t line);
 
 // FindProjectItemByPath returns the first item, depth-first, whose first

@@ -25,6 +25,25 @@ std::string Lines(int count) {
   return text;
 }
 
+// Forwards every call, and wraps the objects it hands back likewise;
+// `answer` may answer a member itself, as another editor would.
+class Shadow : public automation::Object {
+ public:
+  using Answer = std::function<std::optional<Variant>(std::string_view member)>;
+  Shadow(ObjectPtr inner, std::shared_ptr<Answer> answer) : inner_(std::move(inner)), answer_(std::move(answer)) {}
+  Variant Invoke(std::string_view name, automation::InvokeKind kind, automation::Args& args) override {
+    if (std::optional<Variant> own = (*answer_)(name)) return *own;
+    Variant v = inner_->Invoke(name, kind, args);
+    if (v.IsObject() && v.RawObject()) return Variant(ObjectPtr(std::make_shared<Shadow>(v.RawObject(), answer_)));
+    return v;
+  }
+  bool HasMember(std::string_view name) const override { return inner_->HasMember(name); }
+
+ private:
+  ObjectPtr inner_;
+  std::shared_ptr<Answer> answer_;
+};
+
 class NavigationTest : public testing::VsLinkFixture {
  protected:
   NavigationTest() {
@@ -116,6 +135,43 @@ TEST_F(NavigationTest, DesignerViewIsClosedUnsavedBeforeTheSecondAttempt) {
   EXPECT_TRUE(shell.Messages().empty());
   EXPECT_EQ(CaretLine("MainForm.cs"), 12);
   for (svs::Document* document : instance.OpenDocuments()) EXPECT_FALSE(document->designer) << document->path;
+}
+
+TEST_F(NavigationTest, EditorAnswersForShowingThePosition) {
+  struct Row {
+    const char* what;
+    std::function<Variant()> tryToShow;
+    int beeps;
+    bool cannotShow;
+  } rows[] = {
+      {"the span does not fit the pane", [] { return Variant(false); }, 0, false},
+      {"the editor refuses", []() -> Variant { throw automation::Error(static_cast<int32_t>(0x80004005u), "refused"); },
+       1, true},
+  };
+  const std::string file = Root() + "/Shop/Core/Geometry/Shapes.cs";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    shell.ClearMessages();
+    const int beepsBefore = shell.Beeps();
+    auto answer = std::make_shared<Shadow::Answer>([&](std::string_view member) -> std::optional<Variant> {
+      if (automation::EqualsNoCase(member, "TryToShow")) return row.tryToShow();
+      return std::nullopt;
+    });
+    auto item = std::make_shared<Shadow>(project->FindItemByPath(file)->shared_from_this(), answer);
+    if (row.cannotShow) shell.AnswerNext(ui::mb::kIdOk, "Visual Studio cannot show");
+    ShowProjectItemLine(vs, item, 20);
+    EXPECT_EQ(shell.Beeps() - beepsBefore, row.beeps);
+    if (row.cannotShow) {
+      ASSERT_EQ(shell.Messages().size(), 1u);
+      EXPECT_EQ(shell.Messages()[0].text, "Visual Studio cannot show: " + file);
+      EXPECT_EQ(shell.Messages()[0].flags, ui::mb::kExclamation);
+      EXPECT_EQ(shell.Messages()[0].title, "Vantor Dudo for Visual Studio.NET");
+    } else {
+      EXPECT_TRUE(shell.Messages().empty());
+    }
+    // The caret is placed either way.
+    EXPECT_EQ(CaretLine("Geometry/Shapes.cs"), 20);
+  }
 }
 
 TEST_F(NavigationTest, CollapsedRegionIsOpenedByToggling) {

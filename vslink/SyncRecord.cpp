@@ -82,10 +82,8 @@ void SaveRecord(TessaryVS& vs, const pugi::xml_document& record, const std::stri
 }
 
 std::shared_ptr<pugi::xml_document> CreateSyncFile(TessaryVS& vs, const std::string& packageGuid,
-                                                   const std::string& projectGuid, bool* reported) {
-  if (reported) *reported = false;
+                                                   const std::string& projectGuid) {
   try {
-    std::string path = RecordPathFor(vs, packageGuid);
     auto doc = std::make_shared<pugi::xml_document>();
     pugi::xml_node root = doc->append_child(kRoot);
     root.append_child("CodeModel");
@@ -99,11 +97,11 @@ std::shared_ptr<pugi::xml_document> CreateSyncFile(TessaryVS& vs, const std::str
     root.append_child("VSProjectGuid").text().set(projectGuid.c_str());
     root.append_child("Options").append_child("Language").text().set(reader->Language.c_str());
 
-    SaveRecord(vs, *doc, path);
+    // The record's place (and the data folder) only once there is a record.
+    SaveRecord(vs, *doc, RecordPathFor(vs, packageGuid));
     return doc;
   } catch (const Error& e) {
     ReportError(vs.shell, e, "CreateSyncFile", 0);
-    if (reported) *reported = true;
     return nullptr;
   }
 }

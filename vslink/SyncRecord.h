@@ -46,10 +46,9 @@ std::string GetSyncFilePath(TessaryVS& vs);
 // CreateSyncFile finds the project `projectGuid` among the running Visual
 // Studio instances and writes the record of `packageGuid` for it,
 // overwriting any old one. Returns the record, or null when the project was
-// not found or an error was reported ("CreateSyncFile"); `reported`, when
-// given, tells which.
+// not found (silently) or an error was reported ("CreateSyncFile").
 std::shared_ptr<pugi::xml_document> CreateSyncFile(TessaryVS& vs, const std::string& packageGuid,
-                                                   const std::string& projectGuid, bool* reported = nullptr);
+                                                   const std::string& projectGuid);
 
 // SetLastSyncDoc loads the record of vs.CurrentPackageGuid into
 // vs.CurrentSyncDoc and its VSProjectGuid into vs.CurrentProjectGuid.

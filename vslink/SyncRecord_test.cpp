@@ -46,8 +46,6 @@ TEST_F(SyncRecordTest, InvalidPackageIdentifierIsReportedAndTouchesNoFile) {
     EXPECT_FALSE(SetLastSyncDoc(vs));
     EXPECT_TRUE(vs.CurrentProjectGuid.empty());
 
-    shell.AnswerNext(ui::mb::kIdOk, "Invalid package identifier");
-    EXPECT_EQ(CreateSyncFile(vs, guid, kProjectX), nullptr);
     EXPECT_THROW(GetSyncFilePath(vs), automation::Error);
   }
   EXPECT_TRUE(DataFiles().empty());

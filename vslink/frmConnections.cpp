@@ -237,15 +237,10 @@ void frmConnections::Connect() {
         {package->Get(host::kName), Variant(ListViewVSProjects.SubItemText(project, 1))});
     if (ShowMessage(GetShell(), question, ui::mb::kOkCancel | ui::mb::kExclamation) != ui::mb::kIdOk) return;
 
-    bool reported = false;
-    auto record = CreateSyncFile(vs_, package->Get(host::kPackageGuid).ToString(), projectGuid, &reported);
-    if (!record) {
-      // No record was written: the link did not happen, so nothing is
-      // handed back and the dialog stays.
-      if (!reported) ShowMessage(GetShell(), GetResString(StringIDs::SolutionNotFound), ui::mb::kExclamation);
-      return;
-    }
     connectedProjectGuid = projectGuid;
+    // A record that cannot be written is reported there; the caller of the
+    // dialog writes it once more and answers from that.
+    CreateSyncFile(vs_, package->Get(host::kPackageGuid).ToString(), projectGuid);
     packagesListed = false;
     Refresh();
     if (closeAfterConnect) Close();

@@ -118,6 +118,27 @@ TEST_F(ConnectionsTest, ConnectModeRefusesATakenProjectAndLinksAFreeOne) {
   EXPECT_EQ(shell.Messages()[0].flags, ui::mb::kOkCancel | ui::mb::kExclamation);
 }
 
+TEST_F(ConnectionsTest, ConnectWhoseRecordCannotBeWrittenStillClosesAndHandsBackTheProject) {
+  svs::VisualStudio instance = StartShop();
+  fs::remove(RecordPath(kPkgOld));
+  fs::create_directories(RecordPath(kPkgNew));  // the record's place is taken
+  shell.OnDialog<frmConnections>([&](frmConnections& d, ui::scripted::ScriptedShell& s) {
+    s.Elapse(1000);
+    d.ListViewVSProjects.Select(RowOfProject(d.ListViewVSProjects, kGuidY));
+    d.ListViewTessaryPackages.UserClick(0);
+    s.AnswerNext(ui::mb::kIdOk, "Connect package: 'Fresh");
+    s.AnswerNext(ui::mb::kIdOk, "CreateSyncFile");
+    d.cmdConnect.Click();
+    EXPECT_TRUE(d.IsClosed());
+  });
+  frmConnections dialog(vs);
+  // The caller writes the record once more and answers from that.
+  EXPECT_EQ(dialog.ShowConnections(fresh->id), kGuidY);
+  ASSERT_EQ(shell.Messages().size(), 2u);
+  EXPECT_NE(shell.Messages()[1].text.find("CreateSyncFile"), std::string::npos) << shell.Messages()[1].text;
+  EXPECT_TRUE(fs::is_directory(RecordPath(kPkgNew)));
+}
+
 TEST_F(ConnectionsTest, CancelledConnectWritesNoRecord) {
   svs::VisualStudio instance = StartShop();
   shell.OnDialog<frmConnections>([&](frmConnections& d, ui::scripted::ScriptedShell& s) {

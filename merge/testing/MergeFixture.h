@@ -51,8 +51,12 @@ class MergeFixture : public AddinFixture {
   // The project folder as the reader reports it.
   std::string ProjectFolder() const { return root + "/Shop/"; }
 
-  // The host package's contents: `inner` inside its "CodeModel" element.
-  void Model(const std::string& inner) { domain->Contents("<CodeModel Name=\"Domain\">" + inner + "</CodeModel>"); }
+  // The host package's contents: `inner` inside its "CodeModel" element, and
+  // nothing besides (the package exports its elements too).
+  void Model(const std::string& inner) {
+    domain->elements.clear();
+    domain->Contents("<CodeModel Name=\"Domain\">" + inner + "</CodeModel>");
+  }
 
   // Writes the solution and project files and the package's record.
   void Link() {

@@ -11,6 +11,10 @@
 #include <system_error>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "automation/Error.h"
 #include "automation/Text.h"
 
@@ -179,12 +183,26 @@ std::vector<std::string> NativeFileSystem::ListFiles(const std::string& folder) 
 }
 
 std::optional<FileSystem::Stamp> NativeFileSystem::GetStamp(const std::string& path) const {
+  Stamp stamp;
+#ifndef _WIN32
+  // One stat for all of it: discovery stamps every project file on every
+  // pass.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  stamp.volume = static_cast<uint64_t>(st.st_dev);
+  stamp.fileNumber = static_cast<uint64_t>(st.st_ino);
+#else
   std::error_code ec;
-  auto size = fs::file_size(path, ec);
+  stamp.size = fs::file_size(path, ec);
   if (ec) return std::nullopt;
   auto time = fs::last_write_time(path, ec);
   if (ec) return std::nullopt;
-  return Stamp{size, static_cast<int64_t>(time.time_since_epoch().count())};
+  stamp.modified = static_cast<int64_t>(time.time_since_epoch().count());
+#endif
+  return stamp;
 }
 
 std::string NativeFileSystem::CurrentFolder() const {
@@ -253,7 +271,13 @@ size_t FindSeparator(const std::string& line) {
 
 NativeSettingsStore::Sections NativeSettingsStore::Load() const {
   Sections sections;
-  std::ifstream in(file_, std::ios::binary);
+  std::istringstream in(files_ ? (files_->Exists(file_) ? files_->ReadFile(file_) : std::string())
+                               : [&] {
+                                   std::ifstream file(file_, std::ios::binary);
+                                   std::ostringstream text;
+                                   text << file.rdbuf();
+                                   return text.str();
+                                 }());
   std::string line, current;
   bool inSection = false;
   while (std::getline(in, line)) {
@@ -289,9 +313,19 @@ void NativeSettingsStore::SaveSetting(const std::string& application, const std:
     out << '[' << Escape(name, true) << "]\n";
     for (const auto& [k, v] : keys) out << Escape(k, true) << '=' << Escape(v, false) << '\n';
   }
-  std::error_code ec;
-  fs::create_directories(fs::path(file_).parent_path(), ec);
-  NativeFileSystem().WriteFileAtomic(file_, out.str());
+  if (!files_) {
+    std::error_code ec;
+    fs::create_directories(fs::path(file_).parent_path(), ec);
+    NativeFileSystem().WriteFileAtomic(file_, out.str());
+    return;
+  }
+  std::vector<fs::path> missing;
+  for (fs::path p = fs::path(file_).parent_path(); !p.empty() && !files_->IsDirectory(p.string()); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) files_->MakeDirectory(it->string());
+  files_->WriteFileAtomic(file_, out.str());
 }
 
 // ---- ANSI
@@ -461,9 +495,9 @@ bool NativeWindows::SetForegroundWindow(int64_t hwnd) {
 // ---- together
 
 NativePlatform::NativePlatform(NativeOptions options)
-    : shellFolders(options.dataHome), settings(options.configHome + "/halyard/settings.ini") {
+    : shellFolders(options.dataHome), settings(options.configHome + "/halyard/settings.ini", options.files) {
   Clock& clock = options.virtualClock ? static_cast<Clock&>(virtualClock) : static_cast<Clock&>(realClock);
-  platform_.reset(new Platform{files, shellFolders, settings, ansi, clock, runningObjects, factory, windows, help,
+  platform_.reset(new Platform{options.files ? *options.files : files, shellFolders, settings, ansi, clock, runningObjects, factory, windows, help,
                                options.moduleFolder});
 }
 

@@ -9,6 +9,8 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <pugixml.hpp>
 
@@ -50,21 +52,55 @@ ObjectPtr CollectionOf(const std::vector<std::shared_ptr<T>>& items) {
   return c;
 }
 
-void WriteExport(pugi::xml_node parent, const HostPackage& package) {
+pugi::xml_node ChildNamed(pugi::xml_node parent, const char* tag, const std::string& name) {
+  for (auto child : parent.children(tag))
+    if (name == child.attribute("Name").value()) return child;
+  return {};
+}
+
+const char* ExportTag(const HostElement& element) {
+  if (element.type == "Class" || element.type == "Interface") return "Class";
+  if (element.type == "Enumeration") return "Enum";
+  if (element.type == "Struct") return "Struct";
+  return nullptr;
+}
+
+// Whether the package (or a sub-package) holds a type that `placed` lacks.
+bool HoldsUnplaced(const HostPackage& package, const std::set<std::string>& placed) {
+  for (const auto& e : package.elements)
+    if (ExportTag(*e) && !placed.count(e->name)) return true;
+  for (const auto& sub : package.packages)
+    if (HoldsUnplaced(*sub, placed)) return true;
+  return false;
+}
+
+// Adds to `parent` a Namespace per sub-package and a type per element, but
+// for the types `placed` names (given contents place them already); with
+// contents, a sub-package with nothing to add adds no Namespace.
+void WriteExport(pugi::xml_node parent, const HostPackage& package, const std::set<std::string>* placed) {
   for (const auto& sub : package.packages) {
-    auto ns = parent.append_child("Namespace");
-    ns.append_attribute("Name") = sub->name.c_str();
-    WriteExport(ns, *sub);
+    auto ns = ChildNamed(parent, "Namespace", sub->name);
+    if (!ns) {
+      if (placed && !HoldsUnplaced(*sub, *placed)) continue;
+      ns = parent.append_child("Namespace");
+      ns.append_attribute("Name") = sub->name.c_str();
+    }
+    WriteExport(ns, *sub, placed);
   }
   for (const auto& element : package.elements) {
-    const char* tag = nullptr;
-    if (element->type == "Class" || element->type == "Interface") tag = "Class";
-    else if (element->type == "Enumeration") tag = "Enum";
-    else if (element->type == "Struct") tag = "Struct";
-    if (!tag) continue;
+    const char* tag = ExportTag(*element);
+    if (!tag || (placed && placed->count(element->name)) || ChildNamed(parent, tag, element->name)) continue;
     auto node = parent.append_child(tag);
     node.append_attribute("Name") = element->name.c_str();
     if (!element->codeFile.empty()) node.append_child("GenFile").text() = element->codeFile.c_str();
+    if (element->type != "Enumeration") continue;
+    // The constants, as the code side lists an enumeration's.
+    for (const auto& item : element->items) {
+      if (item->kind != kind::kAttribute) continue;
+      auto constant = node.append_child("Attribute");
+      constant.append_attribute("Name") = item->name.c_str();
+      if (!item->notes.empty()) constant.append_child("Notes").text() = item->notes.c_str();
+    }
   }
 }
 
@@ -200,13 +236,35 @@ HostPackagePtr HostPackage::Contents(std::string codeModelXml) {
 }
 
 std::string HostPackage::ExportText() const {
-  if (contents) return *contents;
+  // The contents, when given, come first; what the package holds besides
+  // (an element added since) joins them, so the file has one truth.
   pugi::xml_document doc;
-  auto root = doc.append_child("CodeModel");
-  root.append_attribute("Name") = name.c_str();
-  WriteExport(root, *this);
-  return Serialize(root);
+  if (!contents) {
+    auto root = doc.append_child("CodeModel");
+    root.append_attribute("Name") = name.c_str();
+    WriteExport(root, *this, nullptr);
+    return Serialize(root);
+  }
+  if (!doc.load_string(contents->c_str()) || !doc.document_element()) return *contents;
+  // The contents place the types they name, wherever they put them.
+  std::set<std::string> placed;
+  for (auto node : doc.select_nodes("//Class|//Enum|//Struct|//Module"))
+    placed.insert(node.node().attribute("Name").value());
+  if (!HoldsUnplaced(*this, placed)) return *contents;
+  WriteExport(doc.document_element(), *this, &placed);
+  return Serialize(doc.document_element());
 }
+
+namespace {
+std::string PropertyOf(const std::vector<std::pair<std::string, std::string>>& properties, const std::string& key) {
+  for (const auto& [k, v] : properties)
+    if (automation::EqualsNoCase(k, key)) return v;
+  return {};
+}
+}  // namespace
+
+std::string HostItem::Property(const std::string& key) const { return PropertyOf(properties, key); }
+std::string HostElement::Property(const std::string& key) const { return PropertyOf(properties, key); }
 
 // --- HostRepository ---------------------------------------------------------
 
@@ -309,6 +367,24 @@ std::string HostRepository::NewGuid() {
     uint64_t high = guidRandom_(), low = guidRandom_();
     high = (high & ~uint64_t{0xF000}) | 0x4000;  // version 4
     low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);  // variant 10xx
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
+                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    if (usedGuids_.insert(text).second) return text;
+  }
+}
+
+std::string HostRepository::GuidFor(const std::string& seed) {
+  // FNV-1a, twice with different offsets, for 128 bits.
+  auto hash = [](const std::string& text, uint64_t h) {
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001B3ull;
+    return h;
+  };
+  for (std::string s = seed;; s += "'") {
+    uint64_t high = hash(s, 0xCBF29CE484222325ull), low = hash(s, 0x84222325CBF29CE4ull);
+    high = (high & ~uint64_t{0xF000}) | 0x5000;  // version 5: made from a name
+    low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);
     char text[40];
     std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
                   static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
@@ -478,6 +554,8 @@ void WriteItem(pugi::xml_node parent, const HostItem& item) {
   node.append_attribute("ID") = item.id;
   node.append_attribute("GUID") = item.guid.c_str();
   if (!item.type.empty()) node.append_attribute("Type") = item.type.c_str();
+  for (const auto& [k, v] : item.properties) node.append_attribute(k.c_str()) = v.c_str();
+  if (!item.notes.empty()) node.append_child("Notes").text() = item.notes.c_str();
   for (const auto& p : item.parameters) {
     auto param = node.append_child("Param");
     param.append_attribute("Name") = p.name.c_str();
@@ -485,12 +563,23 @@ void WriteItem(pugi::xml_node parent, const HostItem& item) {
   }
 }
 
+// The children of one owner by identity, so that writing them in file
+// order finds each at once; built on the first lookup.
 template <class T>
-std::shared_ptr<T> FindChild(const std::vector<std::shared_ptr<T>>& children, const void* object) {
-  for (const auto& child : children)
-    if (child.get() == object) return child;
-  return nullptr;
-}
+class ChildIndex {
+ public:
+  explicit ChildIndex(const std::vector<std::shared_ptr<T>>& children) : children_(children) {}
+  std::shared_ptr<T> Find(const void* object) {
+    if (byObject_.empty())
+      for (const auto& child : children_) byObject_.emplace(child.get(), child);
+    auto it = byObject_.find(object);
+    return it == byObject_.end() ? nullptr : it->second;
+  }
+
+ private:
+  const std::vector<std::shared_ptr<T>>& children_;
+  std::unordered_map<const void*, std::shared_ptr<T>> byObject_;
+};
 
 FileChild MakeChild(FileChild::Kind kind, const void* object = nullptr, size_t index = 0, std::string comment = {}) {
   FileChild child;
@@ -514,8 +603,10 @@ void WriteElement(pugi::xml_node parent, const HostElement& element) {
   e.append_attribute("GUID") = element.guid.c_str();
   e.append_attribute("Type") = element.type.c_str();
   if (!element.codeFile.empty()) e.append_attribute("CodeFile") = element.codeFile.c_str();
+  for (const auto& [k, v] : element.properties) e.append_attribute(k.c_str()) = v.c_str();
+  if (!element.notes.empty()) e.append_child("Notes").text() = element.notes.c_str();
   std::set<size_t> dataDone;
-  std::set<const void*> itemsDone;
+  std::unordered_set<const void*> itemsDone;
   auto writeData = [&](size_t i) {
     if (i >= element.dataStrings.size() || element.dataStrings[i].empty() || !dataDone.insert(i).second) return;
     auto d = e.append_child("Data");
@@ -525,9 +616,10 @@ void WriteElement(pugi::xml_node parent, const HostElement& element) {
   auto writeItem = [&](const HostItemPtr& item) {
     if (item && itemsDone.insert(item.get()).second) WriteItem(e, *item);
   };
+  ChildIndex items(element.items);
   for (const auto& child : element.fileOrder) {
     if (child.kind == FileChild::Kind::Data) writeData(child.index);
-    else if (child.kind == FileChild::Kind::Item) writeItem(FindChild(element.items, child.object));
+    else if (child.kind == FileChild::Kind::Item) writeItem(items.Find(child.object));
     else if (child.kind == FileChild::Kind::Comment) WriteComment(e, child.comment);
   }
   for (size_t i = 0; i < element.dataStrings.size(); ++i) writeData(i);
@@ -541,7 +633,7 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
   node.append_attribute("GUID") = package.guid.c_str();
   node.append_attribute("Linked") = package.linked ? "true" : "false";
   bool contentsDone = false;
-  std::set<const void*> done;
+  std::unordered_set<const void*> done;
   auto writeContents = [&] {
     if (!package.contents || contentsDone) return;
     contentsDone = true;
@@ -558,12 +650,15 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
   auto writePackage = [&](const HostPackagePtr& sub) {
     if (sub && done.insert(sub.get()).second) WritePackage(node, *sub);
   };
+  ChildIndex packages(package.packages);
+  ChildIndex elements(package.elements);
+  ChildIndex items(package.items);
   for (const auto& child : package.fileOrder) {
     switch (child.kind) {
       case FileChild::Kind::CodeModel: writeContents(); break;
-      case FileChild::Kind::Package: writePackage(FindChild(package.packages, child.object)); break;
-      case FileChild::Kind::Element: writeElement(FindChild(package.elements, child.object)); break;
-      case FileChild::Kind::Item: writeItem(FindChild(package.items, child.object)); break;
+      case FileChild::Kind::Package: writePackage(packages.Find(child.object)); break;
+      case FileChild::Kind::Element: writeElement(elements.Find(child.object)); break;
+      case FileChild::Kind::Item: writeItem(items.Find(child.object)); break;
       case FileChild::Kind::Comment: WriteComment(node, child.comment); break;
       case FileChild::Kind::Data: break;
     }
@@ -608,19 +703,47 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
   repo->nextElementId_ = plan.maxElement + 1;
   repo->nextItemId_ = plan.maxItem + 1;
   for (const auto& guid : plan.guids) repo->NoteGuid(guid);
-  auto readItem = [&](const pugi::xml_node& node, int32_t packageId, int32_t parentId) {
+  // Objects without a GUID get one made from their place in the file.
+  auto guidOf = [&](const pugi::xml_node& node, const std::string& place) {
+    std::string guid = node.attribute("GUID").value();
+    return guid.empty() ? repo->GuidFor(place) : guid;
+  };
+  // The place of a child: its tag, name and, after the first, its number
+  // among same-named siblings.
+  auto placeOf = [](const pugi::xml_node& node, const std::string& parentPlace) {
+    int same = 0;
+    for (auto s = node.previous_sibling(node.name()); s; s = s.previous_sibling(node.name()))
+      if (std::string_view(s.attribute("Name").value()) == node.attribute("Name").value() &&
+          std::string_view(s.attribute("Kind").value()) == node.attribute("Kind").value())
+        ++same;
+    return parentPlace + "/" + node.name() + node.attribute("Kind").value() + ":" + node.attribute("Name").value() +
+           (same ? "~" + std::to_string(same) : std::string());
+  };
+  auto extras = [](const pugi::xml_node& node, std::initializer_list<std::string_view> known) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto a : node.attributes()) {
+      bool isKnown = false;
+      for (auto k : known) isKnown = isKnown || k == a.name();
+      if (!isKnown) out.emplace_back(a.name(), a.value());
+    }
+    return out;
+  };
+  auto readItem = [&](const pugi::xml_node& node, int32_t packageId, int32_t parentId, const std::string& parentPlace) {
     if (!node.attribute("Kind"))
       throw Error(automation::errors::kInvalidProcedureCall, "Repository file: Item without Kind");
     auto item = repo->NewItem(node.attribute("Kind").as_int(), node.attribute("Name").value(), packageId, parentId,
-                              node.attribute("ID").as_int(0), node.attribute("GUID").value());
+                              node.attribute("ID").as_int(0), guidOf(node, placeOf(node, parentPlace)));
     item->type = node.attribute("Type").value();
+    item->properties = extras(node, {"Kind", "Name", "ID", "GUID", "Type"});
+    item->notes = node.child("Notes").text().get();
     for (auto param : node.children("Param"))
       item->parameters.push_back({param.attribute("Name").value(), param.attribute("Type").value()});
     return item;
   };
-  std::function<HostPackagePtr(const pugi::xml_node&, int32_t)> readPackage = [&](const pugi::xml_node& node,
-                                                                                  int32_t parentId) {
-    auto package = repo->NewPackage(node.attribute("Name").value(), node.attribute("GUID").value(), parentId,
+  std::function<HostPackagePtr(const pugi::xml_node&, int32_t, const std::string&)> readPackage =
+      [&](const pugi::xml_node& node, int32_t parentId, const std::string& parentPlace) {
+    std::string place = placeOf(node, parentPlace);
+    auto package = repo->NewPackage(node.attribute("Name").value(), guidOf(node, place), parentId,
                                     node.attribute("ID").as_int(0));
     package->linked = node.attribute("Linked").as_bool(false);
     using Kind = FileChild::Kind;
@@ -633,12 +756,15 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
         package->contents = Serialize(child);
         package->fileOrder.push_back(MakeChild(Kind::CodeModel));
       } else if (tag == "Package") {
-        package->packages.push_back(readPackage(child, package->id));
+        package->packages.push_back(readPackage(child, package->id, place));
         package->fileOrder.push_back(MakeChild(Kind::Package, package->packages.back().get()));
       } else if (tag == "Element") {
+        std::string elementPlace = placeOf(child, place);
         auto element = repo->NewElement(child.attribute("Name").value(), child.attribute("Type").value(),
-                                        child.attribute("GUID").value(), package->id, child.attribute("ID").as_int(0));
+                                        guidOf(child, elementPlace), package->id, child.attribute("ID").as_int(0));
         element->codeFile = child.attribute("CodeFile").value();
+        element->properties = extras(child, {"Name", "ID", "GUID", "Type", "CodeFile"});
+        element->notes = child.child("Notes").text().get();
         package->elements.push_back(element);
         package->fileOrder.push_back(MakeChild(Kind::Element, element.get()));
         for (auto part : child.children()) {
@@ -650,12 +776,12 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
             element->Data(index, part.text().get());
             element->fileOrder.push_back(MakeChild(Kind::Data, nullptr, index));
           } else if (partTag == "Item") {
-            element->items.push_back(readItem(part, package->id, element->id));
+            element->items.push_back(readItem(part, package->id, element->id, elementPlace));
             element->fileOrder.push_back(MakeChild(Kind::Item, element->items.back().get()));
           }
         }
       } else if (tag == "Item") {
-        package->items.push_back(readItem(child, package->id, 0));
+        package->items.push_back(readItem(child, package->id, 0, place));
         package->fileOrder.push_back(MakeChild(Kind::Item, package->items.back().get()));
       }
     }
@@ -665,7 +791,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
     if (node.type() == pugi::node_comment) {
       repo->rootOrder_.push_back(MakeChild(FileChild::Kind::Comment, nullptr, 0, node.value()));
     } else if (std::string_view(node.name()) == "Package") {
-      repo->roots_.push_back(readPackage(node, 0));
+      repo->roots_.push_back(readPackage(node, 0, ""));
       repo->rootOrder_.push_back(MakeChild(FileChild::Kind::Package, repo->roots_.back().get()));
     }
   }
@@ -706,13 +832,14 @@ std::string HostRepository::ToXml() const {
   root.append_attribute("ConnectionsEnabled") = connectionsEnabled_ ? "true" : "false";
   if (std::string g = GuidOf(treeSelection_); !g.empty()) root.append_attribute("TreeSelection") = g.c_str();
   if (std::string g = GuidOf(context_); !g.empty()) root.append_attribute("Context") = g.c_str();
-  std::set<const void*> done;
+  std::unordered_set<const void*> done;
   auto writeRoot = [&](const HostPackagePtr& package) {
     if (package && done.insert(package.get()).second) WritePackage(root, *package);
   };
+  ChildIndex roots(roots_);
   for (const auto& child : rootOrder_) {
     if (child.kind == FileChild::Kind::Comment) WriteComment(root, child.comment);
-    else if (child.kind == FileChild::Kind::Package) writeRoot(FindChild(roots_, child.object));
+    else if (child.kind == FileChild::Kind::Package) writeRoot(roots.Find(child.object));
   }
   for (const auto& package : roots_) writeRoot(package);
   for (const auto& comment : trailingComments_) WriteComment(doc, comment);

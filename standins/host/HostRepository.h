@@ -87,6 +87,12 @@ class HostItem : public automation::Dispatchable<HostItem> {
     std::string type;
   };
   std::vector<Parameter> parameters;
+  // What else the model says of it (Access, Value, Static, Stereotype, ...),
+  // in the file's order, and its documentation.
+  std::vector<std::pair<std::string, std::string>> properties;
+  std::string notes;
+  // The value of property `key` (any case), or "".
+  std::string Property(const std::string& key) const;
 };
 
 // HostElement: a model element (kind 4).
@@ -110,6 +116,11 @@ class HostElement : public automation::Dispatchable<HostElement> {
   std::string codeFile;
   std::vector<std::string> dataStrings;  // indexed data strings; missing ones read ""
   std::vector<HostItemPtr> items;
+  // What else the model says of it (Access, TypeParameters, Partial, ...),
+  // in the file's order, and its documentation.
+  std::vector<std::pair<std::string, std::string>> properties;
+  std::string notes;
+  std::string Property(const std::string& key) const;
   // Children in file order; those added or left out since go as they are.
   std::vector<FileChild> fileOrder;
 
@@ -255,6 +266,10 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   // A random version-4 GUID in braces, upper case, that no object of the
   // repository has (repository files made up elsewhere share no GUIDs).
   std::string NewGuid();
+  // A GUID made from `seed` (the object's place in the file), so that a file
+  // without GUIDs gives the same ones on every load; never one the
+  // repository has.
+  std::string GuidFor(const std::string& seed);
   // Lookup of any object (package, element, item) by GUID, for loading.
   automation::ObjectPtr FindAnyByGuid(const std::string& guid) const;
 };

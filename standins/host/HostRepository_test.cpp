@@ -92,9 +92,27 @@ TEST_F(HostRepositoryTest, ExportGivesTheContentsOrAModelDocumentWrittenFromTheP
   EXPECT_TRUE(codeModel.select_node("Enum[@Name='Color']"));
   EXPECT_FALSE(codeModel.select_node("//*[@Name='Note']"));
 
-  domain->Contents("<CodeModel Name=\"Domain\"><Struct Name=\"P\"/></CodeModel>");
+  // Given contents come first, and what the package holds besides joins
+  // them where they do not have it.
+  domain->Contents("<CodeModel Name=\"Domain\"><Struct Name=\"P\"/><Namespace Name=\"Billing\">"
+                   "<Class Name=\"Invoice\"><GenLanguage>C#</GenLanguage></Class></Namespace></CodeModel>");
   result = ObjectPtr(domain)->Call("ExportCodeModel", {Variant("")}).ToObject();
-  EXPECT_EQ(result->Get("Text").ToString(), "<CodeModel Name=\"Domain\"><Struct Name=\"P\"/></CodeModel>");
+  EXPECT_EQ(result->Get("Text").ToString(),
+            "<CodeModel Name=\"Domain\"><Struct Name=\"P\"/><Namespace Name=\"Billing\"><Class Name=\"Invoice\">"
+            "<GenLanguage>C#</GenLanguage></Class></Namespace><Class Name=\"Customer\"><GenFile>C:\\src\\Customer.cs"
+            "</GenFile></Class><Enum Name=\"Color\"/></CodeModel>");
+}
+
+TEST_F(HostRepositoryTest, AnEnumerationExportsItsConstantsWithTheirNotes) {
+  auto color = domain->AddElement("Color", "Enumeration");
+  color->AddAttribute("Red")->notes = "<summary>Stop.</summary>";
+  color->AddAttribute("Green");
+  ObjectPtr result = ObjectPtr(domain)->Call("ExportCodeModel", {Variant("")}).ToObject();
+  EXPECT_NE(result->Get("Text").ToString().find("<Enum Name=\"Color\"><Attribute Name=\"Red\"><Notes>&lt;summary&gt;"
+                                                "Stop.&lt;/summary&gt;</Notes></Attribute><Attribute Name=\"Green\"/>"
+                                                "</Enum>"),
+            std::string::npos)
+      << result->Get("Text").ToString();
 }
 
 TEST_F(HostRepositoryTest, TabsSearchesAndInjectedFailuresAreRecorded) {
@@ -200,20 +218,35 @@ TEST(HostRepositoryFile, MadeUpGuidsAreRandomVersion4AndNeverRepeatOnesInTheFile
   for (const auto& guid : guids) distinct.insert(automation::ToUpperAscii(guid));
   EXPECT_EQ(distinct.size(), guids.size());
 
+  // Made while loading: from the object's place in the file (version 5);
+  // added later: random (version 4).
+  const std::regex version5("\\{[0-9A-F]{8}-[0-9A-F]{4}-5[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
   const std::regex version4("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
-  for (const auto& guid : {repo->Roots()[0]->guid, repo->Roots()[0]->elements[1]->items[0]->guid,
-                           old->packages[0]->guid, old->elements.back()->guid}) {
+  for (const auto& guid : {repo->Roots()[0]->guid, repo->Roots()[0]->elements[1]->items[0]->guid}) {
+    SCOPED_TRACE(guid);
+    EXPECT_TRUE(std::regex_match(guid, version5));
+  }
+  for (const auto& guid : {old->packages[0]->guid, old->elements.back()->guid}) {
     SCOPED_TRACE(guid);
     EXPECT_TRUE(std::regex_match(guid, version4));
   }
 }
 
-TEST(HostRepositoryFile, TwoLoadsOfAFileWithoutGuidsMakeUpDifferentOnes) {
-  const char* text = R"(<Repository><Package Name="Model"><Element Name="A"/></Package></Repository>)";
+TEST(HostRepositoryFile, AFileWithoutGuidsGivesTheSameOnesOnEveryLoad) {
+  const char* text = R"(<Repository><Package Name="Model"><Element Name="A"/><Element Name="A"/>
+      <Package Name="Model"/></Package><Package Name="Other"><Element Name="A"/></Package></Repository>)";
   auto first = HostRepository::Parse(text);
   auto second = HostRepository::Parse(text);
-  EXPECT_NE(first->Roots()[0]->guid, second->Roots()[0]->guid);
-  EXPECT_NE(first->Roots()[0]->elements[0]->guid, second->Roots()[0]->elements[0]->guid);
+  std::vector<std::string> guids = AllGuids(*first);
+  EXPECT_EQ(guids, AllGuids(*second));
+  std::set<std::string> distinct(guids.begin(), guids.end());
+  EXPECT_EQ(distinct.size(), guids.size()) << "same names in other places give other GUIDs";
+  // Another package before them changes none of them.
+  auto third = HostRepository::Parse(R"(<Repository><Package Name="New"/><Package Name="Model"><Element Name="A"/>)"
+                                     R"(<Element Name="A"/><Package Name="Model"/></Package><Package Name="Other">)"
+                                     R"(<Element Name="A"/></Package></Repository>)");
+  EXPECT_EQ(third->Roots()[1]->guid, first->Roots()[0]->guid);
+  EXPECT_EQ(third->Roots()[1]->elements[1]->guid, first->Roots()[0]->elements[1]->guid);
 }
 
 TEST(HostRepositoryFile, SavingKeepsTheFilesOrderAndComments) {

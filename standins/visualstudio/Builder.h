@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "automation/Object.h"
@@ -120,6 +121,9 @@ class CodeElement : public Node<CodeElement> {
   CodeElement* FindChild(const std::string& name) const;
 
   std::string LookupName() const override { return name; }
+  // An element of a 2003 instance lacks what the 2005 code model added.
+  Variant Invoke(std::string_view name, InvokeKind kind, Args& args) override;
+  bool HasMember(std::string_view name) const override;
 
   int32_t kind;
   std::string name;
@@ -132,6 +136,7 @@ class CodeElement : public Node<CodeElement> {
   bool isShared = false;
   bool isPartial = false;
   bool isAbstract = false;
+  bool isConstant = false;  // a const field; enumeration constants are constant anyway
   int32_t functionKind = 128;  // vsCMFunction: 1 constructor, 128 function, ...
   std::vector<std::shared_ptr<CodeElement>> children;    // Members / Children
   std::vector<std::shared_ptr<CodeElement>> parameters;  // Kind 6
@@ -239,6 +244,14 @@ class Project : public Node<Project> {
   // Items of the project, depth first.
   std::vector<ProjectItem*> AllItems() const;
   ProjectItem* FindItemByPath(const std::string& path) const;
+  // The item of that name and kind in `list` (the project's or an item's
+  // items), the last when several match; null when none.
+  ProjectItem* FindSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, bool folder,
+                           const std::string& name) const;
+  // Records an item just appended to `list`.
+  void AddedSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, ProjectItem& item);
+  // Every change to the items (added, renamed, moved) passes here.
+  void ItemsChanged();
   std::string LookupName() const override { return uniqueName; }
 
   std::string name;
@@ -266,6 +279,17 @@ class Project : public Node<Project> {
   std::vector<std::shared_ptr<CodeElement>> topView;
   uint64_t viewStamp = 0;
   uint64_t builtStamp = ~uint64_t(0);
+  uint64_t itemsVersion = 0;
+  // Lookups by file path and by type name, so that finding an item or a
+  // type does not walk the whole project; rebuilt when viewStamp moves.
+  mutable std::unordered_map<std::string, ProjectItem*> itemsByPath;
+  mutable uint64_t itemsStamp = ~uint64_t(0);
+  mutable std::unordered_map<std::string, ProjectItem*> siblings;
+  mutable uint64_t siblingsStamp = ~uint64_t(0);
+  // Declarations of the files' code, in item order, then the references'.
+  std::unordered_map<std::string, std::vector<CodeElement*>> typesByFullName;
+  std::unordered_map<std::string, CodeElement*> referencedTypes;
+  uint64_t typesStamp = ~uint64_t(0);
 };
 
 // Solution: the open solution of an instance.

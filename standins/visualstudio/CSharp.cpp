@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "automation/Text.h"
 #include "standins/visualstudio/Loader.h"
@@ -28,12 +30,31 @@ struct ParserDeleter {
 using TreePtr = std::unique_ptr<TSTree, TreeDeleter>;
 
 TreePtr Parse(const std::string& text) {
-  std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
-  ts_parser_set_language(parser.get(), tree_sitter_c_sharp());
+  // One parser serves every file: making one per file costs more than
+  // parsing a small file. Each parse starts afresh.
+  thread_local std::unique_ptr<TSParser, ParserDeleter> parser = [] {
+    std::unique_ptr<TSParser, ParserDeleter> p(ts_parser_new());
+    ts_parser_set_language(p.get(), tree_sitter_c_sharp());
+    return p;
+  }();
   return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(), static_cast<uint32_t>(text.size())));
 }
 
 std::string_view TypeOf(TSNode n) { return ts_node_type(n); }
+
+// The visible children of a node, in order. Read with a cursor: asking a
+// node for its i-th child or a child for its sibling walks the parent's
+// children from the start every time.
+std::vector<TSNode> ChildrenOf(TSNode n) {
+  std::vector<TSNode> children;
+  TSTreeCursor cursor = ts_tree_cursor_new(n);
+  if (ts_tree_cursor_goto_first_child(&cursor)) {
+    do children.push_back(ts_tree_cursor_current_node(&cursor));
+    while (ts_tree_cursor_goto_next_sibling(&cursor));
+  }
+  ts_tree_cursor_delete(&cursor);
+  return children;
+}
 
 class Reader {
  public:
@@ -71,11 +92,13 @@ class Reader {
     return e;
   }
 
-  // The /// lines right above a declaration, in the automation model's form.
-  std::string DocComment(TSNode decl) const {
+  // The /// lines right above the declaration siblings[at], in the
+  // automation model's form.
+  std::string DocComment(const std::vector<TSNode>& siblings, size_t at) const {
     std::vector<std::string> lines;
-    uint32_t expectRow = ts_node_start_point(decl).row;
-    for (TSNode p = ts_node_prev_sibling(decl); !ts_node_is_null(p); p = ts_node_prev_sibling(p)) {
+    uint32_t expectRow = ts_node_start_point(siblings[at]).row;
+    for (size_t j = at; j-- > 0;) {
+      TSNode p = siblings[j];
       if (TypeOf(p) != "comment") break;
       if (ts_node_end_point(p).row + 1 < expectRow) break;
       std::string c = Text(p);
@@ -83,18 +106,18 @@ class Reader {
       std::string line = c.substr(3);
       if (!line.empty() && line[0] == ' ') line.erase(0, 1);
       while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-      lines.insert(lines.begin(), line);
+      lines.push_back(std::move(line));
       expectRow = ts_node_start_point(p).row;
     }
     if (lines.empty()) return {};
     std::string inner;
-    for (size_t i = 0; i < lines.size(); ++i) inner += (i ? "\r\n" : "") + lines[i];
+    for (size_t i = lines.size(); i-- > 0;) inner += (i + 1 < lines.size() ? "\r\n" : "") + lines[i];
     return "<doc>\r\n" + inner + "\r\n</doc>";
   }
 
   struct Modifiers {
     int32_t access = 0;
-    bool isStatic = false, isPartial = false, isAbstract = false;
+    bool isStatic = false, isPartial = false, isAbstract = false, isConst = false;
   };
   Modifiers ModifiersOf(TSNode decl) const {
     Modifiers m;
@@ -111,6 +134,7 @@ class Reader {
       m.isStatic |= w == "static";
       m.isPartial |= w == "partial";
       m.isAbstract |= w == "abstract";
+      m.isConst |= w == "const";
     }
     if (pub) m.access = access::kPublic;
     else if (prot && internal) m.access = access::kProjectOrProtected;
@@ -196,10 +220,11 @@ class Reader {
   void Walk(TSNode container, CodeElement* owner, std::vector<std::shared_ptr<CodeElement>>& top, int depth,
             bool inInterface) {
     if (depth > kMaxDepth) return;
-    uint32_t count = ts_node_named_child_count(container);
+    const std::vector<TSNode> children = ChildrenOf(container);
     std::shared_ptr<CodeElement> fileScoped;
-    for (uint32_t i = 0; i < count; ++i) {
-      TSNode n = ts_node_named_child(container, i);
+    for (size_t at = 0; at < children.size(); ++at) {
+      TSNode n = children[at];
+      if (!ts_node_is_named(n)) continue;
       std::string_view type = TypeOf(n);
       auto add = [&](const std::shared_ptr<CodeElement>& e) {
         if (fileScoped)
@@ -254,15 +279,15 @@ class Reader {
         e->isPartial = m.isPartial;
         e->isAbstract = m.isAbstract;
         e->isShared = m.isStatic;
-        e->docComment = DocComment(n);
+        e->docComment = DocComment(children, at);
         Bases(n, *e);
         add(e);
         TSNode body = ts_node_child_by_field_name(n, "body", 4);
         if (ts_node_is_null(body)) continue;
         if (kind == element::kEnum) {
-          uint32_t members = ts_node_named_child_count(body);
-          for (uint32_t j = 0; j < members; ++j) {
-            TSNode c = ts_node_named_child(body, j);
+          const std::vector<TSNode> members = ChildrenOf(body);
+          for (size_t j = 0; j < members.size(); ++j) {
+            TSNode c = members[j];
             if (TypeOf(c) != "enum_member_declaration") continue;
             TSNode cname = ts_node_child_by_field_name(c, "name", 4);
             TSNode value = ts_node_child_by_field_name(c, "value", 5);
@@ -271,7 +296,7 @@ class Reader {
             constant->access = access::kPublic;
             constant->isShared = true;
             constant->initializer = ts_node_is_null(value) ? "" : Text(value);
-            constant->docComment = DocComment(c);
+            constant->docComment = DocComment(members, j);
             e->Add(constant);
           }
         } else {
@@ -282,7 +307,7 @@ class Reader {
       if (!owner && !fileScoped) {
         if (type != "delegate_declaration") continue;
       }
-      Member(n, type, add, owner, inInterface);
+      Member(children, at, type, add, owner, inInterface);
     }
   }
 
@@ -316,15 +341,19 @@ class Reader {
   }
 
   template <class Add>
-  void Member(TSNode n, std::string_view type, const Add& add, CodeElement* owner, bool inInterface) {
+  void Member(const std::vector<TSNode>& siblings, size_t at, std::string_view type, const Add& add,
+              CodeElement* owner, bool inInterface) {
+    const TSNode n = siblings[at];
     Modifiers m = ModifiersOf(n);
+    std::optional<std::string> doc;
     bool nestedInType = owner && owner->kind != element::kNamespace;
     int32_t defaultAccess = inInterface ? access::kPublic : nestedInType ? access::kPrivate : access::kProject;
     auto finish = [&](const std::shared_ptr<CodeElement>& e) {
       e->access = m.access ? m.access : defaultAccess;
       e->isShared = m.isStatic;
       e->isAbstract = m.isAbstract || inInterface;
-      e->docComment = DocComment(n);
+      if (!doc) doc = DocComment(siblings, at);
+      e->docComment = *doc;
       add(e);
     };
     TSNode name = ts_node_child_by_field_name(n, "name", 4);
@@ -418,6 +447,15 @@ class Reader {
         auto e = New(type == "event_field_declaration" ? element::kEvent : element::kVariable,
                      ts_node_is_null(vn) ? "" : Text(vn), n);
         e->type = typeText;
+        // The expression after "=", as written.
+        uint32_t vc = ts_node_child_count(v);
+        for (uint32_t k = 0; k + 1 < vc; ++k) {
+          if (TypeOf(ts_node_child(v, k)) == "=") {
+            e->initializer = Text(ts_node_child(v, k + 1));
+            break;
+          }
+        }
+        e->isConstant = m.isConst;
         finish(e);
       }
     } else if (type == "event_declaration") {

@@ -2,6 +2,8 @@
 // references, merged namespaces and partial types.
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <unordered_set>
 
 #include "automation/Text.h"
 #include "standins/visualstudio/internal/Instance.h"
@@ -218,17 +220,17 @@ void Rebuild(Project& project) {
   if (project.builtStamp == project.viewStamp) return;
   for (auto& [name, view] : project.namespaceViews) view->mergedFrom.clear();
   std::vector<std::shared_ptr<CodeElement>> top;
+  std::unordered_set<const CodeElement*> listedViews;
+  std::set<std::pair<int32_t, std::string>> listedTypes;
   auto consider = [&](const std::shared_ptr<CodeElement>& e) {
     if (e->kind == element::kNamespace) {
       Register(project, e, e->name, nullptr);
       auto view = project.namespaceViews[e->name];
-      if (std::find(top.begin(), top.end(), view) == top.end()) top.push_back(view);
+      if (listedViews.insert(view.get()).second) top.push_back(view);
       return;
     }
-    if (IsType(e->kind)) {
-      for (auto& t : top)
-        if (t->kind == e->kind && t->name == e->name) return;  // a further part of a partial type
-    }
+    // A further part of a partial type is not listed again.
+    if (IsType(e->kind) && !listedTypes.emplace(e->kind, e->name).second) return;
     top.push_back(e);
   };
   for (ProjectItem* item : project.AllItems())
@@ -265,45 +267,62 @@ std::vector<std::shared_ptr<CodeElement>> NamespaceMembers(const CodeElement& ns
   Rebuild(*project);
   std::string full = ns.QualifiedName();
   std::vector<std::shared_ptr<CodeElement>> out;
+  std::unordered_set<const CodeElement*> listedViews;
+  std::set<std::pair<int32_t, std::string>> listedTypes;
   for (auto& part : ns.mergedFrom) {
     for (auto& child : part->children) {
       if (child->kind == element::kNamespace) {
         auto it = project->namespaceViews.find(full + "." + child->name);
         if (it == project->namespaceViews.end()) continue;
-        if (std::find(out.begin(), out.end(), it->second) == out.end()) out.push_back(it->second);
+        if (listedViews.insert(it->second.get()).second) out.push_back(it->second);
         continue;
       }
-      if (IsType(child->kind)) {
-        bool seen = std::any_of(out.begin(), out.end(),
-                                [&](auto& o) { return o->kind == child->kind && o->name == child->name; });
-        if (seen) continue;
-      }
+      if (IsType(child->kind) && !listedTypes.emplace(child->kind, child->name).second) continue;
       out.push_back(child);
     }
   }
   return out;
 }
 
+namespace {
+
+// The declarations by full name, as the walks of FindTypeByFullName and
+// PartsOf met them: the files' in item order, then the references'.
+void IndexTypes(Project& project) {
+  if (project.typesStamp == project.viewStamp) return;
+  project.typesByFullName.clear();
+  project.referencedTypes.clear();
+  for (ProjectItem* item : project.AllItems())
+    CollectTypes(item->code, [&](const std::shared_ptr<CodeElement>& e) {
+      project.typesByFullName[e->QualifiedName()].push_back(e.get());
+    });
+  CollectTypes(project.references, [&](const std::shared_ptr<CodeElement>& e) {
+    project.referencedTypes.emplace(e->QualifiedName(), e.get());
+  });
+  project.typesStamp = project.viewStamp;
+}
+
+}  // namespace
+
 std::vector<std::shared_ptr<CodeElement>> PartsOf(const CodeElement& type) {
   auto project = type.project.lock();
   if (!project || !IsType(type.kind)) return {};
-  std::string full = type.QualifiedName();
+  IndexTypes(*project);
   std::vector<std::shared_ptr<CodeElement>> parts;
-  for (ProjectItem* item : project->AllItems())
-    CollectTypes(item->code, [&](const std::shared_ptr<CodeElement>& e) {
-      if (e->kind == type.kind && e->name == type.name && e->QualifiedName() == full) parts.push_back(e);
-    });
+  auto it = project->typesByFullName.find(type.QualifiedName());
+  if (it == project->typesByFullName.end()) return parts;
+  for (CodeElement* e : it->second)
+    if (e->kind == type.kind && e->name == type.name)
+      parts.push_back(std::static_pointer_cast<CodeElement>(e->shared_from_this()));
   return parts;
 }
 
 CodeElement* FindTypeByFullName(Project& project, const std::string& fullName) {
-  CodeElement* found = nullptr;
-  auto visit = [&](const std::shared_ptr<CodeElement>& e) {
-    if (!found && e->QualifiedName() == fullName) found = e.get();
-  };
-  for (ProjectItem* item : project.AllItems()) CollectTypes(item->code, visit);
-  if (!found) CollectTypes(project.references, visit);
-  return found;
+  IndexTypes(project);
+  if (auto it = project.typesByFullName.find(fullName); it != project.typesByFullName.end())
+    return it->second.front();
+  auto it = project.referencedTypes.find(fullName);
+  return it == project.referencedTypes.end() ? nullptr : it->second;
 }
 
 // ---- automation objects
@@ -391,7 +410,10 @@ const MemberTable<CodeElement>& CodeElement::Members() {
       MemberTable<CodeElement>()
           .Property(
               "Name", [](CodeElement& e, Args&) { return Variant(e.name); },
-              [](CodeElement& e, Args&, const Variant& v) { e.name = v.ToString(); })
+              [](CodeElement& e, Args&, const Variant& v) {
+                e.name = v.ToString();
+                if (auto p = e.project.lock()) ++p->viewStamp;  // names key the lookups
+              })
           .Get("FullName",
                [](CodeElement& e, Args&) {
                  if (e.kind == element::kParameter) return Variant(e.name);
@@ -479,7 +501,7 @@ const MemberTable<CodeElement>& CodeElement::Members() {
           .Get("FunctionKind", [](CodeElement& e, Args&) { return Variant(e.functionKind); })
           .Get("IsConstant", [](CodeElement& e, Args&) {
             auto p = e.parent.lock();
-            return Bool(p && p->kind == element::kEnum);
+            return Bool(e.isConstant || (p && p->kind == element::kEnum));
           })
           .Get("InitExpression", [](CodeElement& e, Args&) { return Variant(e.initializer); })
           .Get("Parent",
@@ -508,6 +530,38 @@ const MemberTable<CodeElement>& CodeElement::Members() {
             return Variant(text + ")");
           });
   return table;
+}
+
+namespace {
+
+// Members of CodeClass2, CodeStruct2 and CodeInterface2: the 2005 code
+// model's additions, absent from a 2003 instance. (Functions, variables
+// and properties had IsShared from the start; classes gained it.)
+bool AddedIn2005(const CodeElement& e, std::string_view member) {
+  for (const char* name : {"Parts", "PartialClasses", "ClassKind"})
+    if (automation::EqualsNoCase(member, name)) return true;
+  return e.kind == element::kClass && automation::EqualsNoCase(member, "IsShared");
+}
+
+bool IsRelease2003(const Instance& instance) { return instance.release == "7.1"; }
+
+}  // namespace
+
+Variant CodeElement::Invoke(std::string_view member, InvokeKind invokeKind, Args& args) {
+  Enter(member);
+  if (AddedIn2005(*this, member) && IsRelease2003(GetInstance()))
+    throw automation::Error(automation::errors::kNoSuchMember,
+                            automation::Error::StandardDescription(automation::errors::kNoSuchMember) + ": '" +
+                                std::string(member) + "'");
+  return Members().Invoke(*this, member, invokeKind, args);
+}
+
+bool CodeElement::HasMember(std::string_view member) const {
+  if (AddedIn2005(*this, member)) {
+    auto instance = InstancePtr();
+    if (instance && IsRelease2003(*instance)) return false;
+  }
+  return Members().Has(member);
 }
 
 namespace {

@@ -22,10 +22,56 @@ namespace errors = automation::errors;
 ObjectList::ObjectList(std::shared_ptr<Instance> instance, std::vector<ObjectPtr> items, ObjectPtr parent)
     : Node(instance), items(std::move(items)), parent(std::move(parent)) {}
 
+namespace {
+
+// The enumerator a collection's _NewEnum gives, as IEnumVARIANT: Next(n)
+// hands out up to n further items in one call.
+class ListEnumerator : public Node<ListEnumerator> {
+ public:
+  ListEnumerator(std::shared_ptr<Instance> instance, std::vector<ObjectPtr> items)
+      : Node(instance), items(std::move(items)) {}
+  static const MemberTable<ListEnumerator>& Members() {
+    static const auto table =
+        MemberTable<ListEnumerator>()
+            .Method("Next",
+                    [](ListEnumerator& e, Args& a) {
+                      RequireArgs(a, 1);
+                      const int32_t wanted = a[0].ToLong();
+                      if (wanted < 0) Fail(kInvalidArg, "The parameter is incorrect.");
+                      automation::Array batch;
+                      const auto& items = e.items;
+                      while (static_cast<int32_t>(batch.items.size()) < wanted && e.next < items.size())
+                        batch.items.emplace_back(items[e.next++]);
+                      return Variant(std::move(batch));
+                    })
+            .Method("Skip",
+                    [](ListEnumerator& e, Args& a) {
+                      RequireArgs(a, 1);
+                      e.next = std::min(e.items.size(), e.next + static_cast<size_t>(std::max(0, a[0].ToLong())));
+                      return Variant();
+                    })
+            .Method("Reset", [](ListEnumerator& e, Args&) {
+              e.next = 0;
+              return Variant();
+            });
+    return table;
+  }
+  std::vector<ObjectPtr> items;  // as the collection held them when asked
+  size_t next = 0;
+};
+
+}  // namespace
+
+ObjectPtr MakeEnumerator(const std::shared_ptr<Instance>& instance, std::vector<ObjectPtr> items) {
+  return std::make_shared<ListEnumerator>(instance, std::move(items));
+}
+
 const MemberTable<ObjectList>& ObjectList::Members() {
   static const auto table =
       MemberTable<ObjectList>()
           .Get("Count", [](ObjectList& l, Args&) { return Variant(static_cast<int32_t>(l.items.size())); })
+          .Method(std::string(automation::kNewEnum),
+                  [](ObjectList& l, Args&) { return Variant(MakeEnumerator(l.InstancePtr(), l.items)); })
           .Get("Parent", [](ObjectList& l, Args&) { return Variant(l.parent); })
           .Method("Item", [](ObjectList& l, Args& a) {
             RequireArgs(a, 1);
@@ -390,7 +436,7 @@ void NativeWindowHost::SetMinimized(int64_t hwnd, bool minimized) {
 
 VisualStudio VisualStudio::Start(platform::native::NativePlatform& os, const std::string& version,
                                  StartOptions options) {
-  Environment env{os.files, os.runningObjects, std::make_shared<NativeWindowHost>(os.windows)};
+  Environment env{os.Get().files, os.runningObjects, std::make_shared<NativeWindowHost>(os.windows)};
   return Start(env, version, options);
 }
 

@@ -301,6 +301,7 @@ void AddSpecs(Project& p, const std::vector<ItemSpec>& specs) {
     if (parent && !parent->IsFolder() && !item->IsFolder())
       item->path = platform::JoinPath(platform::ParentFolder(parent->path), item->name);
   }
+  p.ItemsChanged();
 }
 
 std::shared_ptr<Project> LoadProject(Instance& instance, const SolutionFile::Entry& entry, const std::string& path) {
@@ -409,6 +410,10 @@ void OpenSolutionFromDisk(Instance& instance, const std::string& path) {
   }
   SolutionFile file = ParseSolutionFile(DecodeText(bytes));
   if (file.formatVersion.empty()) Fail(kFail, "The file is not a solution file: " + path);
+  // The formats of the three releases; any other one cannot be read.
+  if (file.formatVersion != "8.00" && file.formatVersion != "9.00" && file.formatVersion != "10.00")
+    Fail(kFail, "The solution file's format version " + file.formatVersion +
+                    " is not one of 8.00, 9.00 and 10.00: " + path);
   solution->formatVersion = file.formatVersion;
   std::string folder = platform::ParentFolder(path);
 
@@ -427,6 +432,7 @@ void OpenSolutionFromDisk(Instance& instance, const std::string& path) {
                                                   itemPath, kind::kPhysicalFile);
         item->project = project;
         project->items.push_back(item);
+        project->ItemsChanged();
       }
     } else {
       project = LoadProject(instance, entry, platform::JoinPath(folder, NativePath(entry.path)));
@@ -460,6 +466,7 @@ void OpenSolutionFromDisk(Instance& instance, const std::string& path) {
     item->project = std::static_pointer_cast<Project>(folderProject.shared_from_this());
     project->parentItem = item;
     folderProject.items.push_back(item);
+    folderProject.ItemsChanged();
   }
   instance.sourceControl.clear();
   ReadSourceControl(instance, folder);

@@ -74,15 +74,20 @@ ProjectItem& AddItemPath(std::vector<std::shared_ptr<ProjectItem>>& items, const
     bool leafFile = i + 1 == parts.size() && !folderLeaf;
     std::string path = platform::JoinPath(folder, parts[i]);
     std::shared_ptr<ProjectItem> found;
-    for (auto& item : *list)
-      if (EqualsNoCase(item->name, parts[i]) && item->IsFolder() != leafFile) found = item;
+    if (project) {
+      if (ProjectItem* known = project->FindSibling(*list, !leafFile, parts[i]))
+        found = std::static_pointer_cast<ProjectItem>(known->shared_from_this());
+    } else {
+      for (auto& item : *list)
+        if (EqualsNoCase(item->name, parts[i]) && item->IsFolder() != leafFile) found = item;
+    }
     if (!found) {
       found = std::make_shared<ProjectItem>(instance, parts[i], path,
                                             leafFile ? kind::kPhysicalFile : kind::kPhysicalFolder);
       found->project = project;
       found->parentItem = current;
       list->push_back(found);
-      ++project->viewStamp;
+      if (project) project->AddedSibling(*list, *found);
     }
     current = found;
     list = &found->items;
@@ -236,7 +241,10 @@ const MemberTable<ProjectItem>& ProjectItem::Members() {
       MemberTable<ProjectItem>()
           .Property(
               "Name", [](ProjectItem& i, Args&) { return Variant(i.name); },
-              [](ProjectItem& i, Args&, const Variant& v) { i.name = v.ToString(); })
+              [](ProjectItem& i, Args&, const Variant& v) {
+                i.name = v.ToString();
+                if (auto p = i.project.lock()) p->ItemsChanged();
+              })
           .Method("FileNames",
                   [](ProjectItem& i, Args& a) {
                     int32_t index = Arg(a, 0).IsEmpty() ? 1 : Arg(a, 0).ToLong();
@@ -339,6 +347,11 @@ class ProjectItemsObject : public Node<ProjectItemsObject> {
     static const auto table =
         MemberTable<ProjectItemsObject>()
             .Get("Count", [](ProjectItemsObject& c, Args&) { return Variant(static_cast<int32_t>(c.List().size())); })
+            .Method(std::string(automation::kNewEnum),
+                    [](ProjectItemsObject& c, Args&) {
+                      auto& list = c.List();
+                      return Variant(MakeEnumerator(c.InstancePtr(), std::vector<ObjectPtr>(list.begin(), list.end())));
+                    })
             .Method("Item",
                     [](ProjectItemsObject& c, Args& a) {
                       RequireArgs(a, 1);
@@ -497,6 +510,7 @@ Project& Project::AddProject(const std::string& n, const std::string& kindGuid, 
   item->project = self;
   project->parentItem = item;
   items.push_back(item);
+  ItemsChanged();
   return *project;
 }
 
@@ -510,11 +524,66 @@ std::vector<ProjectItem*> Project::AllItems() const {
   return out;
 }
 
+namespace {
+
+// An item among its siblings, as AddItemPath matches them: by list, kind
+// of item and name without regard to case.
+std::string SiblingKey(const std::vector<std::shared_ptr<ProjectItem>>& list, bool folder, const std::string& name) {
+  return std::to_string(reinterpret_cast<uintptr_t>(&list)) + (folder ? "|d|" : "|f|") +
+         automation::ToLowerAscii(name);
+}
+
+void IndexSiblings(const std::vector<std::shared_ptr<ProjectItem>>& list,
+                   std::unordered_map<std::string, ProjectItem*>& index) {
+  for (auto& item : list) {
+    index[SiblingKey(list, item->IsFolder(), item->name)] = item.get();  // the last of equal names wins
+    IndexSiblings(item->items, index);
+  }
+}
+
+}  // namespace
+
+ProjectItem* Project::FindSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, bool folder,
+                                  const std::string& itemName) const {
+  if (siblingsStamp != itemsVersion) {
+    siblings.clear();
+    IndexSiblings(items, siblings);
+    siblingsStamp = itemsVersion;
+  }
+  auto it = siblings.find(SiblingKey(list, folder, itemName));
+  return it == siblings.end() ? nullptr : it->second;
+}
+
+void Project::ItemsChanged() {
+  ++itemsVersion;
+  ++viewStamp;
+}
+
+void Project::AddedSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, ProjectItem& item) {
+  // The lookups that were current take the new item in rather than being
+  // built again, so that adding files one by one stays linear.
+  const bool siblingsCurrent = siblingsStamp == itemsVersion;
+  const bool pathsCurrent = itemsStamp == itemsVersion;
+  ItemsChanged();
+  if (siblingsCurrent) {
+    siblings[SiblingKey(list, item.IsFolder(), item.name)] = &item;
+    siblingsStamp = itemsVersion;
+  }
+  if (pathsCurrent) {
+    if (!item.IsFolder() && !item.subProject) itemsByPath.emplace(NormalizePath(item.path), &item);
+    itemsStamp = itemsVersion;
+  }
+}
+
 ProjectItem* Project::FindItemByPath(const std::string& p) const {
-  std::string key = NormalizePath(p);
-  for (ProjectItem* item : AllItems())
-    if (!item->IsFolder() && !item->subProject && NormalizePath(item->path) == key) return item;
-  return nullptr;
+  if (itemsStamp != itemsVersion) {
+    itemsByPath.clear();
+    for (ProjectItem* item : AllItems())
+      if (!item->IsFolder() && !item->subProject) itemsByPath.emplace(NormalizePath(item->path), item);
+    itemsStamp = itemsVersion;
+  }
+  auto it = itemsByPath.find(NormalizePath(p));
+  return it == itemsByPath.end() ? nullptr : it->second;
 }
 
 void Project::WriteProjectFile() const {
@@ -862,6 +931,10 @@ const MemberTable<Solution>& Solution::Members() {
           .Get("FileName", [](Solution& s, Args&) { return Variant(s.fullName); })
           .Get("IsOpen", [](Solution& s, Args&) { return Bool(s.isOpen); })
           .Get("Count", [](Solution& s, Args&) { return Variant(static_cast<int32_t>(s.projects.size())); })
+          .Method(std::string(automation::kNewEnum),
+                  [](Solution& s, Args&) {
+                    return Variant(MakeEnumerator(s.InstancePtr(), std::vector<ObjectPtr>(s.projects.begin(), s.projects.end())));
+                  })
           .Method("Item",
                   [](Solution& s, Args& a) {
                     RequireArgs(a, 1);

@@ -164,7 +164,7 @@ class VisualStudio {
  public:
   // Starts an instance of release `version` ("7.1", "8.0" or "9.0";
   // Version answers "7.10", "8.0", "9.0"). Windows in os.windows, files in
-  // os.files, registration in os.runningObjects.
+  // the platform's files (os.Get().files), registration in os.runningObjects.
   static VisualStudio Start(platform::native::NativePlatform& os, const std::string& version = "8.0",
                             StartOptions options = {});
   static VisualStudio Start(const Environment& environment, const std::string& version,

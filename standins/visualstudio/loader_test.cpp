@@ -109,6 +109,21 @@ TEST_F(LoaderTest, SolutionFileVariants) {
   }
 }
 
+TEST_F(LoaderTest, OtherFormatVersionsAreRefused) {
+  Write("P/P.csproj", MsBuild("{ab-file}", ""));
+  for (const char* version : {"11.00", "7.00", "9", "banana", "9.00.1"}) {
+    SCOPED_TRACE(version);
+    Write("S.sln", Sln(version, Entry(kCs, "P", "P\\P.csproj", "{AB}")));
+    try {
+      vs_.OpenSolution(root_ + "/S.sln");
+      ADD_FAILURE() << "opened";
+    } catch (const automation::Error& e) {
+      EXPECT_NE(e.Description().find(std::string("format version ") + version + " is not one of"), std::string::npos)
+          << e.Description();
+    }
+  }
+}
+
 TEST_F(LoaderTest, SolutionFoldersNestAndBrokenProjectsStayUnloaded) {
   const std::string folder = vs::kind::kSolutionFolderInFile;
   Write("S.sln", Sln("9.00", Entry(kCs, "A", "A\\A.csproj", "{A}") + Entry(folder, "Outer", "Outer", "{F1}") +

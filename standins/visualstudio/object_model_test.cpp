@@ -165,6 +165,27 @@ TEST_F(ObjectModelTest, SolutionFoldersHoldSubProjects) {
   EXPECT_NE(ErrorOf([&] { broken->Get("FullName"); }), 0);
 }
 
+TEST_F(ObjectModelTest, PartialDeclarationsArriveWith2005) {
+  for (const char* release : {"7.1", "8.0", "9.0"}) {
+    SCOPED_TRACE(release);
+    auto vs = vs::VisualStudio::Start(os_, release);
+    vs::Project& p = vs.AddSolution(root_ + "/S.sln").AddProject("P", vs::kind::kCSharpProject, "{A}", root_ + "/P");
+    p.AddFile("A.cs").AddNamespace("N").AddClass("C").AddFunction("F");
+    ObjectPtr model = vs.GetSolution().projects[0]->Get("CodeModel").ToObject();
+    ObjectPtr type = model->GetObjectRef("CodeTypeFromFullName", {Variant("N.C")});
+    const bool has2005 = std::string(release) != "7.1";
+    for (const char* member : {"Parts", "PartialClasses", "ClassKind", "IsShared"}) {
+      SCOPED_TRACE(member);
+      EXPECT_EQ(type->HasMember(member), has2005);
+      EXPECT_EQ(ErrorOf([&] { type->Get(member); }), has2005 ? 0 : automation::errors::kNoSuchMember);
+    }
+    // What 2003 already had still answers.
+    EXPECT_EQ(type->GetObjectRef("Members")->Get("Count").ToLong(), 1);
+    EXPECT_EQ(ErrorOf([&] { type->GetObjectRef("Members")->GetObjectRef("Item", {Variant(1)})->Get("IsShared"); }), 0);
+    vs.Close();
+  }
+}
+
 TEST_F(ObjectModelTest, RunningObjectTableAndMainWindow) {
   auto first = vs::VisualStudio::Start(os_, "8.0", vs::StartOptions::UserStarted());
   auto second = vs::VisualStudio::Start(os_, "7.1");

@@ -353,6 +353,12 @@ ComPtr<IDispatch> DispatchFromObject(const ObjectPtr& object) {
 // ---------------------------------------------------------------- DispatchObject
 
 bool DispatchObject::Lookup(std::string_view name, DISPID& id) const {
+  // Collections answer For Each at a fixed DISPID; asking for the name
+  // would cost a round trip per collection.
+  if (automation::EqualsNoCase(name, automation::kNewEnum)) {
+    id = DISPID_NEWENUM;
+    return true;
+  }
   auto it = ids_.find(name);
   if (it != ids_.end()) {
     id = it->second;
@@ -469,8 +475,112 @@ Variant DispatchObject::Invoke(std::string_view name, InvokeKind kind, Args& arg
   if (FAILED(hr)) throw ErrorFromHresult(hr, name);
   if (!put)
     for (size_t i = 0; i < args.size(); ++i) args[i] = FromVariant(*values[i].get());
+  if (id == DISPID_NEWENUM && (V_VT(result.get()) == VT_UNKNOWN || V_VT(result.get()) == VT_DISPATCH) &&
+      V_UNKNOWN(result.get())) {
+    ComPtr<IEnumVARIANT> items;
+    if (SUCCEEDED(V_UNKNOWN(result.get())->QueryInterface(IID_IEnumVARIANT, items.put_void())) && items)
+      return Variant(ObjectPtr(std::make_shared<EnumVariantObject>(std::move(items))));
+  }
   return FromVariant(*result.get());
 }
+
+// ---------------------------------------------------------------- enumerators
+
+Variant EnumVariantObject::Invoke(std::string_view name, InvokeKind, Args& args) {
+  if (!automation::EqualsNoCase(name, "Next")) throw ErrorFromHresult(DISP_E_UNKNOWNNAME, name);
+  automation::RequireArgs(args, 1);
+  const int32_t wanted = args[0].ToLong();
+  if (wanted < 0) throw Error::Standard(automation::errors::kInvalidProcedureCall);
+  std::vector<UniqueVariant> slots(static_cast<size_t>(wanted));
+  // IEnumVARIANT fills a plain array; the slots take ownership after.
+  std::vector<VARIANT> raw(static_cast<size_t>(wanted));
+  for (VARIANT& v : raw) VariantInit(&v);
+  ULONG fetched = 0;
+  const HRESULT hr = items_->Next(static_cast<ULONG>(wanted), raw.data(), &fetched);
+  if (fetched > static_cast<ULONG>(wanted)) fetched = static_cast<ULONG>(wanted);
+  for (ULONG i = 0; i < fetched; ++i) *slots[i].get() = raw[i];
+  if (FAILED(hr)) throw ErrorFromHresult(hr, name);
+  automation::Array batch;
+  batch.items.reserve(fetched);
+  for (ULONG i = 0; i < fetched; ++i) batch.items.push_back(FromVariant(*slots[i].get()));
+  return Variant(std::move(batch));
+}
+
+bool EnumVariantObject::HasMember(std::string_view name) const { return automation::EqualsNoCase(name, "Next"); }
+
+namespace {
+
+// An enumerator of the core served as IEnumVARIANT, which is what For
+// Each asks a collection's _NewEnum for.
+class ObjectEnumVariant final : public IEnumVARIANT {
+ public:
+  explicit ObjectEnumVariant(ObjectPtr enumerator) : enumerator_(std::move(enumerator)) { ModuleAddRef(); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumVARIANT)) {
+      *ppv = static_cast<IEnumVARIANT*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG n = InterlockedDecrement(&refs_);
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT STDMETHODCALLTYPE Next(ULONG celt, VARIANT* items, ULONG* fetched) override {
+    if (fetched) *fetched = 0;
+    if (!items) return E_POINTER;
+    if (celt > 1 && !fetched) return E_INVALIDARG;
+    for (ULONG i = 0; i < celt; ++i) VariantInit(&items[i]);
+    try {
+      const Variant batch = enumerator_->Call("Next", {Variant(static_cast<int32_t>(celt))});
+      const automation::Array& got = batch.ToArray();
+      ULONG n = 0;
+      for (; n < celt && n < got.items.size(); ++n) ToVariant(got.items[n], &items[n]);
+      if (fetched) *fetched = n;
+      return n == celt ? S_OK : S_FALSE;
+    } catch (const Error& e) {
+      for (ULONG i = 0; i < celt; ++i) VariantClear(&items[i]);
+      return HresultOf(e.Number());
+    } catch (const std::bad_alloc&) {
+      for (ULONG i = 0; i < celt; ++i) VariantClear(&items[i]);
+      return E_OUTOFMEMORY;
+    }
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG celt) override {
+    try {
+      const Variant batch = enumerator_->Call("Next", {Variant(static_cast<int32_t>(celt))});
+      return batch.ToArray().items.size() == celt ? S_OK : S_FALSE;
+    } catch (const Error& e) {
+      return HresultOf(e.Number());
+    }
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    try {
+      enumerator_->Call("Reset");
+      return S_OK;
+    } catch (const Error& e) {
+      return HresultOf(e.Number());
+    }
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override {
+    if (copy) *copy = nullptr;
+    return E_NOTIMPL;
+  }
+
+ private:
+  ~ObjectEnumVariant() { ModuleRelease(); }
+
+  LONG refs_ = 1;
+  ObjectPtr enumerator_;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------- connection points
 
@@ -640,6 +750,10 @@ bool ObjectDispatch::NameOf(DISPID id, std::string& name) {
     name = FromBstr(found.get());
     return true;
   }
+  if (id == DISPID_NEWENUM && object_->HasMember(automation::kNewEnum)) {
+    name = automation::kNewEnum;
+    return true;
+  }
   if (id == DISPID_VALUE && object_->HasMember("Item")) {
     name = "Item";
     return true;
@@ -718,6 +832,10 @@ HRESULT STDMETHODCALLTYPE ObjectDispatch::GetIDsOfNames(REFIID, LPOLESTR* names,
   ids[0] = DISPID_UNKNOWN;
   try {
     std::string name = FromWide(names[0] ? names[0] : L"");
+    if (automation::EqualsNoCase(name, automation::kNewEnum) && object_->HasMember(name)) {
+      ids[0] = DISPID_NEWENUM;
+      return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+    }
     auto it = ids_.find(name);
     if (it == ids_.end()) {
       if (!object_->HasMember(name)) return DISP_E_UNKNOWNNAME;
@@ -782,6 +900,14 @@ HRESULT STDMETHODCALLTYPE ObjectDispatch::Invoke(DISPID id, REFIID, LCID, WORD f
     for (UINT i = count; i > named; --i) {
       VARIANT& arg = params->rgvarg[i - 1];
       if (V_VT(&arg) & VT_BYREF) WriteBack(args[count - i], &arg);
+    }
+    if (id == DISPID_NEWENUM && value.IsObject() && value.RawObject()) {
+      if (result) {
+        VariantInit(result);
+        V_VT(result) = VT_UNKNOWN;
+        V_UNKNOWN(result) = new ObjectEnumVariant(value.RawObject());
+      }
+      return S_OK;
     }
     if (result) ToVariant(value, result);
     return S_OK;

@@ -78,6 +78,19 @@ class DispatchObject final : public automation::Object {
   std::map<uint32_t, ComPtr<IConnectionPoint>> connections_;
 };
 
+// EnumVariantObject: an outside collection's IEnumVARIANT (what its
+// _NewEnum answers) as the core's enumerator: Next(n) gives an array of
+// up to n items, fetched in one call.
+class EnumVariantObject final : public automation::Object {
+ public:
+  explicit EnumVariantObject(ComPtr<IEnumVARIANT> items) : items_(std::move(items)) {}
+  automation::Variant Invoke(std::string_view name, automation::InvokeKind kind, automation::Args& args) override;
+  bool HasMember(std::string_view name) const override;
+
+ private:
+  ComPtr<IEnumVARIANT> items_;
+};
+
 // ObjectDispatch: an automation::Object as an IDispatch.
 class ObjectDispatch final : public IDispatch, public IConnectionPointContainer {
  public:

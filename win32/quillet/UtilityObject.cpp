@@ -87,12 +87,13 @@ HRESULT STDMETHODCALLTYPE UtilityObject::Invoke(DISPID id, REFIID riid, LCID, WO
   if (params->cNamedArgs) return DISP_E_NONAMEDARGS;
   if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
   return DispatchBoundary(excep, [&]() -> HRESULT {
+    // A value the bridge cannot take (a many-dimensional array, a record)
+    // is no string either: it gets the utility's own error.
     automation::Variant matching;
     try {
       matching = FromVariant(params->rgvarg[0]);
     } catch (const automation::Error&) {
-      if (argErr) *argErr = 0;
-      return DISP_E_TYPEMISMATCH;
+      matching = automation::Variant();
     }
     automation::Variant found = quillet::GetActiveObjects(table_, matching);
     if (result) {

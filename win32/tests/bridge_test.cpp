@@ -350,6 +350,82 @@ TEST_F(ObjectBridge, ArraysOfObjectsKeepTheirObjects) {
   EXPECT_EQ(back.ToArray().items[1].ToObject(), b);
 }
 
+// A core collection of three names with the enumerator For Each asks for.
+class Names : public automation::Dispatchable<Names> {
+ public:
+  class Enumerator : public automation::Dispatchable<Enumerator> {
+   public:
+    static const MemberTable<Enumerator>& Members() {
+      static const auto table = MemberTable<Enumerator>()
+                                    .Method("Next",
+                                            [](Enumerator& e, Args& a) {
+                                              automation::Array batch;
+                                              for (int32_t i = 0; i < a[0].ToLong() && e.next < 3; ++i)
+                                                batch.items.push_back(Variant(kNames[e.next++]));
+                                              return Variant(std::move(batch));
+                                            })
+                                    .Method("Reset", [](Enumerator& e, Args&) {
+                                      e.next = 0;
+                                      return Variant();
+                                    });
+      return table;
+    }
+    int next = 0;
+  };
+  static const MemberTable<Names>& Members() {
+    static const auto table =
+        MemberTable<Names>()
+            .Get("Count", [](Names&, Args&) { return Variant(int32_t{3}); })
+            .Method("_NewEnum", [](Names&, Args&) { return Variant(automation::ObjectPtr(std::make_shared<Enumerator>())); });
+    return table;
+  }
+  static constexpr const char* kNames[] = {"Ada", "Bo", "Cy"};
+};
+
+TEST_F(ObjectBridge, CoreCollectionServesForEachAsIEnumVariant) {
+  ComPtr<IDispatch> disp = DispatchFromObject(std::make_shared<Names>());
+  EXPECT_EQ(testing::IdOf(disp.get(), L"_NewEnum"), DISPID_NEWENUM);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  UniqueVariant result;
+  ASSERT_EQ(disp->Invoke(DISPID_NEWENUM, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, result.get(),
+                         nullptr, nullptr),
+            S_OK);
+  ASSERT_EQ(V_VT(result.get()), VT_UNKNOWN);
+  ComPtr<IEnumVARIANT> items;
+  ASSERT_EQ(V_UNKNOWN(result.get())->QueryInterface(IID_IEnumVARIANT, items.put_void()), S_OK);
+
+  VARIANT batch[4];
+  ULONG fetched = 0;
+  ASSERT_EQ(items->Next(2, batch, &fetched), S_OK);
+  ASSERT_EQ(fetched, 2u);
+  EXPECT_STREQ(V_BSTR(&batch[0]), L"Ada");
+  EXPECT_STREQ(V_BSTR(&batch[1]), L"Bo");
+  for (ULONG i = 0; i < fetched; ++i) VariantClear(&batch[i]);
+  // Fewer than asked for at the end.
+  ASSERT_EQ(items->Next(4, batch, &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 1u);
+  EXPECT_STREQ(V_BSTR(&batch[0]), L"Cy");
+  VariantClear(&batch[0]);
+  ASSERT_EQ(items->Reset(), S_OK);
+  ASSERT_EQ(items->Next(1, batch, nullptr), S_OK);
+  EXPECT_STREQ(V_BSTR(&batch[0]), L"Ada");
+  VariantClear(&batch[0]);
+}
+
+TEST_F(ObjectBridge, OutsideCollectionIsWalkedThroughItsEnumerator) {
+  HRESULT hr = S_OK;
+  ComPtr<IDispatch> dictionary = testing::Create(L"Scripting.Dictionary", &hr);
+  ASSERT_TRUE(dictionary) << std::hex << hr;
+  automation::ObjectPtr d = ObjectFromDispatch(dictionary.get());
+  for (const char* key : {"one", "two", "three"}) d->Call("Add", {Variant(key), Variant(int32_t{1})});
+  // For Each over a dictionary gives its keys; Count and Item would give
+  // the values.
+  std::vector<std::string> seen;
+  automation::ForEachItem(d, [&](const Variant& v) { seen.push_back(v.ToString()); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"one", "two", "three"}));
+
+}
+
 TEST(ErrorNumbers, TravelAsHresultsAndBack) {
   struct Row {
     int32_t number;

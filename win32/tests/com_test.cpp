@@ -370,10 +370,30 @@ TEST_F(RunningObjects, AServerThatDiedIsSkipped) {
 TEST_F(RunningObjects, MatchingMustBeAString) {
   ComPtr<IDispatch> utility = Create(kUtilityProgId);
   ASSERT_TRUE(utility);
-  auto r = CallByName(utility.get(), L"GetActiveObjects", {Long(5)});
-  EXPECT_EQ(r.hr, DISP_E_EXCEPTION);
-  EXPECT_EQ(static_cast<uint32_t>(r.scode) & 0xFFFF, 1000u);
-  EXPECT_EQ(r.description, "Matching string not specified.");
+  SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
+  SAFEARRAY* square = SafeArrayCreate(VT_VARIANT, 2, bounds);
+  ASSERT_NE(square, nullptr);
+  VARIANT grid;
+  V_VT(&grid) = VT_ARRAY | VT_VARIANT;
+  V_ARRAY(&grid) = square;
+  VARIANT record;
+  V_VT(&record) = VT_RECORD;
+  V_RECORD(&record) = nullptr;
+  V_RECORDINFO(&record) = nullptr;
+  VARIANT nothing;
+  V_VT(&nothing) = VT_EMPTY;
+  struct Row {
+    const char* what;
+    VARIANT value;
+  } rows[] = {{"a number", Long(5)}, {"an array of two dimensions", grid}, {"a record", record}, {"nothing", nothing}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto r = CallByName(utility.get(), L"GetActiveObjects", {row.value});
+    EXPECT_EQ(r.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(static_cast<uint32_t>(r.scode) & 0xFFFF, 1000u);
+    EXPECT_EQ(r.description, "Matching string not specified.");
+  }
+  SafeArrayDestroy(square);
   EXPECT_EQ(CallByName(utility.get(), L"GetActiveObjects", {}).hr, DISP_E_BADPARAMCOUNT);
 }
 

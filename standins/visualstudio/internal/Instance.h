@@ -120,6 +120,8 @@ inline constexpr int32_t kNotImpl = static_cast<int32_t>(0x80004001u);
 inline constexpr int32_t kFileNotFoundHr = static_cast<int32_t>(0x80070002u);
 
 // Object factories of the files that define them.
+// The enumerator of a collection's _NewEnum over `items`.
+ObjectPtr MakeEnumerator(const std::shared_ptr<Instance>& instance, std::vector<ObjectPtr> items);
 ObjectPtr MakeCodeModel(const std::shared_ptr<Project>& project);
 ObjectPtr MakeFileCodeModel(const std::shared_ptr<ProjectItem>& item);
 ObjectPtr MakeTaskList(const std::shared_ptr<Instance>& instance);

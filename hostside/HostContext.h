@@ -1,0 +1,34 @@
+// HostContext: what the host's jobs need from the program that plays the
+// host: the add-in it drives, its repository, the run's file layer, and a
+// place to say what happens. halyard-host's session is one.
+#pragma once
+
+#include <string>
+
+#include "automation/Object.h"
+#include "platform/Platform.h"
+
+namespace halyard {
+class TessaryVSAddin;
+}
+
+namespace halyard::hostside {
+
+class FileLayer;
+
+class HostContext {
+ public:
+  virtual ~HostContext() = default;
+  virtual TessaryVSAddin& Addin() = 0;
+  virtual automation::ObjectPtr RepositoryObject() = 0;
+  // Files is the run's file layer; every change of the run goes through it.
+  virtual FileLayer& Files() = 0;
+  virtual platform::AnsiCodePage& Ansi() = 0;
+  // SaveRepository saves the repository back to its file; raises
+  // std::runtime_error with the reason.
+  virtual void SaveRepository() = 0;
+  // Say prints a line unless quiet.
+  virtual void Say(const std::string& line) = 0;
+};
+
+}  // namespace halyard::hostside

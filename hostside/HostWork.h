@@ -1,0 +1,17 @@
+// HostWork: what a merge or generation changed, for the closing summary.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace halyard::hostside {
+
+struct HostWork {
+  std::vector<std::string> filesWritten;
+  std::vector<std::string> typesExported;
+  std::vector<std::string> typesImported;
+  std::vector<std::string> typesSynchronised;
+  std::vector<std::string> notes;  // what was left alone, and why
+};
+
+}  // namespace halyard::hostside

@@ -1,0 +1,163 @@
+#include "hostside/ModelDocument.h"
+
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+
+#include "compare/HelperFuncs.h"
+
+namespace halyard::hostside {
+
+using standins::host::HostElementPtr;
+using standins::host::HostPackage;
+
+bool IsTypeTag(const std::string& tag) { return tag == "Class" || tag == "Enum" || tag == "Struct" || tag == "Module"; }
+
+std::unique_ptr<pugi::xml_document> ParseModel(const std::string& text, const std::string& what) {
+  auto doc = std::make_unique<pugi::xml_document>();
+  auto result = doc->load_string(text.c_str());
+  if (!result) throw std::runtime_error(what + " is not a Model document: " + result.description());
+  return doc;
+}
+
+pugi::xml_node FindByPath(pugi::xml_node root, const std::string& path) {
+  pugi::xml_node found;
+  std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
+    for (auto child : node.children()) {
+      if (found || child.type() != pugi::node_element || !child.attribute("Name")) continue;
+      if (GetElementPath(child) == path) {
+        found = child;
+        return;
+      }
+      walk(child);
+    }
+  };
+  walk(root);
+  return found;
+}
+
+std::vector<pugi::xml_node> TypeNodes(pugi::xml_node root) {
+  std::vector<pugi::xml_node> out;
+  std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
+    for (auto child : node.children()) {
+      if (child.type() != pugi::node_element) continue;
+      if (IsTypeTag(child.name())) out.push_back(child);
+      if (std::string(child.name()) == "Namespace" || IsTypeTag(child.name())) walk(child);
+    }
+  };
+  walk(root);
+  return out;
+}
+
+PathParts SplitPath(const std::string& path) {
+  PathParts parts;
+  std::string current;
+  char marker = 0;
+  auto flush = [&] {
+    if (marker == '@') parts.namespaces.push_back(current);
+    else if (marker == '#') parts.types.push_back(current);
+    current.clear();
+  };
+  for (char c : path) {
+    if (c == '@' || c == '#' || c == '$' || c == '%') {
+      flush();
+      marker = c;
+      if (c == '$' || c == '%') break;
+    } else {
+      current += c;
+    }
+  }
+  if (marker == '@' || marker == '#') flush();
+  return parts;
+}
+
+pugi::xml_node MaterialisedContents(HostPackage& package, pugi::xml_document& doc) {
+  if (!doc.first_child()) {
+    auto parsed = ParseModel(package.ExportText(), "the package " + package.name);
+    doc.reset(*parsed);
+  }
+  return doc.document_element();
+}
+
+void StoreContents(HostPackage& package, const pugi::xml_document& doc) {
+  std::ostringstream text;
+  doc.save(text, "", pugi::format_raw | pugi::format_no_declaration);
+  package.Contents(text.str());
+}
+
+pugi::xml_node EnsureNamespaces(pugi::xml_node root, const std::vector<std::string>& namespaces) {
+  pugi::xml_node at = root;
+  for (const auto& name : namespaces) {
+    pugi::xml_node next;
+    for (auto child : at.children("Namespace"))
+      if (name == child.attribute("Name").value()) next = child;
+    if (!next) {
+      next = at.append_child("Namespace");
+      next.append_attribute("Name") = name.c_str();
+    }
+    at = next;
+  }
+  return at;
+}
+
+HostElementPtr ElementNamed(const HostPackage& package, const std::string& name) {
+  for (const auto& e : package.elements)
+    if (e->name == name) return e;
+  return nullptr;
+}
+
+HostElementPtr ElementFor(const HostPackage& package, const std::string& typePath) {
+  PathParts parts = SplitPath(typePath);
+  if (parts.types.empty()) return nullptr;
+  const std::string& name = parts.types.back();
+  const HostPackage* at = &package;
+  for (const auto& ns : parts.namespaces) {
+    const HostPackage* next = nullptr;
+    for (const auto& sub : at->packages)
+      if (sub->name == ns) next = sub.get();
+    if (!next) {
+      at = nullptr;
+      break;
+    }
+    at = next;
+  }
+  if (at)
+    if (auto e = ElementNamed(*at, name)) return e;
+  std::function<HostElementPtr(const HostPackage&)> anywhere = [&](const HostPackage& p) -> HostElementPtr {
+    if (auto e = ElementNamed(p, name)) return e;
+    for (const auto& sub : p.packages)
+      if (auto e = anywhere(*sub)) return e;
+    return nullptr;
+  };
+  return anywhere(package);
+}
+
+standins::host::HostPackagePtr SubPackageFor(const standins::host::HostPackagePtr& package,
+                                             const std::vector<std::string>& namespaces) {
+  standins::host::HostPackagePtr at = package;
+  for (const auto& ns : namespaces) {
+    standins::host::HostPackagePtr next;
+    for (const auto& sub : at->packages)
+      if (sub->name == ns) next = sub;
+    at = next ? next : at->AddPackage(ns);
+  }
+  return at;
+}
+
+std::string CodeIdOf(const HostPackage& package, const std::string& typeName) {
+  try {
+    auto doc = ParseModel(package.ExportText(), "package");
+    for (pugi::xml_node node : TypeNodes(doc->document_element()))
+      if (typeName == node.attribute("Name").value()) return GetElementPath(node);
+  } catch (const std::exception&) {
+  }
+  return "#" + typeName;
+}
+
+std::string Join(const std::vector<std::string>& items, const std::string& sep) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? sep : "") + items[i];
+  return out;
+}
+
+}  // namespace halyard::hostside

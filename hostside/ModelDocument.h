@@ -1,0 +1,73 @@
+// ModelDocument: the Model documents the host keeps for a package and the
+// code-model reader writes for a project, as the host walks and edits them.
+//
+//   auto doc = ParseModel(package.ExportText(), "the package Shop");
+//   pugi::xml_node order = FindByPath(doc->document_element(), "@Shop#Order");
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "standins/host/HostRepository.h"
+
+namespace halyard::hostside {
+
+// IsTypeTag tells whether a Model document element names a type.
+bool IsTypeTag(const std::string& tag);
+
+// ParseModel parses a Model document text; raises std::runtime_error naming
+// `what` on bad XML.
+std::unique_ptr<pugi::xml_document> ParseModel(const std::string& text, const std::string& what);
+
+// FindByPath returns the structural node whose element path is `path`, or an
+// empty node.
+pugi::xml_node FindByPath(pugi::xml_node root, const std::string& path);
+
+// TypeNodes returns every type node of a document, in document order.
+std::vector<pugi::xml_node> TypeNodes(pugi::xml_node root);
+
+// PathParts: the namespace parts and the type names of an element path
+// ("@A@B#C#D").
+struct PathParts {
+  std::vector<std::string> namespaces;
+  std::vector<std::string> types;
+};
+PathParts SplitPath(const std::string& path);
+
+// MaterialisedContents makes the package's contents explicit in `doc` (once),
+// so that the host can change them, and returns its root.
+pugi::xml_node MaterialisedContents(standins::host::HostPackage& package, pugi::xml_document& doc);
+
+// StoreContents gives the package the contents of `doc`.
+void StoreContents(standins::host::HostPackage& package, const pugi::xml_document& doc);
+
+// EnsureNamespaces returns the namespace chain below `root`, created where
+// missing.
+pugi::xml_node EnsureNamespaces(pugi::xml_node root, const std::vector<std::string>& namespaces);
+
+// ElementNamed returns the package's direct element named `name`, or null.
+standins::host::HostElementPtr ElementNamed(const standins::host::HostPackage& package, const std::string& name);
+
+// ElementFor returns the element that stands for the type at `typePath`:
+// the one in the sub-package of its namespaces (the linked package stands
+// for the project, its sub-packages for namespaces), else the first element
+// of that name anywhere below the package; null when there is none.
+standins::host::HostElementPtr ElementFor(const standins::host::HostPackage& package, const std::string& typePath);
+
+// SubPackageFor returns the sub-package chain of `namespaces` below the
+// package, made where missing.
+standins::host::HostPackagePtr SubPackageFor(const standins::host::HostPackagePtr& package,
+                                             const std::vector<std::string>& namespaces);
+
+// CodeIdOf returns the code id ("@Ns#Type") of the type named `typeName` in
+// the package's Model document, or "#typeName" when the document does not
+// place it.
+std::string CodeIdOf(const standins::host::HostPackage& package, const std::string& typeName);
+
+// Join joins `items` with `sep` between them.
+std::string Join(const std::vector<std::string>& items, const std::string& sep);
+
+}  // namespace halyard::hostside
