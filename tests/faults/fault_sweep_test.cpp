@@ -8,7 +8,7 @@
 // it failed (exit status 2) and changed nothing.
 //
 // Every index of both codes and both kinds is swept (a few thousand runs,
-// seconds). HALYARD_SWEEP_FLOWS=merge,check names the flows to sweep;
+// seconds; a stride of them under the sanitizers). HALYARD_SWEEP_FLOWS=merge,check names the flows to sweep;
 // HALYARD_SWEEP_REPORT=FILE writes every finding there.
 #include <gtest/gtest.h>
 
@@ -32,6 +32,18 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace sweep;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 struct Flow {
   std::string name;
@@ -136,9 +148,15 @@ TEST(FaultSweep, EveryFlowTellsTheTruthAfterAVisualStudioFault) {
     ASSERT_LT(clean.run.status, 2) << flow.name << ": the clean run failed\n" << clean.run.output;
     const int64_t n = clean.run.calls;
     calls[flow.name] = n;
+    // Under the sanitizers each run is several times slower: there every
+    // index of a disconnect with 0x80010108, and every fifth of the rest.
     for (int64_t k = 1; k <= n + 1; ++k)
       for (const char* kind : {"from:", "at:"})
-        for (const char* code : {":0x80010108", ":462"}) cases.push_back({&flow, kind + std::to_string(k) + code});
+        for (const char* code : {":0x80010108", ":462"}) {
+          const bool first = std::string(kind) == "from:" && std::string(code) == ":0x80010108";
+          if (kSanitized && !first && k % 5 != 0 && k != n + 1) continue;
+          cases.push_back({&flow, kind + std::to_string(k) + code});
+        }
   }
 
   std::atomic<size_t> next{0};
