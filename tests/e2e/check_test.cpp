@@ -216,7 +216,9 @@ TEST_F(CheckGate, MergeFlagsNameWholeRowsOnly) {
     HostRun merge = RunHost("merge --quiet --dry-run " + args + " --export " + name);
     EXPECT_EQ(merge.status, 0) << merge.output;
     EXPECT_NE(merge.output.find("Supplier"), std::string::npos) << merge.output;
+    EXPECT_EQ(merge.output.find(" saved."), std::string::npos) << "a dry run claims it saved\n" << merge.output;
   }
+  EXPECT_EQ(halyard::e2e::SnapshotOf(clone), before);
 }
 
 // The command line speaks of the flags the user gave.
