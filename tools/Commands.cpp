@@ -193,7 +193,9 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
     steps << "message ok \"Connect package\"\n"
           << "dialog frmConnections\n  wait 1000\n  click ListViewTessaryPackages 0\n"
           << "  click ListViewVSProjects \"" << line.Get("project") << "\"\n  wait 1000\n  press cmdConnect\nend\n";
-    session.Shell().Load(Scenario::Parse(steps.str()));
+    Scenario answers = Scenario::Parse(steps.str());
+    answers.SetOrigins([&](const Scenario::Step&) { return "--project " + line.Get("project"); });
+    session.Shell().Load(answers);
   }
   PrepareSession(session, line, true);
   auto package = PackageOf(session, line);

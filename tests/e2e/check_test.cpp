@@ -215,6 +215,9 @@ TEST_F(CheckGate, LinkUnlinkAndPackagesSpeakOfTheUsersFlags) {
   HostRun forced = RunHost("link --quiet --force " + args + " --project Depot");
   EXPECT_EQ(forced.status, 0) << forced.output;
   EXPECT_NE(forced.output.find("Package Depot is linked"), std::string::npos) << forced.output;
+  HostRun merge = RunHost("merge --quiet " + args + " --import Nope");
+  EXPECT_EQ(merge.status, 2);
+  EXPECT_NE(merge.output.find("--import Nope: no row \"Nope\" in lstImport"), std::string::npos) << merge.output;
   HostRun listed = RunHost(packages);
   EXPECT_NE(listed.output.find("linked to project Depot of " + (clone / "Depot.sln").string()), std::string::npos)
       << listed.output;
