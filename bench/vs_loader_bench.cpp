@@ -1,8 +1,5 @@
 // Loading a large C# solution into the Visual Studio stand-in, against
-// tree-sitter's bare parse of the same files, and the reader's walk of it.
-//
-//   out/native/bench/vs_loader_bench
-// Goal: BM_LoadSolution within 1.5 times BM_BareParse.
+// tree-sitter's bare parse of the same files.
 #include <benchmark/benchmark.h>
 #include <tree_sitter/api.h>
 
@@ -100,26 +97,4 @@ void BM_LoadSolution(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSolution)->Unit(benchmark::kMillisecond);
 
-void BM_ReaderWalk(benchmark::State& state) {
-  platform::native::NativePlatform os(platform::native::NativeOptions::ForTests(SolutionFolder() + "/os"));
-  ui::scripted::ScriptedShell shell;
-  halyard::TessaryVS addin(os.Get(), shell);
-  auto vs = standins::vs::VisualStudio::Start(os, "8.0");
-  vs.OpenSolution(SolutionFolder() + "/Big.sln");
-  automation::ObjectPtr project = vs.GetSolution().projects[0];
-  halyard::CVSModel reader(addin);
-  reader.SetProject(project);
-  vs.Calls().Reset();
-  int64_t walks = 0;
-  for (auto _ : state) {
-    reader.LoadCurrent();
-    ++walks;
-  }
-  state.counters["calls/type"] =
-      static_cast<double>(vs.Calls().Total()) / static_cast<double>(walks * kFiles * kTypesPerFile);
-}
-BENCHMARK(BM_ReaderWalk)->Unit(benchmark::kMillisecond);
-
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -176,23 +176,45 @@ class Comparison {
       uint32_t nextSameKey = kNone;
       bool taken = false;
     };
+    // The source children are listed as the walk reaches them, so each is
+    // read while the pair it belongs to is compared rather than in a pass
+    // of its own ahead of the walk.
+    explicit Unmatched(pugi::xml_node parent) : pending_(parent ? parent.first_child() : pugi::xml_node()) {}
     std::vector<Slot> slots;
+
+    // At least n slots, or every child.
+    void Need(size_t n) {
+      while (slots.size() < n && pending_) {
+        slots.emplace_back(pending_);
+        pending_ = pending_.next_sibling();
+      }
+    }
+    // Every child (before the caller appends one of its own).
+    const std::vector<Slot>& All() {
+      Need(SIZE_MAX);
+      return slots;
+    }
 
     // Takes a slot without a search (the caller knows it is the first
     // untaken one).
     void TakeFirst(size_t pos) {
+      Need(pos + 1);
       slots[Took(pos)].taken = true;
     }
 
     // Find's answer is taken by the caller.
     size_t Find(const KeyView& key) {
-      while (front_ < slots.size() && slots[front_].taken) ++front_;
-      if (front_ == slots.size()) return npos;
+      for (;; ++front_) {
+        Need(front_ + 1);
+        if (front_ == slots.size()) return npos;
+        if (!slots[front_].taken) break;
+      }
       // The usual case: both sides list their children in the same order.
       if (RequireKey(slots[front_].node) == key) return Took(front_);
       // Next: the slot after the last match, when no untaken slot before
       // it can have the key (children missing on one side leave the front
       // behind).
+      Need(hint_ + 1);
       if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
         std::optional<KeyView> hintKey = KeyOf(slots[hint_].node);
         if (hintKey && *hintKey == key && !skipped_.MayHold(KeyHash()(key))) return Took(hint_);
@@ -205,6 +227,7 @@ class Comparison {
 
    private:
     void BuildIndex() {
+      All();
       indexed_ = true;
       size_t capacity = 16;
       while (capacity < 2 * (slots.size() - front_)) capacity *= 2;
@@ -301,6 +324,7 @@ class Comparison {
       size_t count_ = 0;
     };
 
+    pugi::xml_node pending_;
     size_t front_ = 0;
     size_t hint_ = 0;
     HashSet skipped_;
@@ -333,9 +357,7 @@ class Comparison {
     const uint32_t identicalPrefix = way ? way[0].identicalPrefix : 0;
     const bool deeper = way && way[0].deeper && depth > 1;
 
-    Unmatched r;
-    if (b)
-      for (pugi::xml_node cb = b.first_child(); cb; cb = cb.next_sibling()) r.slots.emplace_back(cb);
+    Unmatched r(b);
 
     std::vector<pugi::xml_node> targetOnly;
     std::string textBuffer, otherBuffer;
@@ -351,6 +373,7 @@ class Comparison {
         }
         size_t pos = r.Find(key);
         if (pos == npos && TagIs(ca, "Namespace")) {
+          r.All();
           pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
           r.slots.emplace_back(added);
           pos = r.slots.size() - 1;
@@ -378,7 +401,7 @@ class Comparison {
       }
     }
 
-    for (const auto& slot : r.slots) {
+    for (const auto& slot : r.All()) {
       if (slot.taken) continue;
       pugi::xml_node cb = slot.node;
       if (IsStructuralNode(cb)) {
