@@ -36,6 +36,15 @@ std::map<std::string, std::string>& Failures() {
   return failures;
 }
 
+}  // namespace
+
+void NoteFailure(benchmark::State& state, const std::string& name, const std::string& why) {
+  Failures()[name] = why;
+  state.counters["failed"] = 1;
+}
+
+namespace {
+
 // Collects every repetition; prints one line of progress per run.
 class Collector : public benchmark::BenchmarkReporter {
  public:
@@ -48,6 +57,10 @@ class Collector : public benchmark::BenchmarkReporter {
       if (run.error_occurred) {
         Failures()[name] = run.error_message;
         std::fprintf(stderr, "  %-44s failed: %s\n", name.c_str(), run.error_message.c_str());
+        continue;
+      }
+      if (run.counters.count("failed")) {
+        std::fprintf(stderr, "  %-44s failed: %s\n", name.c_str(), Failures()[name].c_str());
         continue;
       }
       Sample s;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 namespace bench {
 
 // The benchmark program itself, and halyard-host.
@@ -26,6 +28,10 @@ struct ChildRun {
 // Runs `args` (args[0] the program) with output to a file, stopping it
 // after `limitSeconds`.
 ChildRun RunChildProcess(const std::vector<std::string>& args, double limitSeconds);
+
+// Records that the run of `state` failed, for the table (instead of
+// SkipWithError, which a run of several repetitions cannot take).
+void NoteFailure(benchmark::State& state, const std::string& name, const std::string& why);
 
 // The work of a child started with one of this program's own flags; true
 // when argv asked for one (the caller then exits).

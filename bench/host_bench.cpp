@@ -24,6 +24,13 @@ constexpr int kFilesPerFolder = 100;
 // A run at the largest size that takes longer is stopped and reported.
 constexpr double kLimitSeconds = 180;
 
+// Google Benchmark cannot sum up repetitions of which some failed, so a
+// failure is noted for the table and the run counts as done.
+void NotRun(benchmark::State& state, const std::string& name, const std::string& why) {
+  for (auto _ : state) state.SetIterationTime(0);
+  NoteFailure(state, name, why);
+}
+
 std::string FileName(int f) { return "Area" + std::to_string(f / kFilesPerFolder) + "/File" + std::to_string(f) + ".cs"; }
 
 // The C# of one file: a documented class with a base, an interface, a
@@ -175,23 +182,18 @@ const World& WorldOf(int types, Package kind) {
   return w;
 }
 
-void RunHost(benchmark::State& state, Package kind, const std::vector<std::string>& command) {
+void RunHost(benchmark::State& state, const char* function, Package kind, const std::vector<std::string>& command) {
   const int types = static_cast<int>(state.range(0));
+  const std::string name = std::string(function) + "/" + std::to_string(types);
   const World& w = WorldOf(types, kind);
-  if (w.pristine.empty()) {
-    state.SkipWithError("the package could not be linked");
-    return;
-  }
+  if (w.pristine.empty()) return NotRun(state, name, "the package could not be linked");
   // A size ten times one that already took a tenth of the limit is not
   // run: it would only be stopped.
   static std::map<std::string, double> tookAt;
   const std::string what = command[0] + (kind == Package::Empty ? "-empty" : kind == Package::Moved ? "-moved" : "");
-  if (auto it = tookAt.find(what); it != tookAt.end() && it->second * 10 > kLimitSeconds) {
-    state.SkipWithError(("not run: " + std::to_string(types / 10) + " types took " +
-                         std::to_string(static_cast<int>(it->second)) + " s")
-                            .c_str());
-    return;
-  }
+  if (auto it = tookAt.find(what); it != tookAt.end() && it->second * 10 > kLimitSeconds)
+    return NotRun(state, name, "not run: " + std::to_string(types / 10) + " types took " +
+                             std::to_string(static_cast<int>(it->second)) + " s");
   double peak = 0, slowest = 0;
   for (auto _ : state) {
     fs::copy_file(w.pristine, w.repository, fs::copy_options::overwrite_existing);
@@ -199,16 +201,17 @@ void RunHost(benchmark::State& state, Package kind, const std::vector<std::strin
     for (auto& a : command) args.push_back(a);
     for (auto& a : Common(w)) args.push_back(a);
     ChildRun run = RunChildProcess(args, kLimitSeconds);
+    state.SetIterationTime(run.seconds);
     if (run.timedOut) {
-      state.SkipWithError(("stopped after " + std::to_string(static_cast<int>(kLimitSeconds)) + " s").c_str());
+      tookAt[what] = kLimitSeconds;
+      NoteFailure(state, name, "stopped after " + std::to_string(static_cast<int>(kLimitSeconds)) + " s");
       return;
     }
     // check: 0 agree, 1 differ; the others: 0.
     if (run.status != 0 && !(command[0] == "check" && run.status == 1)) {
-      state.SkipWithError(("exit status " + std::to_string(run.status) + ", output in " + run.output).c_str());
+      NoteFailure(state, name, "exit status " + std::to_string(run.status) + ", output in " + run.output);
       return;
     }
-    state.SetIterationTime(run.seconds);
     peak = std::max(peak, run.peakMb);
     slowest = std::max(slowest, run.seconds);
   }
@@ -217,11 +220,11 @@ void RunHost(benchmark::State& state, Package kind, const std::vector<std::strin
   state.counters["types"] = types;
 }
 
-void BM_Check(benchmark::State& state) { RunHost(state, Package::InSync, {"check"}); }
-void BM_CheckMoved(benchmark::State& state) { RunHost(state, Package::Moved, {"check"}); }
-void BM_MergeMoved(benchmark::State& state) { RunHost(state, Package::Moved, {"merge", "--synch", "reverse", "--yes"}); }
+void BM_Check(benchmark::State& state) { RunHost(state, "BM_Check", Package::InSync, {"check"}); }
+void BM_CheckMoved(benchmark::State& state) { RunHost(state, "BM_CheckMoved", Package::Moved, {"check"}); }
+void BM_MergeMoved(benchmark::State& state) { RunHost(state, "BM_MergeMoved", Package::Moved, {"merge", "--synch", "reverse", "--yes"}); }
 void BM_MergeFirstImport(benchmark::State& state) {
-  RunHost(state, Package::Empty, {"merge", "--import", "all", "--yes"});
+  RunHost(state, "BM_MergeFirstImport", Package::Empty, {"merge", "--import", "all", "--yes"});
 }
 
 // The baseline of the memory figures: a process that only parses the two
@@ -231,11 +234,8 @@ void BM_BareParsePeak(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     ChildRun run = RunChildProcess({Self(), "--parse-documents", w.codeXml, w.modelXml}, kLimitSeconds);
-    if (run.status != 0) {
-      state.SkipWithError("the parse failed");
-      return;
-    }
     state.SetIterationTime(run.seconds);
+    if (run.status != 0) return NoteFailure(state, "BM_BareParsePeak/" + std::to_string(state.range(0)), "the parse failed");
     peak = std::max(peak, run.peakMb);
   }
   state.counters["peak_mb"] = peak;
