@@ -33,6 +33,11 @@ ChildRun RunChildProcess(const std::vector<std::string>& args, double limitSecon
 // SkipWithError, which a run of several repetitions cannot take).
 void NoteFailure(benchmark::State& state, const std::string& name, const std::string& why);
 
+// The C# of file number `file` in namespace `ns`: `types` types, by turns
+// a documented class with a base and members, an interface, a structure
+// and an enumeration.
+std::string CSharpFile(int file, int types, const std::string& ns);
+
 // The work of a child started with one of this program's own flags; true
 // when argv asked for one (the caller then exits).
 bool RunChild(int argc, char** argv);

@@ -99,6 +99,29 @@ ChildRun RunChildProcess(const std::vector<std::string>& args, double limitSecon
   return run;
 }
 
+std::string CSharpFile(int file, int types, const std::string& ns) {
+  std::string text = "using System;\r\n\r\nnamespace " + ns + "\r\n{\r\n";
+  for (int t = 0; t < types; ++t) {
+    const std::string id = std::to_string(file) + "_" + std::to_string(t);
+    switch (t % 4) {
+      case 0:
+        text += "    /// <summary>\r\n    /// Type " + id + ".\r\n    /// </summary>\r\n    public class C" + id +
+                " : IComparable\r\n    {\r\n        private int count;\r\n        public string Name { get; set; }\r\n"
+                "        public int CompareTo(object other) { return count; }\r\n    }\r\n";
+        break;
+      case 1:
+        text += "    public interface I" + id + "\r\n    {\r\n        void Run(int times, string label);\r\n    }\r\n";
+        break;
+      case 2:
+        text += "    public struct S" + id + "\r\n    {\r\n        public double X, Y;\r\n    }\r\n";
+        break;
+      default:
+        text += "    public enum E" + id + " { One, Two = 2, Three }\r\n";
+    }
+  }
+  return text + "}\r\n";
+}
+
 bool RunChild(int argc, char** argv) { return ParseDocuments(argc, argv); }
 
 }  // namespace bench

@@ -33,31 +33,6 @@ void NotRun(benchmark::State& state, const std::string& name, const std::string&
 
 std::string FileName(int f) { return "Area" + std::to_string(f / kFilesPerFolder) + "/File" + std::to_string(f) + ".cs"; }
 
-// The C# of one file: a documented class with a base, an interface, a
-// structure and an enumeration, repeated.
-std::string Source(int f) {
-  std::string text = "using System;\r\n\r\nnamespace App.Area" + std::to_string(f / kFilesPerFolder) + "\r\n{\r\n";
-  for (int t = 0; t < kTypesPerFile; ++t) {
-    const std::string id = std::to_string(f) + "_" + std::to_string(t);
-    switch (t % 4) {
-      case 0:
-        text += "    /// <summary>\r\n    /// Type " + id + ".\r\n    /// </summary>\r\n    public class C" + id +
-                " : IComparable\r\n    {\r\n        private int count;\r\n        public string Name { get; set; }\r\n"
-                "        public int CompareTo(object other) { return count; }\r\n    }\r\n";
-        break;
-      case 1:
-        text += "    public interface I" + id + "\r\n    {\r\n        void Run(int times, string label);\r\n    }\r\n";
-        break;
-      case 2:
-        text += "    public struct S" + id + "\r\n    {\r\n        public double X, Y;\r\n    }\r\n";
-        break;
-      default:
-        text += "    public enum E" + id + " { One, Two = 2, Three }\r\n";
-    }
-  }
-  return text + "}\r\n";
-}
-
 const char* const kProjectGuid = "{A1B2C3D4-0000-4000-8000-00000000AB01}";
 
 // A solution of `types` types and a host repository whose linked package
@@ -76,7 +51,7 @@ void WriteWorld(World& w, int types, Package kind) {
   std::string items;
   for (int f = 0; f < files; ++f) {
     fs::create_directories(fs::path(w.root + "/App/" + FileName(f)).parent_path());
-    std::ofstream(w.root + "/App/" + FileName(f), std::ios::binary) << Source(f);
+    std::ofstream(w.root + "/App/" + FileName(f), std::ios::binary) << CSharpFile(f, kTypesPerFile, "App.Area" + std::to_string(f / kFilesPerFolder));
     std::string windows = FileName(f);
     for (char& c : windows)
       if (c == '/') c = '\\';
@@ -191,7 +166,7 @@ void RunHost(benchmark::State& state, const char* function, Package kind, const 
   // run: it would only be stopped.
   static std::map<std::string, double> tookAt;
   const std::string what = command[0] + (kind == Package::Empty ? "-empty" : kind == Package::Moved ? "-moved" : "");
-  if (auto it = tookAt.find(what); it != tookAt.end() && it->second * 10 > kLimitSeconds)
+  if (auto it = tookAt.find(what + "/" + std::to_string(types / 10)); it != tookAt.end() && it->second * 10 > kLimitSeconds)
     return NotRun(state, name, "not run: " + std::to_string(types / 10) + " types took " +
                              std::to_string(static_cast<int>(it->second)) + " s");
   double peak = 0, slowest = 0;
@@ -203,7 +178,7 @@ void RunHost(benchmark::State& state, const char* function, Package kind, const 
     ChildRun run = RunChildProcess(args, kLimitSeconds);
     state.SetIterationTime(run.seconds);
     if (run.timedOut) {
-      tookAt[what] = kLimitSeconds;
+      tookAt[what + "/" + std::to_string(types)] = kLimitSeconds;
       NoteFailure(state, name, "stopped after " + std::to_string(static_cast<int>(kLimitSeconds)) + " s");
       return;
     }
@@ -215,7 +190,8 @@ void RunHost(benchmark::State& state, const char* function, Package kind, const 
     peak = std::max(peak, run.peakMb);
     slowest = std::max(slowest, run.seconds);
   }
-  tookAt[what] = std::max(tookAt[what], slowest);
+  double& took = tookAt[what + "/" + std::to_string(types)];
+  took = std::max(took, slowest);
   state.counters["peak_mb"] = peak;
   state.counters["types"] = types;
 }

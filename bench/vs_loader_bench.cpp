@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "addin/TessaryVS.h"
-#include "codemodel/CVSModel.h"
+#include "bench/Report.h"
 #include "platform/native/NativePlatform.h"
 #include "standins/visualstudio/VisualStudio.h"
-#include "ui/scripted/ScriptedShell.h"
 
 extern "C" const TSLanguage* tree_sitter_c_sharp(void);
 
@@ -32,26 +30,7 @@ const std::string& SolutionFolder() {
     for (int f = 0; f < kFiles; ++f) {
       std::string name = "File" + std::to_string(f) + ".cs";
       items += "    <Compile Include=\"" + name + "\" />\n";
-      std::string text = "using System;\n\nnamespace Big.Area" + std::to_string(f % 50) + "\n{\n";
-      for (int t = 0; t < kTypesPerFile; ++t) {
-        std::string id = std::to_string(f) + "_" + std::to_string(t);
-        switch (t % 4) {
-          case 0:
-            text += "    /// <summary>\n    /// Type " + id + ".\n    /// </summary>\n    public class C" + id +
-                    " : IComparable\n    {\n        private int count;\n        public string Name { get; set; }\n"
-                    "        public int CompareTo(object other) { return count; }\n    }\n";
-            break;
-          case 1:
-            text += "    public interface I" + id + "\n    {\n        void Run(int times, string label);\n    }\n";
-            break;
-          case 2:
-            text += "    public struct S" + id + "\n    {\n        public double X, Y;\n    }\n";
-            break;
-          default:
-            text += "    public enum E" + id + " { One, Two = 2, Three }\n";
-        }
-      }
-      text += "}\n";
+      const std::string text = bench::CSharpFile(f, kTypesPerFile, "Big.Area" + std::to_string(f % 50));
       std::ofstream(root / "Big" / name, std::ios::binary) << text;
     }
     std::ofstream(root / "Big" / "Big.csproj", std::ios::binary)
