@@ -217,6 +217,21 @@ TEST_F(GenerationHooksTest, PreReverseListsEachFileOnceAndSavesOnYes) {
   EXPECT_TRUE(state.CurrentPackageGuid.empty());
 }
 
+TEST_F(GenerationHooksTest, PreReverseMatchesFileNamesAsWindowsDoes) {
+  // The host names Été.cs in capitals; Windows takes it for the same file.
+  auto instance = StartInstance("Shop");
+  const std::string file = FileIn("Shop", "\xC3\x89t\xC3\xA9.cs");
+  vs::Document& document = OpenFile(instance, file, "class E {}");
+  document.SetText("class E { int x; }");
+  Variant paths = automation::StringArray({FileIn("Shop", "\xC3\x89T\xC3\x89.CS"), file}, 1);
+  shell.AnswerNext(ui::mb::kIdYes, "before reverse engineering");
+  EXPECT_TRUE(events::Vantor_PreReverse(state, repository, kPackage, paths).IsEmpty());
+  ASSERT_EQ(shell.Messages().size(), 1u);
+  EXPECT_NE(shell.Messages()[0].text.find("\xC3\x89T\xC3\x89.CS"), std::string::npos) << shell.Messages()[0].text;
+  EXPECT_EQ(shell.Messages()[0].text.find(file), std::string::npos) << "listed once";
+  EXPECT_TRUE(document.IsSaved());
+}
+
 TEST_F(GenerationHooksTest, PreReverseSavesNothingOnNoAndAsksNothingDuringAMerge) {
   auto instance = StartInstance("Shop");
   std::string a = FileIn("Shop", "A.cs");

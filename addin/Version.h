@@ -1,13 +1,19 @@
 /* Version: the add-in's own major, minor and revision numbers.
  *
- * Plain definitions, so the Windows resource script can include this file
- * for the file's version information as well. */
+ * Plain definitions, so the Windows resource scripts and the installer
+ * (installer/version) take theirs from here too. */
 #ifndef HALYARD_ADDIN_VERSION_H
 #define HALYARD_ADDIN_VERSION_H
 
 #define HALYARD_VERSION_MAJOR 3
 #define HALYARD_VERSION_MINOR 0
 #define HALYARD_VERSION_REVISION 0
+
+// "major.minor.revision" as a string literal, for the version resources.
+#define HALYARD_VERSION_STRINGIZE_(x) #x
+#define HALYARD_VERSION_STRINGIZE(x) HALYARD_VERSION_STRINGIZE_(x)
+#define HALYARD_VERSION_TEXT \
+  HALYARD_VERSION_STRINGIZE(HALYARD_VERSION_MAJOR.HALYARD_VERSION_MINOR.HALYARD_VERSION_REVISION)
 
 #ifdef __cplusplus
 #include <cstdint>

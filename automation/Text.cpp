@@ -106,6 +106,20 @@ std::string ToUpperAscii(std::string_view s) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
 
+std::string FoldCase(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const size_t start = i;
+    const uint32_t unit = NextUnit(s, i);
+    if (unit >= kRawByte)
+      out += s[start];
+    else
+      AppendUtf8(out, SimpleUpper(unit));
+  }
+  return out;
+}
+
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {

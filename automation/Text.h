@@ -20,6 +20,10 @@ namespace automation {
 std::string ToLowerAscii(std::string_view s);
 std::string ToUpperAscii(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// FoldCase is the upper-cased form of `s` that EqualsNoCase compares: two
+// texts have the same form exactly when they are equal without regard to
+// case (a key for maps and sets).
+std::string FoldCase(std::string_view s);
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 bool EndsWithNoCase(std::string_view s, std::string_view suffix);

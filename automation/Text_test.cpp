@@ -54,6 +54,7 @@ TEST(EqualsNoCase, UpperCasesAsWindowsComparesFileNames) {
     EXPECT_EQ(EqualsNoCase(row.b, row.a), row.equal);
     NoCaseLess less;
     EXPECT_EQ(!less(row.a, row.b) && !less(row.b, row.a), row.equal);
+    EXPECT_EQ(FoldCase(row.a) == FoldCase(row.b), row.equal);
   }
 }
 

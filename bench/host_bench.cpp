@@ -177,15 +177,13 @@ void RunHost(benchmark::State& state, const char* function, Package kind, const 
     for (auto& a : Common(w)) args.push_back(a);
     ChildRun run = RunChildProcess(args, kLimitSeconds);
     state.SetIterationTime(run.seconds);
+    // The loop runs to its end: a benchmark may not leave it early.
     if (run.timedOut) {
-      tookAt[what + "/" + std::to_string(types)] = kLimitSeconds;
       NoteFailure(state, name, "stopped after " + std::to_string(static_cast<int>(kLimitSeconds)) + " s");
-      return;
-    }
-    // check: 0 agree, 1 differ; the others: 0.
-    if (run.status != 0 && !(command[0] == "check" && run.status == 1)) {
+      run.seconds = kLimitSeconds;
+    } else if (run.status != 0 && !(command[0] == "check" && run.status == 1)) {
+      // check: 0 agree, 1 differ; the others: 0.
       NoteFailure(state, name, "exit status " + std::to_string(run.status) + ", output in " + run.output);
-      return;
     }
     peak = std::max(peak, run.peakMb);
     slowest = std::max(slowest, run.seconds);
@@ -211,7 +209,7 @@ void BM_BareParsePeak(benchmark::State& state) {
   for (auto _ : state) {
     ChildRun run = RunChildProcess({Self(), "--parse-documents", w.codeXml, w.modelXml}, kLimitSeconds);
     state.SetIterationTime(run.seconds);
-    if (run.status != 0) return NoteFailure(state, "BM_BareParsePeak/" + std::to_string(state.range(0)), "the parse failed");
+    if (run.status != 0) NoteFailure(state, "BM_BareParsePeak/" + std::to_string(state.range(0)), "the parse failed");
     peak = std::max(peak, run.peakMb);
   }
   state.counters["peak_mb"] = peak;

@@ -1,6 +1,7 @@
 #include "hostside/Exporter.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 
@@ -13,9 +14,11 @@
 #include "hostside/HostContext.h"
 #include "hostside/LinkedProject.h"
 #include "hostside/ModelDocument.h"
+#include "platform/TextFile.h"
 
 namespace halyard::hostside {
 
+namespace fs = std::filesystem;
 using standins::host::HostPackage;
 
 namespace {
@@ -30,27 +33,98 @@ struct FileGroups {
   }
 };
 
-// Writes the code of `typePaths` into `file`: a new file holds just them, an
-// existing one gets them appended.
-void WriteTypesToFile(HostContext& host, const HostPackage& package, const std::string& file,
-                      const std::vector<std::string>& typePaths, HostWork& work) {
-  std::string code = GenerateCSharp(package, typePaths);
-  if (host.Files().Exists(file)) {
-    std::string old = host.Ansi().FromAnsi(host.Files().ReadFile(file));
-    code = old + (old.empty() || old.back() == '\n' ? "" : "\r\n") + "\r\n" + code;
+std::string RootNamespaceOf(CVSModel& reader) {
+  try {
+    return reader.Project->GetObjectRef("Properties")
+        ->GetObjectRef("Item", {automation::Variant("RootNamespace")})
+        ->Get("Value")
+        .ToString();
+  } catch (const automation::Error&) {
+    return {};
   }
-  WriteGenerated(host, package, file, code, work);
+}
+
+// Makes the folders of `file` that are missing, through the run.
+void EnsureFolderOf(HostContext& host, const std::string& file) {
+  std::vector<fs::path> missing;
+  for (fs::path p = fs::path(file).parent_path(); !p.empty() && !host.Files().IsDirectory(p.string());
+       p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) host.Files().MakeDirectory(it->string());
+}
+
+// Writes the code of `typePaths` into `file`: a new file holds just them, an
+// existing one gets them appended in its own form.
+void WriteTypesToFile(HostContext& host, const CSharpSource& source, const CSharpOptions& options,
+                      const std::string& file, const std::vector<std::string>& typePaths, HostWork& work) {
+  const HostPackage& package = source.package;
+  std::string code = GenerateCSharp(source, typePaths, options);
+  if (!host.Files().Exists(file)) {
+    EnsureFolderOf(host, file);
+    WriteGenerated(host, package, file, code, {}, work);
+    return;
+  }
+  std::string bytes = host.Files().ReadFile(file);
+  platform::TextForm form = platform::DetectTextForm(bytes);
+  std::string old = platform::DecodeText(bytes, form, host.Ansi());
+  std::string nl = form.newline;
+  std::string added = (old.empty() || old.back() == '\n' || old.back() == '\r' ? "" : nl) + nl +
+                      platform::WithNewlines(code, nl);
+  // Only the appended part is encoded: the file's own bytes stay as they are.
+  platform::TextForm tail = form;
+  tail.byteOrderMark = false;
+  std::string appended = bytes + platform::EncodeText(added, tail, host.Ansi());
+  WriteGenerated(host, package, file, old + added, appended, work);
+}
+
+std::string ProjectFolderOf(CVSModel& reader) {
+  try {
+    return reader.GetProjectFolder();
+  } catch (const automation::Error&) {
+    return {};
+  }
 }
 
 }  // namespace
 
-void WriteGenerated(HostContext& host, const HostPackage& package, const std::string& file,
-                    const std::string& contents, HostWork& work) {
+std::string ResolveCodeFile(const std::string& projectFolder, const std::string& file, const std::string& element) {
+  if (file.empty()) return file;
+  bool windowsAbsolute = (file.size() >= 2 && std::isalpha(static_cast<unsigned char>(file[0])) && file[1] == ':') ||
+                         file.rfind("\\\\", 0) == 0;
+#ifndef _WIN32
+  if (windowsAbsolute)
+    throw std::runtime_error("the code file of " + element + ", " + file +
+                             ", is a Windows path that cannot exist here; give it relative to the project's folder");
+  std::string path = automation::ReplaceAll(file, "\\", "/");
+#else
+  std::string path = file;
+#endif
+  fs::path p(path);
+  if (p.is_absolute() || windowsAbsolute || projectFolder.empty()) return p.lexically_normal().string();
+  return (fs::path(projectFolder) / p).lexically_normal().string();
+}
+
+bool InCode(CVSModel& reader, const PathIndex& code, const std::string& typePath, const std::string& rootNamespace) {
+  if (code.Find(typePath)) return true;
+  std::vector<std::string> ids{typePath};
+  if (SplitPath(typePath).namespaces.empty() && !rootNamespace.empty()) {
+    std::string prefix;
+    for (const auto& part : automation::Split(rootNamespace, '.')) prefix += "@" + part;
+    ids.push_back(prefix + typePath);
+  }
+  for (const auto& id : ids)
+    if (reader.CodeIDToElement(id, {})) return true;
+  return false;
+}
+
+void WriteGenerated(HostContext& host, const HostPackage& package, const std::string& file, const std::string& text,
+                    const std::string& bytes, HostWork& work) {
   automation::ObjectPtr repo = host.RepositoryObject();
-  std::string guid = package.guid, path = file, text = contents;
-  bool existed = host.Files().Exists(file);
-  if (existed) host.Files().WriteFileAtomic(file, host.Ansi().ToAnsi(contents, nullptr));
-  host.Addin().Vantor_PostGenerate(repo, guid, path, text);
+  std::string guid = package.guid, path = file, contents = text;
+  if (host.Files().Exists(file)) host.Files().WriteFileAtomic(file, bytes);
+  host.Addin().Vantor_PostGenerate(repo, guid, path, contents);
   if (!host.Files().Exists(file)) {
     work.notes.push_back("the add-in did not write " + file);
     return;
@@ -58,32 +132,75 @@ void WriteGenerated(HostContext& host, const HostPackage& package, const std::st
   work.filesWritten.push_back(file);
 }
 
+namespace {
+
+// Writes every group's file, saying how far it got now and then.
+void WriteGroups(HostContext& host, const HostPackage& package, const pugi::xml_document& model,
+                 const CSharpOptions& options, const FileGroups& groups, HostWork& work) {
+  PathIndex index(model.document_element());
+  ElementIndex elements(package);
+  CSharpSource source{package, index, elements};
+  size_t total = groups.order.size(), step = std::max<size_t>(1, total / 20), n = 0;
+  for (const auto& file : groups.order) {
+    WriteTypesToFile(host, source, options, file, groups.types.at(file), work);
+    for (const auto& p : groups.types.at(file)) work.typesExported.push_back(PathToDisplayName(p));
+    if (total >= 50 && (++n % step == 0 || n == total))
+      host.Say("Writing files: " + std::to_string(n) + " of " + std::to_string(total));
+  }
+}
+
+}  // namespace
+
 void ExportTypes(HostContext& host, HostPackage& package, const std::vector<std::string>& paths,
-                 const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work) {
+                 const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work,
+                 const std::string& language) {
   if (paths.empty()) return;
+  std::shared_ptr<CVSModel> reader = host.Addin().State().CurrentProject;
+  std::string folder = reader ? ProjectFolderOf(*reader) : std::string();
+  CSharpOptions options;
+  if (reader) options.rootNamespace = RootNamespaceOf(*reader);
+  std::shared_ptr<pugi::xml_document> codeDoc;
+  std::unique_ptr<PathIndex> code;
+  if (reader) {
+    reader->LoadCurrent();
+    codeDoc = reader->Document();
+    code = std::make_unique<PathIndex>(reader->RootNode());
+  }
+  FileGroups groups;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string shown = PathToDisplayName(paths[i]);
+    std::string file = ResolveCodeFile(folder, i < files.size() ? files[i] : std::string(), shown);
+    if (file.empty()) {
+      work.notes.push_back(shown + " has no file; not exported");
+      continue;
+    }
+    if (reader && InCode(*reader, *code, paths[i], options.rootNamespace)) {
+      work.notes.push_back(shown + " is already in the code; not written");
+      continue;
+    }
+    groups.Add(file, paths[i]);
+  }
+  if (groups.order.empty()) return;
   automation::ObjectPtr repo = host.RepositoryObject();
   std::string guid = package.guid;
   if (!host.Addin().Vantor_PreGenerate(repo, guid)) {
     work.notes.push_back("generation was cancelled; nothing was exported");
     return;
   }
-  FileGroups groups;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    std::string file = i < files.size() ? files[i] : std::string();
-    if (file.empty()) {
-      work.notes.push_back(PathToDisplayName(paths[i]) + " has no file; not exported");
-      continue;
-    }
-    groups.Add(file, paths[i]);
-  }
-  pugi::xml_node root = MaterialisedContents(package, contents);
+  MaterialisedContents(package, contents);
+  WriteGroups(host, package, contents, options, groups, work);
+  PathIndex model(contents.document_element());
+  ElementIndex elements(package);
   for (const auto& file : groups.order) {
-    WriteTypesToFile(host, package, file, groups.types[file], work);
     for (const auto& path : groups.types[file]) {
-      work.typesExported.push_back(PathToDisplayName(path));
-      std::string name = GetLastPathPart(path);
-      if (auto e = ElementNamed(package, name)) e->CodeFile(file);
-      if (pugi::xml_node node = FindByPath(root, path)) {
+      auto element = elements.Find(path);
+      if (element) element->CodeFile(file);
+      if (pugi::xml_node node = model.Find(path)) {
+        // A class now in code has the project's language, as the code side
+        // says; an interface has none.
+        bool isClass = std::string(node.name()) == "Class" && !(element && element->type == "Interface");
+        if (isClass && !language.empty() && !node.child("GenLanguage"))
+          node.prepend_child("GenLanguage").text().set(language.c_str());
         pugi::xml_node genFile = node.child("GenFile");
         if (!genFile) genFile = node.append_child("GenFile");
         genFile.text().set(file.c_str());
@@ -98,7 +215,12 @@ GenerateResult GenerateClasses(HostContext& host, HostPackage& package, const st
   auto reader = ReachProject(host, package);
   reader->LoadCurrent();
   std::shared_ptr<pugi::xml_document> codeDoc = reader->Document();
-  std::vector<std::string> paths, files;
+  std::string folder = ProjectFolderOf(*reader);
+  CSharpOptions options;
+  options.rootNamespace = RootNamespaceOf(*reader);
+  PathIndex code(reader->RootNode());
+  ElementIndex elements(package);
+  FileGroups groups;
   std::set<std::string> found;
   for (pugi::xml_node node : TypeNodes(doc->document_element())) {
     std::string name = node.attribute("Name").value();
@@ -107,30 +229,24 @@ GenerateResult GenerateClasses(HostContext& host, HostPackage& package, const st
     std::string path = GetElementPath(node);
     // Code the project has is never written over: generation adds what is
     // missing; enumerations follow the model through a forward merge.
-    if (FindByPath(reader->RootNode(), path)) {
+    if (InCode(*reader, code, path, options.rootNamespace)) {
       work.notes.push_back(PathToDisplayName(path) + " is already in the code; not written");
       continue;
     }
     std::string file = node.child("GenFile").text().get();
     if (file.empty())
-      if (auto e = ElementNamed(package, name)) file = e->codeFile;
-    if (file.empty()) file = reader->GetNewFilePath(path);
-    paths.push_back(path);
-    files.push_back(file);
+      if (auto e = elements.Find(path)) file = e->codeFile;
+    file = file.empty() ? reader->GetNewFilePath(path) : ResolveCodeFile(folder, file, PathToDisplayName(path));
+    groups.Add(file, path);
   }
   for (const auto& w : wanted)
     if (!found.count(w)) throw std::runtime_error("package " + package.name + " has no class " + w);
   if (found.empty()) throw std::runtime_error("package " + package.name + " has no class to generate");
-  FileGroups groups;
-  for (size_t i = 0; i < paths.size(); ++i) groups.Add(files[i], paths[i]);
   if (groups.order.empty()) return GenerateResult::kNothing;
   automation::ObjectPtr repo = host.RepositoryObject();
   std::string guid = package.guid;
   if (!host.Addin().Vantor_PreGenerate(repo, guid)) return GenerateResult::kCancelled;
-  for (const auto& file : groups.order) {
-    WriteTypesToFile(host, package, file, groups.types[file], work);
-    for (const auto& p : groups.types[file]) work.typesExported.push_back(PathToDisplayName(p));
-  }
+  WriteGroups(host, package, *doc, options, groups, work);
   return GenerateResult::kDone;
 }
 

@@ -45,7 +45,11 @@ void ImportTypes(HostContext& host, HostPackage& package, const std::vector<std:
     std::string tag = node.name();
     std::string type = tag == "Enum" ? "Enumeration" : tag == "Struct" ? "Struct"
                        : (tag == "Class" && !node.child("GenLanguage")) ? "Interface" : "Class";
-    if (!ElementNamed(package, name)) package.AddElement(name, type)->CodeFile(file);
+    // The element joins the sub-package of its namespace, made if missing.
+    if (!ElementFor(package, path)) {
+      auto self = std::static_pointer_cast<HostPackage>(package.shared_from_this());
+      SubPackageFor(self, parts.namespaces)->AddElement(name, type)->CodeFile(file);
+    }
     work.typesImported.push_back(PathToDisplayName(path));
   }
 }

@@ -12,7 +12,7 @@ namespace halyard::hostside {
 
 using automation::Variant;
 
-bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, HostWork& work) {
+MergeOutcome RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, HostWork& work) {
   automation::ObjectPtr repo = host.RepositoryObject();
   std::string guid = package->guid;
   Variant synchObjects, synchType = Variant::Null(), exportObjects, exportFiles, importObjects, importFiles,
@@ -28,14 +28,17 @@ bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, 
              std::to_string(automation::NamesOf(exportObjects).size()) + ", import " +
              std::to_string(automation::NamesOf(importObjects).size()) + ", language \"" + language + "\"");
     pugi::xml_document contents;
-    ExportTypes(host, *package, automation::NamesOf(exportObjects), automation::NamesOf(exportFiles), contents, work);
+    ExportTypes(host, *package, automation::NamesOf(exportObjects), automation::NamesOf(exportFiles), contents, work,
+                language);
     ImportTypes(host, *package, automation::NamesOf(importObjects), importFiles, contents, work);
     SynchroniseTypes(host, *package, automation::NamesOf(synchObjects), synchType.ToLong(), contents, work);
     if (contents.first_child()) StoreContents(*package, contents);
     host.SaveRepository();
   }
   addin.Vantor_PostMerge(repo, guid);
-  return accepted;
+  // The add-in answers yes to a dialog closed without Go, no when it could
+  // not show one.
+  return accepted ? MergeOutcome::kDone : ok.ToBool() ? MergeOutcome::kCancelled : MergeOutcome::kFailed;
 }
 
 }  // namespace halyard::hostside

@@ -10,7 +10,11 @@ namespace halyard::hostside {
 
 class HostContext;
 
-// RunMerge returns false when the user cancelled.
-bool RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, HostWork& work);
+// MergeOutcome: how a merge ended.
+enum class MergeOutcome { kDone, kCancelled, kFailed };
+
+// RunMerge returns kCancelled when the user closed the merge dialog without
+// Go, kFailed when the add-in could not run it (no record, no project).
+MergeOutcome RunMerge(HostContext& host, const standins::host::HostPackagePtr& package, HostWork& work);
 
 }  // namespace halyard::hostside

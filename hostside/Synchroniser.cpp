@@ -1,6 +1,7 @@
 #include "hostside/Synchroniser.h"
 
 #include <algorithm>
+#include <regex>
 #include <stdexcept>
 
 #include "addin/TessaryVSAddin.h"
@@ -12,10 +13,126 @@
 #include "hostside/FileLayer.h"
 #include "hostside/HostContext.h"
 #include "hostside/ModelDocument.h"
+#include "platform/TextFile.h"
 
 namespace halyard::hostside {
 
 using standins::host::HostPackage;
+
+namespace {
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A line of text with its own line end.
+struct Line {
+  std::string text, end;
+};
+
+std::vector<Line> SplitLines(const std::string& text) {
+  std::vector<Line> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find_first_of("\r\n", start);
+    if (nl == std::string::npos) {
+      lines.push_back({text.substr(start), ""});
+      break;
+    }
+    size_t endLength = (text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n') ? 2 : 1;
+    lines.push_back({text.substr(start, nl - start), text.substr(nl, endLength)});
+    start = nl + endLength;
+  }
+  return lines;
+}
+
+// One constant's place in the enumeration's lines: its documentation lines
+// from `first`, its own line `at`.
+struct ConstantAt {
+  std::string name;
+  size_t first = 0, at = 0;
+};
+
+}  // namespace
+
+bool EditEnumeration(std::string& text, size_t first, size_t last, const std::vector<EnumConstant>& wanted,
+                     bool removeOthers, const std::string& newline) {
+  std::vector<Line> lines = SplitLines(text);
+  if (last >= lines.size() || first > last) return false;
+  size_t open = first;
+  while (open <= last && lines[open].text.find('{') == std::string::npos) ++open;
+  size_t close = last;
+  while (close > open && lines[close].text.find('}') == std::string::npos) --close;
+  if (open >= close || automation::Trim(lines[open].text.substr(lines[open].text.find('{') + 1)) != "" ||
+      automation::Trim(lines[close].text).rfind('}', 0) != 0)
+    return false;
+  static const std::regex kConstant(R"(^(\s*)(@?[A-Za-z_][A-Za-z0-9_]*)\s*(=[^,/]*)?(,)?\s*(//.*)?$)");
+  std::vector<ConstantAt> constants;
+  std::string indent;
+  size_t docStart = open + 1;
+  for (size_t i = open + 1; i < close; ++i) {
+    std::string trimmed = automation::Trim(lines[i].text);
+    std::smatch m;
+    if (trimmed.empty()) {
+      docStart = i + 1;
+    } else if (trimmed.rfind("//", 0) == 0 || trimmed.rfind("[", 0) == 0 || trimmed.rfind("#", 0) == 0) {
+      continue;
+    } else if (std::regex_match(lines[i].text, m, kConstant)) {
+      std::string name = m[2].str();
+      if (!name.empty() && name[0] == '@') name = name.substr(1);
+      constants.push_back({name, docStart, i});
+      if (indent.empty()) indent = m[1].str();
+      docStart = i + 1;
+    } else {
+      return false;
+    }
+  }
+  if (indent.empty()) {
+    std::string lead = lines[first].text.substr(0, lines[first].text.find_first_not_of(" \t"));
+    indent = lead + "    ";
+  }
+  std::vector<std::string> wantedNames;
+  for (const auto& c : wanted) wantedNames.push_back(c.name);
+  std::vector<bool> drop(lines.size(), false);
+  std::vector<ConstantAt> kept;
+  for (const auto& c : constants) {
+    if (removeOthers && !Has(wantedNames, c.name)) {
+      for (size_t i = c.first; i <= c.at; ++i) drop[i] = true;
+    } else {
+      kept.push_back(c);
+    }
+  }
+  std::vector<std::string> haveNames;
+  for (const auto& c : constants) haveNames.push_back(c.name);
+  std::vector<std::string> added;
+  std::vector<const EnumConstant*> adding;
+  for (const auto& c : wanted)
+    if (!Has(haveNames, c.name)) adding.push_back(&c);
+  for (size_t a = 0; a < adding.size(); ++a) {
+    std::vector<std::string> constantLines = ConstantLines(*adding[a], indent);
+    if (a + 1 < adding.size()) constantLines.back() += ",";
+    added.insert(added.end(), constantLines.begin(), constantLines.end());
+  }
+  if (added.empty() && std::find(drop.begin(), drop.end(), true) == drop.end()) return true;
+  // The constant kept last before the new ones gets the comma it needs.
+  if (!added.empty() && !kept.empty()) {
+    std::smatch m;
+    std::string& t = lines[kept.back().at].text;
+    if (std::regex_match(t, m, kConstant) && !m[4].matched) {
+      size_t end = static_cast<size_t>(m[3].matched ? m.position(3) + m.length(3) : m.position(2) + m.length(2));
+      while (end > 0 && (t[end - 1] == ' ' || t[end - 1] == '\t')) --end;
+      t.insert(end, ",");
+    }
+  }
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == close)
+      for (const auto& l : added) out += l + newline;
+    if (!drop[i]) out += lines[i].text + lines[i].end;
+  }
+  text = out;
+  return true;
+}
 
 void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector<std::string>& paths,
                       int32_t synchType, pugi::xml_document& contents, HostWork& work) {
@@ -32,82 +149,77 @@ void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector
   bool generationAllowed = false, generationAsked = false;
   for (const auto& path : paths) {
     // Types this merge has just exported or imported already agree.
-    std::string shownPath = PathToDisplayName(path);
-    if (std::find(work.typesExported.begin(), work.typesExported.end(), shownPath) != work.typesExported.end() ||
-        std::find(work.typesImported.begin(), work.typesImported.end(), shownPath) != work.typesImported.end())
-      continue;
+    std::string shown = PathToDisplayName(path);
+    if (Has(work.typesExported, shown) || Has(work.typesImported, shown)) continue;
     pugi::xml_node model = FindByPath(modelRoot, path);
     pugi::xml_node code = FindByPath(codeRoot, path);
-    std::string shown = PathToDisplayName(path);
     // A type on one side only is brought over by export or import, not by
     // synchronising its values.
     if (!model || !code) continue;
-    bool isEnum = (model && std::string(model.name()) == "Enum") || (code && std::string(code.name()) == "Enum");
+    bool isEnum = std::string(model.name()) == "Enum" || std::string(code.name()) == "Enum";
     bool forward = synchType == 1 || (synchType == 3 && isEnum);
     bool reverse = synchType == 2 || synchType == 3;
-    if (reverse && code) {
-      std::vector<std::string> extra;
-      if (synchType == 3 && model && isEnum) {
-        // Both ways: each side gains the constants only the other has.
-        std::vector<std::string> have = EnumConstants(code);
-        for (const auto& c : EnumConstants(model))
-          if (std::find(have.begin(), have.end(), c) == have.end()) extra.push_back(c);
-      }
-      pugi::xml_node copy;
-      if (model) {
-        copy = model.parent().insert_copy_after(code, model);
-        model.parent().remove_child(model);
-      } else {
-        copy = EnsureNamespaces(modelRoot, SplitPath(path).namespaces).append_copy(code);
-      }
-      for (const auto& c : extra) copy.append_child("Attribute").append_attribute("Name") = c.c_str();
+    // What the code is to have: the model's constants, before the model
+    // takes the code's.
+    std::vector<EnumConstant> modelConstants = isEnum ? ConstantsOf(ElementFor(package, path), model) : std::vector<EnumConstant>{};
+    if (reverse) {
+      std::vector<std::string> have = EnumConstants(code);
+      pugi::xml_node copy = model.parent().insert_copy_after(code, model);
+      // Both ways: the model keeps the constants only it has, with their
+      // documentation.
+      if (synchType == 3 && isEnum)
+        for (auto attr : model.children("Attribute"))
+          if (!Has(have, attr.attribute("Name").value())) copy.append_copy(attr);
+      model.parent().remove_child(model);
       model = copy;
+      if (isEnum)
+        if (auto element = ElementFor(package, path); element && element->type == "Enumeration") {
+          std::vector<std::string> items;
+          for (const auto& item : element->items) items.push_back(item->name);
+          for (auto attr : code.children("Attribute"))
+            if (!Has(items, attr.attribute("Name").value())) {
+              auto added = element->AddAttribute(attr.attribute("Name").value());
+              added->notes = attr.child("Notes").text().get();
+            }
+        }
       if (!(synchType == 3 && isEnum)) work.typesSynchronised.push_back(shown + " (model takes the code's values)");
     }
-    if (forward && model) {
-      if (!isEnum || !code) {
-        work.notes.push_back(shown + ": only enumerations are rewritten in code; left as it is");
-        continue;
-      }
-      automation::ObjectPtr element = reader->CodeIDToElement(path, code.child("GenFile").text().get());
-      std::string file = code.child("GenFile").text().get();
-      if (!element || file.empty()) {
-        work.notes.push_back(shown + ": its declaration was not found in the code; left as it is");
-        continue;
-      }
-      if (!generationAsked) {
-        automation::ObjectPtr repo = host.RepositoryObject();
-        std::string guid = package.guid;
-        generationAllowed = host.Addin().Vantor_PreGenerate(repo, guid);
-        generationAsked = true;
-      }
-      if (!generationAllowed) {
-        work.notes.push_back(shown + ": generation was cancelled");
-        continue;
-      }
-      int32_t first = element->GetObjectRef("StartPoint")->Get("Line").ToLong();
-      int32_t last = element->GetObjectRef("EndPoint")->Get("Line").ToLong();
-      std::string text = host.Ansi().FromAnsi(host.Files().ReadFile(file));
-      std::vector<std::string> lines = automation::Split(automation::ReplaceAll(text, "\r\n", "\n"), '\n');
-      if (first < 1 || last < first || static_cast<size_t>(last) > lines.size()) {
-        work.notes.push_back(shown + ": its lines in " + file + " are out of range; left as it is");
-        continue;
-      }
-      const std::string& startLine = lines[static_cast<size_t>(first - 1)];
-      int depth = static_cast<int>(startLine.find_first_not_of(' ') == std::string::npos
-                                       ? 0
-                                       : startLine.find_first_not_of(' ') / 4);
-      std::string access = code.child("Access").text().get();
-      if (access == "Package") access = "internal";
-      std::string replacement = EnumCode(GetLastPathPart(path), access, model, depth);
-      std::vector<std::string> out(lines.begin(), lines.begin() + first - 1);
-      for (const auto& l : automation::Split(automation::ReplaceAll(replacement, "\r\n", "\n"), '\n'))
-        if (!l.empty()) out.push_back(l);
-      out.insert(out.end(), lines.begin() + last, lines.end());
-      WriteGenerated(host, package, file, Join(out, "\r\n"), work);
-      work.typesSynchronised.push_back(shown + (synchType == 3 ? " (constants of both sides, in model and code)"
-                                                               : " (code takes the model's values)"));
+    if (!forward) continue;
+    if (!isEnum) {
+      work.notes.push_back(shown + ": only enumerations are rewritten in code; left as it is");
+      continue;
     }
+    std::string file = code.child("GenFile").text().get();
+    automation::ObjectPtr element = reader->CodeIDToElement(path, file);
+    if (!element || file.empty()) {
+      work.notes.push_back(shown + ": its declaration was not found in the code; left as it is");
+      continue;
+    }
+    if (!generationAsked) {
+      automation::ObjectPtr repo = host.RepositoryObject();
+      std::string guid = package.guid;
+      generationAllowed = host.Addin().Vantor_PreGenerate(repo, guid);
+      generationAsked = true;
+    }
+    if (!generationAllowed) {
+      work.notes.push_back(shown + ": generation was cancelled");
+      continue;
+    }
+    int32_t first = element->GetObjectRef("StartPoint")->Get("Line").ToLong();
+    int32_t last = element->GetObjectRef("EndPoint")->Get("Line").ToLong();
+    std::string bytes = host.Files().ReadFile(file);
+    platform::TextForm form = platform::DetectTextForm(bytes);
+    std::string text = platform::DecodeText(bytes, form, host.Ansi());
+    std::string edited = text;
+    if (first < 1 || last < first ||
+        !EditEnumeration(edited, static_cast<size_t>(first - 1), static_cast<size_t>(last - 1), modelConstants,
+                         synchType == 1, form.newline)) {
+      work.notes.push_back(shown + ": its declaration in " + file + " cannot be edited line by line; left as it is");
+      continue;
+    }
+    if (edited != text) WriteGenerated(host, package, file, edited, platform::EncodeText(edited, form, host.Ansi()), work);
+    work.typesSynchronised.push_back(shown + (synchType == 3 ? " (constants of both sides, in model and code)"
+                                                             : " (code takes the model's constants)"));
   }
 }
 

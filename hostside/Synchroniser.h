@@ -21,4 +21,15 @@ class HostContext;
 void SynchroniseTypes(HostContext& host, standins::host::HostPackage& package, const std::vector<std::string>& paths,
                       int32_t synchType, pugi::xml_document& contents, HostWork& work);
 
+struct EnumConstant;
+
+// EditEnumeration changes the body of the enumeration declared on lines
+// [first, last] (0-based) of `text` so that it has the constants `wanted`:
+// constants of the code that `wanted` lacks go when `removeOthers`; those it
+// lacks are appended with their documentation; every other line, value and
+// comment stays as it is. New lines end in `newline`. Returns false when the
+// body cannot be read line by line.
+bool EditEnumeration(std::string& text, size_t first, size_t last, const std::vector<EnumConstant>& wanted,
+                     bool removeOthers, const std::string& newline);
+
 }  // namespace halyard::hostside

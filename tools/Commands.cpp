@@ -8,9 +8,16 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "automation/NameArray.h"
 #include "addin/TessaryVS.h"
 #include "automation/Text.h"
+#include "codemodel/CVSModel.h"
+#include "compare/HelperFuncs.h"
+#include "hostside/BuildReport.h"
+#include "hostside/DriftCheck.h"
+#include "tools/Defaults.h"
 #include "tools/HostMerge.h"
 #include "tools/HostSession.h"
 #include "vslink/SyncRecord.h"
@@ -36,7 +43,10 @@ const HelpEntry kHelp[] = {
      "Links package P (a GUID, a path of names such as Model/Domain, or a unique name) to a project\n"
      "of the solution through the connections dialog. --project answers the dialog; without it you\n"
      "are asked. The repository file records the link flag. A package linked to a project of\n"
-     "another solution is re-pointed only with --force."},
+     "another solution is re-pointed only with --force; one linked here already is linked again\n"
+     "only with --force."},
+    {"unlink", "unlink --repo FILE --package P",
+     "Removes the link of package P: its connection record and the repository's link flag."},
     {"merge", "merge --repo FILE --solution SLN --package P [--synch none|forward|reverse|both]\n"
               "      [--export all|none|NAME,...] [--import all|none|NAME,...] [--ignore-locked]",
      "Compares the package with its project in the merge dialog and carries out the choice: exported\n"
@@ -46,15 +56,22 @@ const HelpEntry kHelp[] = {
      "Writes the code of the package's classes that the project does not have yet (all, or the\n"
      "named ones) around the add-in's generation hooks: into the class's file when the model names\n"
      "one, else into the file the add-in proposes. Code the project has is never written over."},
-    {"build", "build --repo FILE --solution SLN --package P",
-     "Builds the linked project in the build dialog and lists its errors. Exit status 0 when the\n"
-     "build found no error, 1 when it found some, 2 when it could not run."},
+    {"build", "build --repo FILE --solution SLN --package P [--json]",
+     "Builds the linked project in the build dialog, then prints each error and warning as\n"
+     "file(line): error: text, naming the model element whose code holds the line; --json gives\n"
+     "them as records. Exit status 0 when the build found no error, 1 when it found some, 2 when\n"
+     "it could not run."},
     {"view", "view --repo FILE --solution SLN --package P --element NAME",
      "Opens the code of a model element (of the package or its sub-packages) in Visual Studio, at\n"
      "its first line."},
-    {"check", "check --repo FILE --solution SLN --package P [--json]",
-     "Compares the package with its project as the merge analysis does. Exit status 0 when they\n"
-     "agree, 1 when they differ (the differences are listed), 2 on error."},
+    {"check", "check --repo FILE --solution SLN --package P [--json | --format text|json|github|tree] [--tree]",
+     "Compares the package with its project: types, the type properties the model states, and\n"
+     "members (fields, properties, methods with their parameter types, enumeration constants with\n"
+     "their values). Each difference names the element, what differs and both sides' values;\n"
+     "--json gives them as records, --format github as annotations for a CI log, --tree as the\n"
+     "compare control's tree (model left, code right), --format tree as that tree's rows for a\n"
+     "host that fills the control, tab-separated. Exit status 0\n"
+     "when they agree, 1 when they differ, 2 on error (nothing is written)."},
 };
 
 const char* kCommonHelp =
@@ -75,11 +92,12 @@ const std::map<std::string, std::vector<std::string>> kOptions = {
     {"demo", {"keep", "examples"}},
     {"packages", {"repo"}},
     {"link", {"repo", "solution", "package", "project", "force"}},
+    {"unlink", {"repo", "package"}},
     {"merge", {"repo", "solution", "package", "synch", "export", "import", "ignore-locked"}},
     {"generate", {"repo", "solution", "package", "class"}},
-    {"build", {"repo", "solution", "package"}},
+    {"build", {"repo", "solution", "package", "json"}},
     {"view", {"repo", "solution", "package", "element", "code-id"}},
-    {"check", {"repo", "solution", "package", "json"}},
+    {"check", {"repo", "solution", "package", "json", "format", "tree"}},
 };
 const std::vector<std::string> kCommonOptions = {"scenario", "yes", "interactive", "data", "quiet", "help", "dry-run"};
 
@@ -116,7 +134,13 @@ int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
     bool recorded = false;
     for (const auto& g : records) recorded = recorded || automation::EqualsNoCase(g, p->guid);
     out << std::string(static_cast<size_t>(depth * 2), ' ') << p->name << "  " << p->guid;
-    if (p->linked && recorded) out << "  linked";
+    if (p->linked && recorded) {
+      // The record names the project and its solution.
+      TessaryVS& vs = session.Addin().State();
+      auto record = LoadRecord(vs, RecordPathFor(vs, p->guid));
+      out << "  linked to project " << (record ? GetProjectName(record) : std::string("?"));
+      if (record && !GetSolutionPath(record).empty()) out << " of " << GetSolutionPath(record);
+    }
     else if (p->linked) out << "  (link flag set, no connection record here)";
     else if (recorded) out << "  (connection record, link flag clear)";
     out << "\n";
@@ -127,6 +151,43 @@ int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
   return kExitOk;
 }
 
+// The names of the solution's projects, solution folders' projects too.
+std::vector<std::string> ProjectNames(HostSession& session) {
+  std::vector<std::string> names;
+  std::function<void(const automation::ObjectPtr&)> visit = [&](const automation::ObjectPtr& project) {
+    std::string kind = project->Get("Kind").ToString();
+    if (!automation::EqualsNoCase(kind, "{66A26720-8FB5-11D2-AA7E-00C04F688DDE}")) {
+      names.push_back(project->Get("Name").ToString());
+      return;
+    }
+    automation::ForEachItem(project->GetObjectRef("ProjectItems"), [&](const automation::Variant& item) {
+      automation::Variant sub = item.ToObject()->Get("SubProject");
+      if (sub.IsObject() && sub.ToObject()) visit(sub.ToObject());
+    });
+  };
+  for (auto& vs : session.Instances()) {
+    if (vs.IsClosed()) continue;
+    automation::ForEachItem(vs.Dte()->GetObjectRef("Solution")->GetObjectRef("Projects"),
+                            [&](const automation::Variant& p) { visit(p.ToObject()); });
+  }
+  return names;
+}
+
+// Raises std::runtime_error unless the solution has a project `name`.
+void RequireProject(HostSession& session, const std::string& name, const std::string& solution) {
+  std::vector<std::string> names;
+  try {
+    names = ProjectNames(session);
+  } catch (const automation::Error&) {
+    return;  // the dialog then says what it can
+  }
+  for (const auto& n : names)
+    if (automation::EqualsNoCase(n, name)) return;
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  throw std::runtime_error("--project " + name + ": " + solution + " has no such project (its projects: " + list + ")");
+}
+
 int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostSession session(OptionsFrom(line), out, in);
   if (line.Has("project")) {
@@ -134,19 +195,31 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
     steps << "message ok \"Connect package\"\n"
           << "dialog frmConnections\n  wait 1000\n  click ListViewTessaryPackages 0\n"
           << "  click ListViewVSProjects \"" << line.Get("project") << "\"\n  wait 1000\n  press cmdConnect\nend\n";
-    session.Shell().Load(Scenario::Parse(steps.str()));
+    Scenario answers = Scenario::Parse(steps.str());
+    answers.SetOrigins([&](const Scenario::Step&) { return "--project " + line.Get("project"); });
+    session.Shell().Load(answers);
   }
   PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
-  if (!line.Has("force")) {
+  if (line.Has("project")) RequireProject(session, line.Get("project"), line.Get("solution"));
+  {
     TessaryVS& vs = session.Addin().State();
     std::string recordPath = RecordPathFor(vs, package->guid);
     auto record = recordPath.empty() ? nullptr : LoadRecord(vs, recordPath);
     std::string recorded = record ? GetSolutionPath(record) : std::string();
     std::string given = std::filesystem::absolute(line.Get("solution")).lexically_normal().string();
-    if (!recorded.empty() && !automation::EqualsNoCase(recorded, given))
+    bool here = !recorded.empty() && automation::EqualsNoCase(recorded, given);
+    if (here && !line.Has("force")) {
+      out << "Package " << package->name << " is already linked to project " << GetProjectName(record) << " of "
+          << given << "; nothing was changed (--force links it again).\n";
+      session.Disconnect();
+      return kExitOk;
+    }
+    if (!recorded.empty() && !here && !line.Has("force"))
       throw std::runtime_error("package " + package->name + " is already linked to a project of " + recorded +
                                "; nothing was changed (--force links it to " + given + " instead)");
+    // The old link goes, so the connections dialog offers the new one.
+    if (!recorded.empty()) session.Files().RemoveFile(recordPath);
   }
   automation::ObjectPtr repo = session.RepositoryObject();
   int32_t id = package->id;
@@ -164,30 +237,46 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   return kExitOk;
 }
 
-// Build errors (high priority, with a file) in the task lists of the
-// instances that built; -1 when no instance built.
-int32_t BuildErrorsOf(HostSession& session) {
-  int32_t errors = -1;
+int Unlink(const CommandLine& line, std::ostream& out, std::istream& in) {
+  HostSession session(OptionsFrom(line), out, in);
+  session.Shell().Load(Scenario::Parse("message yes\n"));
+  PrepareSession(session, line, false);
+  auto package = PackageOf(session, line);
+  RequireLinked(session, line, *package);
+  automation::ObjectPtr repo = session.RepositoryObject();
+  std::string guid = package->guid;
+  bool removed = session.Addin().Vantor_Disconnect(repo, guid);
+  session.Disconnect();
+  if (!removed) throw std::runtime_error("the add-in kept the link of package " + package->name);
+  package->Linked(false);
+  session.SaveRepository();
+  session.Finish();
+  out << "Package " << package->name << " is no longer linked; " << session.RepositoryPath() << " saved.\n";
+  return kExitOk;
+}
+
+// The build's errors and warnings in the task lists of the instances that
+// built; false when none built.
+bool BuildMessagesOf(HostSession& session, std::vector<hostside::BuildMessage>& messages) {
+  bool built = false;
+  automation::ObjectPtr project = session.Addin().State().CurrentProject ? session.Addin().State().CurrentProject->Project
+                                                                         : nullptr;
   for (auto& vs : session.AllInstances()) {
     if (vs.IsClosed() || vs.Builds().empty()) continue;
-    if (errors < 0) errors = 0;
+    built = true;
     try {
-      automation::ObjectPtr taskList = vs.Dte()
-                                           ->GetObjectRef("Windows")
-                                           ->GetObjectRef("Item", {automation::Variant("{4A9B7E51-AA16-11D0-A8C5-00A0C921A4D2}")})
-                                           ->GetObjectRef("Object");
-      automation::ForEachItem(taskList->GetObjectRef("TaskItems"), [&](const automation::Variant& v) {
-        auto item = v.ToObject();
-        if (item->Get("Priority").ToLong() == 3 && !item->Get("FileName").ToString().empty()) ++errors;
-      });
-    } catch (const automation::Error&) {
+      for (auto& m : hostside::BuildMessagesOf(vs.Dte(), project, session.SolutionFolder())) messages.push_back(m);
+    } catch (const automation::Error& e) {
+      throw std::runtime_error("the task list of Visual Studio could not be read: " + e.Description());
     }
   }
-  return errors;
+  return built;
 }
 
 int Build(const CommandLine& line, std::ostream& out, std::istream& in) {
-  HostSession session(OptionsFrom(line), out, in);
+  HostOptions options = OptionsFrom(line);
+  options.quiet = options.quiet || line.Has("json");  // the records alone on standard output
+  HostSession session(options, out, in);
   if (!session.Shell().HasQueuedAnswer() && !OptionsFrom(line).interactive)
     session.Shell().Load(Scenario::Parse("dialog frmBuildVSProject\n  wait 100\n  wait 100\n  press cmdClose\nend\n"));
   PrepareSession(session, line, true);
@@ -196,15 +285,39 @@ int Build(const CommandLine& line, std::ostream& out, std::istream& in) {
   automation::ObjectPtr repo = session.RepositoryObject();
   std::string guid = package->guid;
   session.Addin().Vantor_BuildProject(repo, guid);
-  int32_t errors = BuildErrorsOf(session);
+  std::vector<hostside::BuildMessage> messages;
+  bool built = BuildMessagesOf(session, messages);
   session.Disconnect();
   session.Finish();
-  if (errors < 0) {
+  if (!built) {
     out << "The build did not run.\n";
     return kExitError;
   }
-  out << (errors == 0 ? std::string("The build succeeded.") : "The build found " + std::to_string(errors) + " error(s).")
-      << "\n";
+  int errors = 0, warnings = 0;
+  for (const auto& m : messages) (m.severity == "error" ? errors : warnings)++;
+  if (line.Has("json")) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& m : messages)
+      list.push_back({{"severity", m.severity},
+                      {"file", m.file},
+                      {"line", m.line},
+                      {"text", m.text},
+                      {"element", m.elementPath.empty() ? nlohmann::ordered_json(nullptr)
+                                                        : nlohmann::ordered_json(PathToDisplayName(m.elementPath))},
+                      {"elementPath", m.elementPath.empty() ? nlohmann::ordered_json(nullptr)
+                                                            : nlohmann::ordered_json(m.elementPath)}});
+    nlohmann::ordered_json report = {{"errors", errors}, {"warnings", warnings}, {"messages", list}};
+    out << report.dump(2) << "\n";
+    return errors == 0 ? kExitOk : kExitDiffers;
+  }
+  // As compilers print them, so that editors and CI logs find the place.
+  for (const auto& m : messages) {
+    out << m.file << "(" << m.line << "): " << m.severity << ": " << m.text;
+    if (!m.elementPath.empty()) out << " (in " << PathToDisplayName(m.elementPath) << ")";
+    out << "\n";
+  }
+  out << (errors == 0 ? std::string("The build succeeded") : "The build found " + std::to_string(errors) + " error(s)")
+      << (warnings ? " with " + std::to_string(warnings) + " warning(s)" : std::string()) << ".\n";
   return errors == 0 ? kExitOk : kExitDiffers;
 }
 
@@ -226,7 +339,10 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
   std::string codeId = line.Get("code-id", CodeIdOf(*package, elementName));
   automation::ObjectPtr repo = session.RepositoryObject();
   std::string guid = package->guid;
+  size_t before = session.MessagesShown();
   bool shown = session.Addin().Vantor_View(repo, guid, codeId);
+  // The add-in answers yes even when it could only say why it showed nothing.
+  std::string problem = session.ProblemShownSince(before);
   for (auto& vs : session.AllInstances()) {
     if (vs.IsClosed()) continue;
     automation::ForEachItem(vs.Dte()->GetObjectRef("Documents"), [&](const automation::Variant& doc) {
@@ -240,8 +356,10 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
     });
   }
   session.Disconnect();
+  if (!shown || !problem.empty())
+    throw std::runtime_error("nothing was shown" + (problem.empty() ? std::string() : ": " + problem));
   session.Finish();
-  return shown ? kExitOk : kExitError;
+  return kExitOk;
 }
 
 }  // namespace
@@ -262,14 +380,24 @@ void PrepareSession(HostSession& session, const CommandLine& line, bool needSolu
   if (line.Has("scenario")) session.Shell().Load(Scenario::FromFile(line.Get("scenario")));
   session.Shell().SetAutoAnswer(line.Has("yes"));
   session.OpenRepository(line.Require("repo"));
-  if (needSolution) session.StartVisualStudio(line.Require("solution"));
+  if (needSolution) {
+    std::string solution = line.Require("solution");
+    session.SetSolutionFolder(std::filesystem::absolute(solution).lexically_normal().parent_path().string());
+    session.StartVisualStudio(solution);
+  }
   if (!session.Connect()) throw std::runtime_error("the add-in refused to connect (see the message above)");
 }
 
 standins::host::HostPackagePtr PackageOf(HostSession& session, const CommandLine& line) {
   std::string which = line.Require("package");
   auto package = session.FindPackage(which);
-  if (!package) throw std::runtime_error("no package " + which + " in " + session.RepositoryPath());
+  if (!package) {
+    std::string hint;
+    if (which.find_first_of(".\\:") != std::string::npos && which.front() != '{')
+      hint = " (a path of packages is written with '/', as in Acme/Inventory)";
+    throw std::runtime_error("no package " + which + " in " + session.RepositoryPath() + hint);
+  }
+  hostside::RequireNamespaceNames(*package, which);
   return package;
 }
 
@@ -355,11 +483,14 @@ void PrintHelp(std::ostream& out, const std::string& command) {
   if (!command.empty()) out << "\nunknown command: " << command << "\n";
 }
 
-int RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err, std::istream& in) {
+int RunCommand(const CommandLine& given, std::ostream& out, std::ostream& err, std::istream& in) {
+  CheckOptions(given);
+  auto takes = kOptions.find(given.command);
+  CommandLine line = takes == kOptions.end() ? given : WithDefaults(given, takes->second);
   const std::string& c = line.command;
-  CheckOptions(line);
   if (c == "packages") return Packages(line, out, in);
   if (c == "link") return Link(line, out, in);
+  if (c == "unlink") return Unlink(line, out, in);
   if (c == "build") return Build(line, out, in);
   if (c == "view") return View(line, out, in);
   if (c == "merge") return Merge(line, out, in);

@@ -156,7 +156,8 @@ int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
             "The add-in compares the package with the project; the user exports Discount (only in the\n"
             "   model), imports PaymentService (only in the code) and synchronises the rest both ways.");
     HostWork merged;
-    if (!RunMerge(session, package, merged)) throw std::runtime_error("the merge was cancelled");
+    if (RunMerge(session, package, merged) != hostside::MergeOutcome::kDone)
+      throw std::runtime_error("the merge did not run");
     for (const auto& t : merged.typesExported) out << "exported: " << t << "\n";
     for (const auto& t : merged.typesImported) out << "imported into the model: " << t << "\n";
     for (const auto& t : merged.typesSynchronised) out << "synchronised: " << t << "\n";

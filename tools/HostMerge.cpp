@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "automation/Text.h"
-#include "hostside/DriftCheck.h"
 #include "hostside/Exporter.h"
 #include "hostside/Merge.h"
 #include "tools/HostSession.h"
@@ -14,27 +13,6 @@
 namespace halyard::host {
 
 namespace {
-
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string JsonList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + JsonString(items[i]);
-  return out + "]";
-}
 
 void PrintWork(std::ostream& out, const HostWork& work) {
   auto list = [&](const char* title, const std::vector<std::string>& items) {
@@ -79,13 +57,32 @@ int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
   if (!answered && !options.interactive && !line.Has("scenario"))
     throw std::runtime_error("the merge dialog needs answers: give --synch, --export or --import, a --scenario, "
                              "or run at a terminal (--interactive)");
-  if (answered) session.Shell().Load(Scenario::Parse(MergeScenario(line)));
+  if (answered) {
+    // A step that cannot be taken speaks of the flag that asked for it.
+    Scenario steps = Scenario::Parse(MergeScenario(line));
+    steps.SetOrigins([&](const Scenario::Step& step) -> std::string {
+      std::string list = step.args.empty() ? std::string() : step.args.front();
+      if (list == "lstExport") return "--export " + line.Get("export");
+      if (list == "lstImport") return "--import " + line.Get("import");
+      if (list == "cmbSynch") return "--synch " + line.Get("synch", "none");
+      if (list == "chkIgnoreLocked") return "--ignore-locked";
+      return "the merge dialog";
+    });
+    session.Shell().Load(steps);
+  }
   PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
   RequireLinked(session, line, *package);
   HostWork work;
-  bool accepted = hostside::RunMerge(session, package, work);
+  size_t before = session.MessagesShown();
+  hostside::MergeOutcome outcome = hostside::RunMerge(session, package, work);
   session.Disconnect();
+  if (outcome == hostside::MergeOutcome::kFailed) {
+    std::string problem = session.ProblemShownSince(before);
+    throw std::runtime_error("the merge could not run" + (problem.empty() ? std::string() : ": " + problem) +
+                             "; nothing was changed");
+  }
+  bool accepted = outcome == hostside::MergeOutcome::kDone;
   if (accepted) session.Finish();
   if (!accepted) {
     out << "The merge was cancelled; nothing was changed.\n";
@@ -115,33 +112,6 @@ int Generate(const CommandLine& line, std::ostream& out, std::istream& in) {
   PrintWork(out, work);
   if (result == hostside::GenerateResult::kNothing) out << "Nothing to generate.\n";
   return kExitOk;
-}
-
-int Check(const CommandLine& line, std::ostream& out, std::istream& in) {
-  HostOptions options = OptionsFrom(line);
-  options.interactive = false;
-  options.quiet = true;
-  HostSession session(options, out, in);
-  PrepareSession(session, line, true);
-  auto package = PackageOf(session, line);
-  RequireLinked(session, line, *package);
-  hostside::Analysis a = hostside::Analyse(session, *package);
-  session.Disconnect();
-  if (line.Has("json")) {
-    out << "{\"package\": " << JsonString(package->name) << ", \"project\": " << JsonString(a.project)
-        << ", \"solution\": " << JsonString(a.solution) << ", \"inSync\": " << (a.InSync() ? "true" : "false")
-        << ", \"onlyInModel\": " << JsonList(a.onlyInModel) << ", \"onlyInCode\": " << JsonList(a.onlyInCode)
-        << ", \"differs\": " << JsonList(a.differs) << "}\n";
-  } else if (a.InSync()) {
-    out << "Package " << package->name << " and project " << a.project << " (" << a.solution << ") agree.\n";
-  } else {
-    out << "Package " << package->name << " and project " << a.project << " (" << a.solution << ") differ:\n";
-    for (const auto& s : a.onlyInModel) out << "  only in the model: " << s << "\n";
-    for (const auto& s : a.onlyInCode) out << "  only in the code:  " << s << "\n";
-    for (const auto& s : a.differs) out << "  differs:           " << s << "\n";
-    out << "('halyard-host merge' brings them together.)\n";
-  }
-  return a.InSync() ? kExitOk : kExitDiffers;
 }
 
 }  // namespace halyard::host

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "automation/Text.h"
+#include "hostside/RepositoryPaths.h"
 #include "treelist/Utility.h"
 #include "vslink/Discovery.h"
 
@@ -74,6 +75,15 @@ HostSession::~HostSession() {
     if (!vs.IsClosed()) vs.Close();
 }
 
+std::string HostSession::ProblemShownSince(size_t since) const {
+  const auto& shown = shell_.Shown();
+  for (size_t i = shown.size(); i-- > since;) {
+    int icon = shown[i].flags & 0xF0;
+    if (icon == 16 || icon == 48) return automation::ReplaceAll(automation::ReplaceAll(shown[i].text, "\r\n", " "), "\n", " ");
+  }
+  return {};
+}
+
 void HostSession::Warn(const std::string& line) { out_ << line << "\n" << std::flush; }
 
 void HostSession::Say(const std::string& line) {
@@ -93,10 +103,17 @@ void HostSession::OpenRepository(const std::string& path) {
 void HostSession::SaveRepository() {
   if (!repository_ || repositoryPath_.empty()) return;
   try {
-    files_.WriteFileAtomic(repositoryPath_, repository_->ToXml());
+    files_.WriteFileAtomic(repositoryPath_, solutionFolder_.empty()
+                                                ? repository_->ToXml()
+                                                : hostside::RelativeRepositoryXml(*repository_, solutionFolder_));
   } catch (const automation::Error& e) {
     throw std::runtime_error("cannot save repository " + repositoryPath_ + ": " + e.Description());
   }
+}
+
+void HostSession::SetSolutionFolder(const std::string& folder) {
+  if (repository_) hostside::ResolveRepositoryPaths(*repository_, folder);
+  solutionFolder_ = folder;
 }
 
 standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& solutionPath) {
@@ -115,6 +132,18 @@ standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& so
   }
   instances_.push_back(vs);
   Say("Visual Studio " + vs.VersionText() + " started with " + path);
+  // Visual Studio shows a project it cannot load as unavailable; say which
+  // and why rather than leave it out unnoticed.
+  std::function<void(const standins::vs::Project&)> note = [&](const standins::vs::Project& p) {
+    if (p.unloaded)
+      std::cerr << "halyard-host: warning: project " << p.name << " (" << p.fullName << ") could not be loaded: "
+                << (files_.Exists(p.fullName) ? "it is not a project file of Visual Studio 2003, 2005 or 2008"
+                                              : "the file is missing")
+                << "\n";
+    for (const auto& item : p.items)
+      if (item->subProject) note(*item->subProject);
+  };
+  for (const auto& p : vs.GetSolution().projects) note(*p);
   return instances_.back();
 }
 
@@ -135,7 +164,9 @@ void HostSession::Disconnect() { addin_->Tessary_Disconnect(); }
 standins::host::HostPackagePtr HostSession::FindPackage(const std::string& which) const {
   if (!repository_) return nullptr;
   if (!which.empty() && which.front() == '{') return repository_->FindPackage(which);
-  std::vector<std::string> parts = automation::Split(which, '/');
+  // "/A/B" starts at a root.
+  bool fromRoot = !which.empty() && which.front() == '/';
+  std::vector<std::string> parts = automation::Split(fromRoot ? which.substr(1) : which, '/');
   std::vector<standins::host::HostPackagePtr> matches;
   // A path of names may start at any package ("Shop/Model" as well as
   // "Model/Shop/Model"); a single name may sit anywhere.
@@ -152,12 +183,22 @@ standins::host::HostPackagePtr HostSession::FindPackage(const std::string& which
     follow(p, 0);
     for (const auto& child : p->packages) everywhere(child);
   };
-  for (const auto& root : repository_->Roots()) everywhere(root);
+  for (const auto& root : repository_->Roots()) {
+    if (fromRoot) follow(root, 0);
+    else everywhere(root);
+  }
+  // Of packages with the same name, the one linked to a project is meant.
+  if (matches.size() > 1) {
+    std::vector<standins::host::HostPackagePtr> linked;
+    for (const auto& m : matches)
+      if (m->linked) linked.push_back(m);
+    if (linked.size() == 1) return linked.front();
+  }
   if (matches.size() > 1) {
     std::string candidates;
     for (const auto& m : matches) candidates += (candidates.empty() ? "" : ", ") + m->guid;
     throw std::runtime_error("more than one package is named " + which + " (" + candidates +
-                             "); give its path of names from a root or its GUID");
+                             "); give its path of names from a root (/Model/Shop) or its GUID");
   }
   return matches.empty() ? nullptr : matches.front();
 }

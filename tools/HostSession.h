@@ -51,8 +51,13 @@ class HostSession : public hostside::HostContext {
 
   // Loads the repository file; raises std::runtime_error with the reason.
   void OpenRepository(const std::string& path);
-  // Saves the repository back to its file (atomically).
+  // Saves the repository back to its file (atomically), its paths relative
+  // to the solution's folder once one is set.
   void SaveRepository() override;
+  // The solution's folder: the repository's stored paths are read against
+  // it; raises std::runtime_error when one leads outside.
+  void SetSolutionFolder(const std::string& folder);
+  const std::string& SolutionFolder() const { return solutionFolder_; }
 
   // Starts a stand-in Visual Studio of the solution's release, under the
   // user's control and visible, with the solution open; as if the user had
@@ -72,8 +77,14 @@ class HostSession : public hostside::HostContext {
   bool Connect();
   void Disconnect();
 
-  // Finds a package by GUID, by "A/B" path of names, or by a unique name.
+  // Finds a package by GUID, by "A/B" path of names (from any package; "/A/B"
+  // from a root), or by a name (unique, or unique among linked packages).
   standins::host::HostPackagePtr FindPackage(const std::string& which) const;
+
+  // The text of the last error or warning message box shown since `since`
+  // boxes had been shown, or "".
+  std::string ProblemShownSince(size_t since) const;
+  size_t MessagesShown() const { return shell_.Shown().size(); }
 
   // Prints a line unless quiet.
   void Say(const std::string& line) override;
@@ -92,6 +103,7 @@ class HostSession : public hostside::HostContext {
   std::vector<standins::vs::VisualStudio> instances_;
   std::shared_ptr<standins::host::HostRepository> repository_;
   std::string repositoryPath_;
+  std::string solutionFolder_;
   std::unique_ptr<TessaryVSAddin> addin_;
 };
 

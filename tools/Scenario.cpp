@@ -87,7 +87,7 @@ Scenario Scenario::Parse(const std::string& text) {
           fail(e.what());
         }
       }
-      open->steps.push_back({verb, std::vector<std::string>(words.begin() + 1, words.end()), number});
+      open->steps.push_back({verb, std::vector<std::string>(words.begin() + 1, words.end()), number, {}});
       continue;
     }
     if (verb == "message") {
@@ -114,6 +114,11 @@ Scenario Scenario::FromFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return Parse(text.str());
+}
+
+void Scenario::SetOrigins(const std::function<std::string(const Step&)>& of) {
+  for (auto& d : dialogs)
+    for (auto& step : d.steps) step.origin = of(step);
 }
 
 }  // namespace halyard::host

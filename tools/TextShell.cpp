@@ -254,6 +254,7 @@ int TextShell::ShowMessage(const std::string& text, int flags, const std::string
     answer = AskAnswer(flags);
   }
   out_ << "** answer: " << AnswerName(answer) << "\n" << std::flush;
+  shown_.push_back({text, title, flags, answer});
   return answer;
 }
 
@@ -319,7 +320,8 @@ void TextShell::RunSteps(ui::Dialog& dialog, const std::vector<Scenario::Step>& 
       RunStep(dialog, step);
     } catch (const std::runtime_error& e) {
       if (dynamic_cast<const ScriptFailure*>(&e) || dynamic_cast<const automation::Error*>(&e)) throw;
-      throw ScriptFailure("scenario line " + std::to_string(step.line) + ": " + e.what());
+      throw ScriptFailure((step.origin.empty() ? "scenario line " + std::to_string(step.line) : step.origin) + ": " +
+                          e.what());
     }
   }
   Refresh(dialog);
@@ -402,7 +404,7 @@ struct Choice {
 std::vector<Choice> ChoicesFor(const ui::Dialog& dialog) {
   std::vector<Choice> choices;
   auto add = [&](std::string label, std::string verb, std::vector<std::string> args) {
-    choices.push_back({std::move(label), {std::move(verb), std::move(args), 0}});
+    choices.push_back({std::move(label), {std::move(verb), std::move(args), 0, {}}});
   };
   for (const ui::Control* c : dialog.Controls()) {
     if (!c->Visible() || !c->Enabled()) continue;
@@ -466,7 +468,7 @@ void TextShell::AskAtTerminal(ui::Dialog& dialog) {
       }
       step = choices[pick - 1].step;
     } else {
-      step = {automation::ToLowerAscii(words[0]), std::vector<std::string>(words.begin() + 1, words.end()), 0};
+      step = {automation::ToLowerAscii(words[0]), std::vector<std::string>(words.begin() + 1, words.end()), 0, {}};
     }
     try {
       RunStep(dialog, step);

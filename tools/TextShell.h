@@ -49,6 +49,9 @@ class TextShell : public ui::scripted::ScriptedShell {
   // programs (a finished build) arrive, as in a message loop.
   std::function<void()> onIdle;
 
+  // Every message box shown so far, however it was answered.
+  const std::vector<ui::scripted::MessageRecord>& Shown() const { return shown_; }
+
   // Prints the dialog again if it changed since it was last drawn.
   void Refresh(const ui::Dialog& dialog);
 
@@ -64,6 +67,7 @@ class TextShell : public ui::scripted::ScriptedShell {
   bool interactive_;
   bool autoAnswer_ = false;
   bool quiet_ = false;
+  std::vector<ui::scripted::MessageRecord> shown_;
   std::map<const ui::Dialog*, std::string> lastDrawn_;
   std::map<const ui::ProgressBar*, int> lastPercent_;
   int depth_ = 0;

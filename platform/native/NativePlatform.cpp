@@ -271,7 +271,13 @@ size_t FindSeparator(const std::string& line) {
 
 NativeSettingsStore::Sections NativeSettingsStore::Load() const {
   Sections sections;
-  std::ifstream in(file_, std::ios::binary);
+  std::istringstream in(files_ ? (files_->Exists(file_) ? files_->ReadFile(file_) : std::string())
+                               : [&] {
+                                   std::ifstream file(file_, std::ios::binary);
+                                   std::ostringstream text;
+                                   text << file.rdbuf();
+                                   return text.str();
+                                 }());
   std::string line, current;
   bool inSection = false;
   while (std::getline(in, line)) {
@@ -307,9 +313,19 @@ void NativeSettingsStore::SaveSetting(const std::string& application, const std:
     out << '[' << Escape(name, true) << "]\n";
     for (const auto& [k, v] : keys) out << Escape(k, true) << '=' << Escape(v, false) << '\n';
   }
-  std::error_code ec;
-  fs::create_directories(fs::path(file_).parent_path(), ec);
-  NativeFileSystem().WriteFileAtomic(file_, out.str());
+  if (!files_) {
+    std::error_code ec;
+    fs::create_directories(fs::path(file_).parent_path(), ec);
+    NativeFileSystem().WriteFileAtomic(file_, out.str());
+    return;
+  }
+  std::vector<fs::path> missing;
+  for (fs::path p = fs::path(file_).parent_path(); !p.empty() && !files_->IsDirectory(p.string()); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) files_->MakeDirectory(it->string());
+  files_->WriteFileAtomic(file_, out.str());
 }
 
 // ---- ANSI
@@ -479,7 +495,7 @@ bool NativeWindows::SetForegroundWindow(int64_t hwnd) {
 // ---- together
 
 NativePlatform::NativePlatform(NativeOptions options)
-    : shellFolders(options.dataHome), settings(options.configHome + "/halyard/settings.ini") {
+    : shellFolders(options.dataHome), settings(options.configHome + "/halyard/settings.ini", options.files) {
   Clock& clock = options.virtualClock ? static_cast<Clock&>(virtualClock) : static_cast<Clock&>(realClock);
   platform_.reset(new Platform{options.files ? *options.files : files, shellFolders, settings, ansi, clock, runningObjects, factory, windows, help,
                                options.moduleFolder});

@@ -80,7 +80,10 @@ class NativeShellFolders : public ShellFolders {
 // '=' and '[' are escaped with a backslash, so any value round-trips.
 class NativeSettingsStore : public SettingsStore {
  public:
-  explicit NativeSettingsStore(std::string file) : file_(std::move(file)) {}
+  // `files`, when given, is where the file is read and written (a layer
+  // that sees every change of a run); kept by the caller.
+  explicit NativeSettingsStore(std::string file, FileSystem* files = nullptr)
+      : file_(std::move(file)), files_(files) {}
   std::string GetSetting(const std::string& application, const std::string& section, const std::string& key,
                          const std::string& defaultValue) override;
   void SaveSetting(const std::string& application, const std::string& section, const std::string& key,
@@ -92,6 +95,7 @@ class NativeSettingsStore : public SettingsStore {
   using Sections = std::map<std::string, Keys, automation::NoCaseLess>;
   Sections Load() const;
   std::string file_;
+  FileSystem* files_;
 };
 
 // Windows-1252, the ANSI code page of the systems the add-in ships to.

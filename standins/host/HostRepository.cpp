@@ -709,13 +709,14 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
     return guid.empty() ? repo->GuidFor(place) : guid;
   };
   // The place of a child: its tag, name and, after the first, its number
-  // among same-named siblings. Children are read once each, in order, so
-  // the siblings before one are counted as the file is read.
-  std::map<std::pair<const void*, std::string>, int> seenSiblings;
-  auto placeOf = [&seenSiblings](const pugi::xml_node& node, const std::string& parentPlace) {
-    std::string own = std::string(node.name()) + node.attribute("Kind").value() + ":" + node.attribute("Name").value();
-    const int same = seenSiblings[{node.parent().internal_object(), own}]++;
-    return parentPlace + "/" + own + (same ? "~" + std::to_string(same) : std::string());
+  // among same-named siblings. Children are placed once each, in file
+  // order, so a count per place so far gives that number.
+  std::unordered_map<std::string, int> placed;
+  auto placeOf = [&placed](const pugi::xml_node& node, const std::string& parentPlace) {
+    std::string place =
+        parentPlace + "/" + node.name() + node.attribute("Kind").value() + ":" + node.attribute("Name").value();
+    int same = placed[place]++;
+    return same ? place + "~" + std::to_string(same) : place;
   };
   auto extras = [](const pugi::xml_node& node, std::initializer_list<std::string_view> known) {
     std::vector<std::pair<std::string, std::string>> out;

@@ -4,6 +4,9 @@
 
 #include <pugixml.hpp>
 
+#include "platform/TextFile.h"
+#include "platform/native/NativePlatform.h"
+
 #include "automation/Text.h"
 #include "standins/visualstudio/Loader.h"
 #include "standins/visualstudio/internal/Instance.h"
@@ -111,53 +114,173 @@ std::string DetectFormat(const pugi::xml_document& doc) {
   return {};
 }
 
-// Adds the file to the project file on disk; the file stays unchanged when
-// it cannot be read as a project.
+std::string XmlAttributeText(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+// The encoding a project file's declaration names, lower case ("" without).
+std::string DeclaredEncoding(const pugi::xml_document& doc) {
+  for (auto node : doc.children())
+    if (node.type() == pugi::node_declaration) return automation::ToLowerAscii(node.attribute("encoding").value());
+  return {};
+}
+
+// The start of the line holding text offset `at`.
+size_t LineStart(const std::string& text, size_t at) {
+  size_t nl = text.find_last_of('\n', at == 0 ? 0 : at - 1);
+  return at == 0 || nl == std::string::npos ? 0 : nl + 1;
+}
+
+std::string LeadOf(const std::string& text, size_t lineStart) {
+  size_t end = text.find_first_not_of(" \t", lineStart);
+  return text.substr(lineStart, (end == std::string::npos ? text.size() : end) - lineStart);
+}
+
+// Where the closing tag of `container` starts in `text` (the text it was
+// parsed from), or npos.
+size_t ClosingTagOf(const std::string& text, pugi::xml_node container) {
+  std::string close = std::string("</") + container.name();
+  size_t limit = text.size();
+  for (auto next = container.next_sibling(); next; next = next.next_sibling())
+    if (next.offset_debug() > 0) {
+      limit = static_cast<size_t>(next.offset_debug());
+      break;
+    }
+  if (limit == text.size())
+    for (auto up = container.parent(); up && up.type() == pugi::node_element; up = up.parent()) {
+      size_t parentClose = text.rfind(std::string("</") + up.name());
+      if (parentClose != std::string::npos) {
+        limit = parentClose;
+        break;
+      }
+    }
+  size_t at = text.rfind(close, limit);
+  return at == std::string::npos || at < static_cast<size_t>(container.offset_debug()) ? std::string::npos : at;
+}
+
+// Adds the file to the project file on disk as a person editing it would:
+// one line before the closing tag of the right group, indented as its items
+// are, with the file's own line ends and encoding; every other byte stays.
+// The file stays unchanged when it cannot be read as a project.
 void AddToProjectFile(Instance& instance, Project& project, const std::string& relative) {
   if (project.fullName.empty() || !instance.files.Exists(project.fullName)) return;
+  platform::native::Windows1252 ansi;
+  std::string windowsPath = XmlAttributeText(automation::ReplaceAll(relative, "/", "\\"));
+  auto stampOf = [&]() -> std::pair<uint64_t, int64_t> {
+    auto stamp = instance.files.GetStamp(project.fullName);
+    return stamp ? std::make_pair(stamp->size, stamp->modified) : std::make_pair(uint64_t{0}, int64_t{0});
+  };
+  if (project.fileEdit && project.fileEdit->stamp == stampOf()) {
+    Project::FileEdit& edit = *project.fileEdit;
+    platform::TextForm plain;
+    plain.encoding = static_cast<platform::TextEncoding>(edit.encoding);
+    bool lossless = true;
+    std::string insert = platform::EncodeText(edit.before + windowsPath + edit.after, plain, ansi, &lossless);
+    if (!lossless)
+      Fail(kFail, "The file name " + relative + " cannot be written in the encoding of " + project.fullName);
+    edit.bytes.insert(edit.at, insert);
+    edit.at += insert.size();
+    instance.files.WriteFileAtomic(project.fullName, edit.bytes);
+    edit.stamp = stampOf();
+    return;
+  }
+  project.fileEdit.reset();
   std::string bytes = instance.files.ReadFile(project.fullName);
-  bool bom = false;
-  std::string text = DecodeText(bytes, &bom);
+  platform::TextForm form = platform::DetectTextForm(bytes);
+  std::string text = platform::DecodeText(bytes, form, ansi);
   pugi::xml_document doc;
   if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments,
                        pugi::encoding_utf8))
     Fail(kFail, "The project file cannot be read: " + project.fullName);
+  // Without a mark, the declaration decides: UTF-8 unless it names another.
+  if (!form.byteOrderMark) {
+    std::string declared = DeclaredEncoding(doc);
+    form.encoding = declared.empty() || declared == "utf-8" ? platform::TextEncoding::kUtf8
+                                                            : platform::TextEncoding::kAnsi;
+    text = platform::DecodeText(bytes, form, ansi);
+    doc.reset();
+    doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments,
+                    pugi::encoding_utf8);
+  }
   std::string format = project.fileFormat.empty() ? DetectFormat(doc) : project.fileFormat;
-  std::string windowsPath = automation::ReplaceAll(relative, "/", "\\");
   auto root = doc.document_element();
+  pugi::xml_node container;
+  std::string item, wrapOpen, wrapClose;
   if (format == "msbuild") {
-    pugi::xml_node group;
     for (auto g : root.children("ItemGroup"))
-      if (g.child("Compile")) group = g;
-    if (!group) group = root.insert_child_after("ItemGroup", root.last_child().type() == pugi::node_element &&
-                                                                     std::string(root.last_child().name()) == "Import"
-                                                                 ? root.last_child().previous_sibling()
-                                                                 : root.last_child());
-    if (!group) group = root.append_child("ItemGroup");
-    auto compile = group.append_child("Compile");
-    compile.append_attribute("Include") = windowsPath.c_str();
-  } else if (format == "2003") {
-    auto include = root.first_child().child("Files").child("Include");
-    if (!include) {
-      auto files = root.first_child().child("Files");
-      if (!files) files = root.first_child().append_child("Files");
-      include = files.append_child("Include");
+      if (g.child("Compile")) container = g;
+    item = "<Compile Include=\"" + windowsPath + "\" />";
+    if (!container) {
+      // A new group before the first Import, or at the end.
+      container = root;
+      wrapOpen = "<ItemGroup>";
+      wrapClose = "</ItemGroup>";
     }
-    auto file = include.append_child("File");
-    file.append_attribute("RelPath") = windowsPath.c_str();
-    file.append_attribute("SubType") = "Code";
-    file.append_attribute("BuildAction") = "Compile";
+  } else if (format == "2003") {
+    container = root.first_child().child("Files").child("Include");
+    item = "<File RelPath = \"" + windowsPath + "\" SubType = \"Code\" BuildAction = \"Compile\" />";
   } else if (format == "vcproj") {
-    auto files = root.child("Files");
-    if (!files) files = root.append_child("Files");
-    files.append_child("File").append_attribute("RelativePath") = (".\\" + windowsPath).c_str();
+    container = root.child("Files");
+    item = "<File RelativePath=\".\\" + windowsPath + "\"></File>";
   } else {
     Fail(kFail, "The project file has an unknown format: " + project.fullName);
   }
-  std::ostringstream out;
-  unsigned flags = pugi::format_default | (bom ? pugi::format_write_bom : 0u);
-  doc.save(out, "  ", flags, pugi::encoding_utf8);
-  instance.files.WriteFileAtomic(project.fullName, out.str());
+  if (!container) Fail(kFail, "The project file has no place for files: " + project.fullName);
+  size_t at = std::string::npos;
+  std::string lead;
+  pugi::xml_node before = wrapOpen.empty() ? pugi::xml_node() : root.child("Import");
+  if (before) {
+    at = LineStart(text, static_cast<size_t>(before.offset_debug()));
+  } else {
+    size_t close = ClosingTagOf(text, container);
+    if (close == std::string::npos) Fail(kFail, "The project file cannot be read: " + project.fullName);
+    at = LineStart(text, close);
+    // Text before the closing tag on its line (a one-line group) is kept.
+    if (automation::Trim(text.substr(at, close - at)) != "") at = close;
+  }
+  pugi::xml_node last;
+  for (auto c : container.children())
+    if (c.type() == pugi::node_element) last = c;
+  std::string unit = "  ";
+  if (last && wrapOpen.empty()) {
+    lead = LeadOf(text, LineStart(text, static_cast<size_t>(last.offset_debug())));
+  } else {
+    std::string outer = LeadOf(text, LineStart(text, static_cast<size_t>(container.offset_debug())));
+    lead = outer + (outer.find('\t') != std::string::npos ? "\t" : unit);
+  }
+  std::string nl = form.newline;
+  std::string added = wrapOpen.empty() ? lead + item + nl
+                                       : lead + wrapOpen + nl + lead + unit + item + nl + lead + wrapClose + nl;
+  if (at == LineStart(text, at) && at > 0 && text[at - 1] != '\n') added = nl + added;
+  // Only the new lines are encoded; the bytes around them are the file's.
+  platform::TextForm plain = form;
+  plain.byteOrderMark = false;
+  size_t byteAt = platform::EncodeText(text.substr(0, at), plain, ansi).size() + (form.byteOrderMark
+      ? (form.encoding == platform::TextEncoding::kUtf8 ? 3u : 2u) : 0u);
+  bool lossless = true;
+  std::string insert = platform::EncodeText(added, plain, ansi, &lossless);
+  if (!lossless) Fail(kFail, "The file name " + relative + " cannot be written in the encoding of " + project.fullName);
+  std::string written = bytes.substr(0, byteAt) + insert + bytes.substr(byteAt);
+  instance.files.WriteFileAtomic(project.fullName, written);
+  // The next file goes on the line after this one, the same way.
+  if (wrapOpen.empty()) {
+    size_t path = item.find(windowsPath);
+    Project::FileEdit edit;
+    edit.at = byteAt + insert.size();
+    edit.before = lead + item.substr(0, path);
+    edit.after = item.substr(path + windowsPath.size()) + nl;
+    edit.encoding = static_cast<int>(form.encoding);
+    edit.bytes = std::move(written);
+    edit.stamp = stampOf();
+    if (added.rfind(nl, 0) != 0) project.fileEdit = std::move(edit);
+  }
 }
 
 }  // namespace
@@ -166,6 +289,7 @@ std::shared_ptr<ProjectItem> AddFileToProject(Project& project, const std::strin
   Instance& instance = project.GetInstance();
   if (ProjectItem* existing = project.FindItemByPath(path))
     return std::static_pointer_cast<ProjectItem>(existing->shared_from_this());
+  bool viewWasBuilt = project.builtStamp == project.viewStamp;
   std::string relative = RelativeToFolder(project.folder, path);
   std::shared_ptr<ProjectItem> item;
   if (!relative.empty()) {
@@ -182,6 +306,8 @@ std::shared_ptr<ProjectItem> AddFileToProject(Project& project, const std::strin
     item->parsed = true;
     instance.RefreshCode(*item);
   }
+  // One file more need not rebuild the whole project's code view.
+  if (viewWasBuilt) AppendToCodeView(project, *item);
   return item;
 }
 

@@ -22,8 +22,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "automation/Object.h"
@@ -131,10 +133,10 @@ class CodeElement : public Node<CodeElement> {
   int32_t infoLocation = location::kProject;
   int32_t startLine = 1, startColumn = 1, endLine = 1, endColumn = 1;
   std::string type;  // return type, variable or property type, as written
-  std::string initializer;
   bool isShared = false;
   bool isPartial = false;
   bool isAbstract = false;
+  bool isConstant = false;  // a const field; enumeration constants are constant anyway
   int32_t functionKind = 128;  // vsCMFunction: 1 constructor, 128 function, ...
   std::vector<std::shared_ptr<CodeElement>> children;    // Members / Children
   std::vector<std::shared_ptr<CodeElement>> parameters;  // Kind 6
@@ -290,9 +292,29 @@ class Project : public Node<Project> {
   // Merged namespace views of the project's code model, by full name.
   std::map<std::string, std::shared_ptr<CodeElement>> namespaceViews;
   std::vector<std::shared_ptr<CodeElement>> topView;
+  // The view as it stood after the items' code and before the references',
+  // so that a file added at the end joins it without a rebuild.
+  struct ItemsView {
+    std::vector<std::shared_ptr<CodeElement>> top;
+    std::unordered_set<const CodeElement*> listedViews;
+    std::set<std::pair<int32_t, std::string>> listedTypes;
+    std::vector<std::pair<std::shared_ptr<CodeElement>, size_t>> parts;  // each view's parts from items
+  };
+  std::optional<ItemsView> itemsView;
   uint64_t viewStamp = 0;
   uint64_t builtStamp = ~uint64_t(0);
   uint64_t itemsVersion = 0;
+  // The project file as this instance last wrote it and where its next file
+  // item goes, so that adding many files does not read it again each time;
+  // used only while the file's stamp is the one it left.
+  struct FileEdit {
+    std::string bytes;
+    size_t at = 0;                          // byte offset of the next item's line
+    std::string before, after;              // an item's line around its path (UTF-8)
+    int encoding = 0;                       // platform::TextEncoding of the file
+    std::pair<uint64_t, int64_t> stamp{};   // size and time after the write
+  };
+  std::optional<FileEdit> fileEdit;
   // Lookups by file path and by type name, so that finding an item or a
   // type does not walk the whole project; rebuilt when viewStamp moves.
   mutable std::unordered_map<std::string, ProjectItem*> itemsByPath;

@@ -35,8 +35,8 @@ std::string VersionText(const std::string& release) {
 }
 
 std::string NormalizePath(const std::string& path) {
-  std::string p = automation::ReplaceAll(path, "\\", "/");
-  return automation::ToLowerAscii(p);
+  // Windows takes names that differ only in case for one file.
+  return automation::FoldCase(automation::ReplaceAll(path, "\\", "/"));
 }
 
 // ---- fault plan and counter

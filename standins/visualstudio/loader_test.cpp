@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 
 #include <filesystem>
 #include <set>
@@ -422,6 +424,37 @@ TEST_F(LoaderTest, AddingAndEditingFilesUpdatesDisk) {
   EXPECT_TRUE(model->Get("CodeTypeFromFullName", {Variant("N.A")}).IsNothing());
 }
 
+// The project's code view after files are added one by one, as the
+// incremental update leaves it and as a rebuild writes it: names in order,
+// namespaces with their members.
+TEST_F(LoaderTest, FilesAddedOneByOneGiveTheViewARebuildGives) {
+  vs::Project& p = LoadCs({{"A.cs", "namespace N { class A {} }\nnamespace System { class Mine {} }"}});
+  ObjectPtr items = Obj(p.shared_from_this())->GetObjectRef("ProjectItems");
+  ObjectPtr model = Obj(p.shared_from_this())->GetObjectRef("CodeModel");
+  std::function<std::string(const ObjectPtr&)> names = [&](const ObjectPtr& elements) {
+    std::string out;
+    automation::ForEachItem(elements, [&](const Variant& v) {
+      ObjectPtr e = v.ToObject();
+      out += e->Get("Name").ToString();
+      if (e->Get("Kind").ToLong() == 5) out += "{" + names(e->GetObjectRef("Members")) + "}";
+      out += " ";
+    });
+    return out;
+  };
+  const char* files[][2] = {{"B.cs", "namespace N { class B {} }"},
+                            {"C.cs", "namespace M { class C {} } class Top {}"},
+                            {"D.cs", "namespace N { partial class A {} } namespace System { class More {} }"}};
+  for (auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    names(model->GetObjectRef("CodeElements"));
+    Write(std::string("P/") + name, text);
+    items->GetObjectRef("AddFromFile", {Variant(root_ + "/P/" + name)});
+    std::string added = names(model->GetObjectRef("CodeElements"));
+    p.builtStamp = ~uint64_t(0);
+    EXPECT_EQ(added, names(model->GetObjectRef("CodeElements")));
+  }
+}
+
 // The examples, read by the code model reader as the add-in reads them.
 class ExamplesTest : public testing::Test {
  protected:
@@ -479,10 +512,16 @@ TEST_F(ExamplesTest, Shop2005BuildFindsTheBrokenFile) {
   instance.Dte()->GetObjectRef("Solution")->GetObjectRef("SolutionBuild")->Call(
       "BuildProject", {Variant("Debug"), Variant("Shop\\Shop.csproj"), Variant(false)});
   std::set<std::string> errorFiles, warningFiles;
-  for (auto& task : instance.GetInstance().buildTasks)
+  std::vector<int32_t> errorLines;
+  for (auto& task : instance.GetInstance().buildTasks) {
     (task.priority == vs::priority::kHigh ? errorFiles : warningFiles).insert(platform::FileNameOf(task.file));
+    if (task.priority == vs::priority::kHigh) errorLines.push_back(task.line);
+  }
   EXPECT_EQ(errorFiles, (std::set<std::string>{"Broken.cs"}));
   EXPECT_EQ(warningFiles, (std::set<std::string>{"Customer.Billing.cs"}));
+  // Where the errors are: ")" missing on line 5, an expression on line 7;
+  // the error recovery's span from line 1 is no place of its own.
+  EXPECT_EQ(errorLines, (std::vector<int32_t>{5, 7}));
 }
 
 TEST_F(ExamplesTest, Shop2005RepositoryLoads) {

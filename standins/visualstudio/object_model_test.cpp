@@ -174,13 +174,14 @@ TEST_F(ObjectModelTest, PartialDeclarationsArriveWith2005) {
     ObjectPtr model = vs.GetSolution().projects[0]->Get("CodeModel").ToObject();
     ObjectPtr type = model->GetObjectRef("CodeTypeFromFullName", {Variant("N.C")});
     const bool has2005 = std::string(release) != "7.1";
-    for (const char* member : {"Parts", "PartialClasses", "ClassKind"}) {
+    for (const char* member : {"Parts", "PartialClasses", "ClassKind", "IsShared"}) {
       SCOPED_TRACE(member);
       EXPECT_EQ(type->HasMember(member), has2005);
       EXPECT_EQ(ErrorOf([&] { type->Get(member); }), has2005 ? 0 : automation::errors::kNoSuchMember);
     }
     // What 2003 already had still answers.
     EXPECT_EQ(type->GetObjectRef("Members")->Get("Count").ToLong(), 1);
+    EXPECT_EQ(ErrorOf([&] { type->GetObjectRef("Members")->GetObjectRef("Item", {Variant(1)})->Get("IsShared"); }), 0);
     vs.Close();
   }
 }
