@@ -14,7 +14,7 @@ namespace halyard::host {
 
 namespace {
 
-void PrintWork(std::ostream& out, const HostWork& work) {
+void PrintWork(std::ostream& out, const HostWork& work, bool dryRun) {
   auto list = [&](const char* title, const std::vector<std::string>& items) {
     if (items.empty()) return;
     out << title << "\n";
@@ -23,7 +23,7 @@ void PrintWork(std::ostream& out, const HostWork& work) {
   list("Exported:", work.typesExported);
   list("Imported into the model:", work.typesImported);
   list("Synchronised:", work.typesSynchronised);
-  list("Files written:", work.filesWritten);
+  list(dryRun ? "Files the run would write:" : "Files written:", work.filesWritten);
   list("Left alone:", work.notes);
 }
 
@@ -88,8 +88,8 @@ int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
     out << "The merge was cancelled; nothing was changed.\n";
     return kExitOk;
   }
-  PrintWork(out, work);
-  out << session.RepositoryPath() << " saved.\n";
+  PrintWork(out, work, session.DryRun());
+  if (!session.DryRun()) out << session.RepositoryPath() << " saved.\n";
   return kExitOk;
 }
 
@@ -109,7 +109,7 @@ int Generate(const CommandLine& line, std::ostream& out, std::istream& in) {
   }
   session.Disconnect();
   session.Finish();
-  PrintWork(out, work);
+  PrintWork(out, work, session.DryRun());
   if (result == hostside::GenerateResult::kNothing) out << "Nothing to generate.\n";
   return kExitOk;
 }
