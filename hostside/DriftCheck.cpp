@@ -3,7 +3,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "addin/TessaryVSAddin.h"
+#include "addin/HostCalls.h"
 #include "codemodel/CVSModel.h"
 #include "compare/CTessaryModel.h"
 #include "compare/CXMLComparer.h"

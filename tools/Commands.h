@@ -11,6 +11,10 @@ namespace standins::host {
 class HostPackage;
 }
 
+namespace halyard::hostside {
+struct HostWork;
+}
+
 namespace halyard::host {
 
 // Exit codes.
@@ -50,5 +54,11 @@ std::shared_ptr<standins::host::HostPackage> PackageOf(HostSession& session, con
 // says so when the record names another solution than --solution.
 void RequireLinked(HostSession& session, const CommandLine& line, const standins::host::HostPackage& package);
 void PrintHelp(std::ostream& out, const std::string& command);
+
+// The merge dialog's steps that --synch, --export, --import and
+// --ignore-locked ask for; raises std::runtime_error for a bad --synch.
+std::string MergeScenario(const CommandLine& line);
+// What a merge or generation did, for the user.
+void PrintWork(std::ostream& out, const hostside::HostWork& work);
 
 }  // namespace halyard::host
