@@ -11,6 +11,8 @@
 #include "automation/NameArray.h"
 #include "addin/TessaryVS.h"
 #include "automation/Text.h"
+#include "hostside/DriftCheck.h"
+#include "tools/Defaults.h"
 #include "tools/HostMerge.h"
 #include "tools/HostSession.h"
 #include "vslink/SyncRecord.h"
@@ -36,7 +38,10 @@ const HelpEntry kHelp[] = {
      "Links package P (a GUID, a path of names such as Model/Domain, or a unique name) to a project\n"
      "of the solution through the connections dialog. --project answers the dialog; without it you\n"
      "are asked. The repository file records the link flag. A package linked to a project of\n"
-     "another solution is re-pointed only with --force."},
+     "another solution is re-pointed only with --force; one linked here already is linked again\n"
+     "only with --force."},
+    {"unlink", "unlink --repo FILE --package P",
+     "Removes the link of package P: its connection record and the repository's link flag."},
     {"merge", "merge --repo FILE --solution SLN --package P [--synch none|forward|reverse|both]\n"
               "      [--export all|none|NAME,...] [--import all|none|NAME,...] [--ignore-locked]",
      "Compares the package with its project in the merge dialog and carries out the choice: exported\n"
@@ -52,9 +57,12 @@ const HelpEntry kHelp[] = {
     {"view", "view --repo FILE --solution SLN --package P --element NAME",
      "Opens the code of a model element (of the package or its sub-packages) in Visual Studio, at\n"
      "its first line."},
-    {"check", "check --repo FILE --solution SLN --package P [--json]",
-     "Compares the package with its project as the merge analysis does. Exit status 0 when they\n"
-     "agree, 1 when they differ (the differences are listed), 2 on error."},
+    {"check", "check --repo FILE --solution SLN --package P [--json | --format text|json|github]",
+     "Compares the package with its project: types, the type properties the model states, and\n"
+     "members (fields, properties, methods with their parameter types, enumeration constants with\n"
+     "their values). Each difference names the element, what differs and both sides' values;\n"
+     "--json gives them as records, --format github as annotations for a CI log. Exit status 0\n"
+     "when they agree, 1 when they differ, 2 on error (nothing is written)."},
 };
 
 const char* kCommonHelp =
@@ -75,11 +83,12 @@ const std::map<std::string, std::vector<std::string>> kOptions = {
     {"demo", {"keep", "examples"}},
     {"packages", {"repo"}},
     {"link", {"repo", "solution", "package", "project", "force"}},
+    {"unlink", {"repo", "package"}},
     {"merge", {"repo", "solution", "package", "synch", "export", "import", "ignore-locked"}},
     {"generate", {"repo", "solution", "package", "class"}},
     {"build", {"repo", "solution", "package"}},
     {"view", {"repo", "solution", "package", "element", "code-id"}},
-    {"check", {"repo", "solution", "package", "json"}},
+    {"check", {"repo", "solution", "package", "json", "format"}},
 };
 const std::vector<std::string> kCommonOptions = {"scenario", "yes", "interactive", "data", "quiet", "help", "dry-run"};
 
@@ -116,7 +125,13 @@ int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
     bool recorded = false;
     for (const auto& g : records) recorded = recorded || automation::EqualsNoCase(g, p->guid);
     out << std::string(static_cast<size_t>(depth * 2), ' ') << p->name << "  " << p->guid;
-    if (p->linked && recorded) out << "  linked";
+    if (p->linked && recorded) {
+      // The record names the project and its solution.
+      TessaryVS& vs = session.Addin().State();
+      auto record = LoadRecord(vs, RecordPathFor(vs, p->guid));
+      out << "  linked to project " << (record ? GetProjectName(record) : std::string("?"));
+      if (record && !GetSolutionPath(record).empty()) out << " of " << GetSolutionPath(record);
+    }
     else if (p->linked) out << "  (link flag set, no connection record here)";
     else if (recorded) out << "  (connection record, link flag clear)";
     out << "\n";
@@ -125,6 +140,43 @@ int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
   for (const auto& root : session.Repository().Roots()) print(root, 0);
   if (kind == "Vantor") session.Disconnect();
   return kExitOk;
+}
+
+// The names of the solution's projects, solution folders' projects too.
+std::vector<std::string> ProjectNames(HostSession& session) {
+  std::vector<std::string> names;
+  std::function<void(const automation::ObjectPtr&)> visit = [&](const automation::ObjectPtr& project) {
+    std::string kind = project->Get("Kind").ToString();
+    if (!automation::EqualsNoCase(kind, "{66A26720-8FB5-11D2-AA7E-00C04F688DDE}")) {
+      names.push_back(project->Get("Name").ToString());
+      return;
+    }
+    automation::ForEachItem(project->GetObjectRef("ProjectItems"), [&](const automation::Variant& item) {
+      automation::Variant sub = item.ToObject()->Get("SubProject");
+      if (sub.IsObject() && sub.ToObject()) visit(sub.ToObject());
+    });
+  };
+  for (auto& vs : session.Instances()) {
+    if (vs.IsClosed()) continue;
+    automation::ForEachItem(vs.Dte()->GetObjectRef("Solution")->GetObjectRef("Projects"),
+                            [&](const automation::Variant& p) { visit(p.ToObject()); });
+  }
+  return names;
+}
+
+// Raises std::runtime_error unless the solution has a project `name`.
+void RequireProject(HostSession& session, const std::string& name, const std::string& solution) {
+  std::vector<std::string> names;
+  try {
+    names = ProjectNames(session);
+  } catch (const automation::Error&) {
+    return;  // the dialog then says what it can
+  }
+  for (const auto& n : names)
+    if (automation::EqualsNoCase(n, name)) return;
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  throw std::runtime_error("--project " + name + ": " + solution + " has no such project (its projects: " + list + ")");
 }
 
 int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
@@ -138,19 +190,25 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   }
   PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
+  if (line.Has("project")) RequireProject(session, line.Get("project"), line.Get("solution"));
   {
     TessaryVS& vs = session.Addin().State();
     std::string recordPath = RecordPathFor(vs, package->guid);
     auto record = recordPath.empty() ? nullptr : LoadRecord(vs, recordPath);
     std::string recorded = record ? GetSolutionPath(record) : std::string();
     std::string given = std::filesystem::absolute(line.Get("solution")).lexically_normal().string();
-    if (!recorded.empty() && !automation::EqualsNoCase(recorded, given)) {
-      if (!line.Has("force"))
-        throw std::runtime_error("package " + package->name + " is already linked to a project of " + recorded +
-                                 "; nothing was changed (--force links it to " + given + " instead)");
-      // The old link goes, so the connections dialog offers the new one.
-      session.Files().RemoveFile(recordPath);
+    bool here = !recorded.empty() && automation::EqualsNoCase(recorded, given);
+    if (here && !line.Has("force")) {
+      out << "Package " << package->name << " is already linked to project " << GetProjectName(record) << " of "
+          << given << "; nothing was changed (--force links it again).\n";
+      session.Disconnect();
+      return kExitOk;
     }
+    if (!recorded.empty() && !here && !line.Has("force"))
+      throw std::runtime_error("package " + package->name + " is already linked to a project of " + recorded +
+                               "; nothing was changed (--force links it to " + given + " instead)");
+    // The old link goes, so the connections dialog offers the new one.
+    if (!recorded.empty()) session.Files().RemoveFile(recordPath);
   }
   automation::ObjectPtr repo = session.RepositoryObject();
   int32_t id = package->id;
@@ -165,6 +223,24 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   session.SaveRepository();
   session.Finish();
   out << "Package " << package->name << " is linked; " << session.RepositoryPath() << " saved.\n";
+  return kExitOk;
+}
+
+int Unlink(const CommandLine& line, std::ostream& out, std::istream& in) {
+  HostSession session(OptionsFrom(line), out, in);
+  session.Shell().Load(Scenario::Parse("message yes\n"));
+  PrepareSession(session, line, false);
+  auto package = PackageOf(session, line);
+  RequireLinked(session, line, *package);
+  automation::ObjectPtr repo = session.RepositoryObject();
+  std::string guid = package->guid;
+  bool removed = session.Addin().Vantor_Disconnect(repo, guid);
+  session.Disconnect();
+  if (!removed) throw std::runtime_error("the add-in kept the link of package " + package->name);
+  package->Linked(false);
+  session.SaveRepository();
+  session.Finish();
+  out << "Package " << package->name << " is no longer linked; " << session.RepositoryPath() << " saved.\n";
   return kExitOk;
 }
 
@@ -271,14 +347,24 @@ void PrepareSession(HostSession& session, const CommandLine& line, bool needSolu
   if (line.Has("scenario")) session.Shell().Load(Scenario::FromFile(line.Get("scenario")));
   session.Shell().SetAutoAnswer(line.Has("yes"));
   session.OpenRepository(line.Require("repo"));
-  if (needSolution) session.StartVisualStudio(line.Require("solution"));
+  if (needSolution) {
+    std::string solution = line.Require("solution");
+    session.SetSolutionFolder(std::filesystem::absolute(solution).lexically_normal().parent_path().string());
+    session.StartVisualStudio(solution);
+  }
   if (!session.Connect()) throw std::runtime_error("the add-in refused to connect (see the message above)");
 }
 
 standins::host::HostPackagePtr PackageOf(HostSession& session, const CommandLine& line) {
   std::string which = line.Require("package");
   auto package = session.FindPackage(which);
-  if (!package) throw std::runtime_error("no package " + which + " in " + session.RepositoryPath());
+  if (!package) {
+    std::string hint;
+    if (which.find_first_of(".\\:") != std::string::npos && which.front() != '{')
+      hint = " (a path of packages is written with '/', as in Acme/Inventory)";
+    throw std::runtime_error("no package " + which + " in " + session.RepositoryPath() + hint);
+  }
+  hostside::RequireNamespaceNames(*package, which);
   return package;
 }
 
@@ -316,11 +402,14 @@ void PrintHelp(std::ostream& out, const std::string& command) {
   if (!command.empty()) out << "\nunknown command: " << command << "\n";
 }
 
-int RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err, std::istream& in) {
+int RunCommand(const CommandLine& given, std::ostream& out, std::ostream& err, std::istream& in) {
+  CheckOptions(given);
+  auto takes = kOptions.find(given.command);
+  CommandLine line = takes == kOptions.end() ? given : WithDefaults(given, takes->second);
   const std::string& c = line.command;
-  CheckOptions(line);
   if (c == "packages") return Packages(line, out, in);
   if (c == "link") return Link(line, out, in);
+  if (c == "unlink") return Unlink(line, out, in);
   if (c == "build") return Build(line, out, in);
   if (c == "view") return View(line, out, in);
   if (c == "merge") return Merge(line, out, in);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "automation/Text.h"
+#include "hostside/RepositoryPaths.h"
 #include "treelist/Utility.h"
 #include "vslink/Discovery.h"
 
@@ -102,10 +103,17 @@ void HostSession::OpenRepository(const std::string& path) {
 void HostSession::SaveRepository() {
   if (!repository_ || repositoryPath_.empty()) return;
   try {
-    files_.WriteFileAtomic(repositoryPath_, repository_->ToXml());
+    files_.WriteFileAtomic(repositoryPath_, solutionFolder_.empty()
+                                                ? repository_->ToXml()
+                                                : hostside::RelativeRepositoryXml(*repository_, solutionFolder_));
   } catch (const automation::Error& e) {
     throw std::runtime_error("cannot save repository " + repositoryPath_ + ": " + e.Description());
   }
+}
+
+void HostSession::SetSolutionFolder(const std::string& folder) {
+  if (repository_) hostside::ResolveRepositoryPaths(*repository_, folder);
+  solutionFolder_ = folder;
 }
 
 standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& solutionPath) {

@@ -51,8 +51,13 @@ class HostSession : public hostside::HostContext {
 
   // Loads the repository file; raises std::runtime_error with the reason.
   void OpenRepository(const std::string& path);
-  // Saves the repository back to its file (atomically).
+  // Saves the repository back to its file (atomically), its paths relative
+  // to the solution's folder once one is set.
   void SaveRepository() override;
+  // The solution's folder: the repository's stored paths are read against
+  // it; raises std::runtime_error when one leads outside.
+  void SetSolutionFolder(const std::string& folder);
+  const std::string& SolutionFolder() const { return solutionFolder_; }
 
   // Starts a stand-in Visual Studio of the solution's release, under the
   // user's control and visible, with the solution open; as if the user had
@@ -98,6 +103,7 @@ class HostSession : public hostside::HostContext {
   std::vector<standins::vs::VisualStudio> instances_;
   std::shared_ptr<standins::host::HostRepository> repository_;
   std::string repositoryPath_;
+  std::string solutionFolder_;
   std::unique_ptr<TessaryVSAddin> addin_;
 };
 

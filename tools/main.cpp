@@ -9,10 +9,14 @@ int main(int argc, char** argv) {
   using namespace halyard::host;
   CommandLine line;
   try {
-    line = CommandLine::Parse(argc, argv, {"help", "yes", "quiet", "json", "interactive", "ignore-locked", "keep", "dry-run", "force"});
+    line = CommandLine::Parse(argc, argv, {"help", "yes", "quiet", "json", "interactive", "ignore-locked", "keep", "dry-run", "force", "version"});
   } catch (const std::exception& e) {
     std::cerr << "halyard-host: " << e.what() << "\n(see halyard-host --help)\n";
     return kExitError;
+  }
+  if (line.command.empty() && line.Has("version")) {
+    std::cout << "halyard-host " << HALYARD_VERSION << "\n";
+    return kExitOk;
   }
   if (line.command.empty() || line.command == "help" || (line.command.empty() && line.Has("help"))) {
     PrintHelp(std::cout, line.positional.empty() ? std::string() : line.positional.front());

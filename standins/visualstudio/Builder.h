@@ -136,6 +136,7 @@ class CodeElement : public Node<CodeElement> {
   bool isShared = false;
   bool isPartial = false;
   bool isAbstract = false;
+  bool isConstant = false;  // a const field; enumeration constants are constant anyway
   int32_t functionKind = 128;  // vsCMFunction: 1 constructor, 128 function, ...
   std::vector<std::shared_ptr<CodeElement>> children;    // Members / Children
   std::vector<std::shared_ptr<CodeElement>> parameters;  // Kind 6

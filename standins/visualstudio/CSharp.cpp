@@ -117,7 +117,7 @@ class Reader {
 
   struct Modifiers {
     int32_t access = 0;
-    bool isStatic = false, isPartial = false, isAbstract = false;
+    bool isStatic = false, isPartial = false, isAbstract = false, isConst = false;
   };
   Modifiers ModifiersOf(TSNode decl) const {
     Modifiers m;
@@ -134,6 +134,7 @@ class Reader {
       m.isStatic |= w == "static";
       m.isPartial |= w == "partial";
       m.isAbstract |= w == "abstract";
+      m.isConst |= w == "const";
     }
     if (pub) m.access = access::kPublic;
     else if (prot && internal) m.access = access::kProjectOrProtected;
@@ -446,6 +447,15 @@ class Reader {
         auto e = New(type == "event_field_declaration" ? element::kEvent : element::kVariable,
                      ts_node_is_null(vn) ? "" : Text(vn), n);
         e->type = typeText;
+        // The expression after "=", as written.
+        uint32_t vc = ts_node_child_count(v);
+        for (uint32_t k = 0; k + 1 < vc; ++k) {
+          if (TypeOf(ts_node_child(v, k)) == "=") {
+            e->initializer = Text(ts_node_child(v, k + 1));
+            break;
+          }
+        }
+        e->isConstant = m.isConst;
         finish(e);
       }
     } else if (type == "event_declaration") {

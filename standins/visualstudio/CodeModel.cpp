@@ -501,7 +501,7 @@ const MemberTable<CodeElement>& CodeElement::Members() {
           .Get("FunctionKind", [](CodeElement& e, Args&) { return Variant(e.functionKind); })
           .Get("IsConstant", [](CodeElement& e, Args&) {
             auto p = e.parent.lock();
-            return Bool(p && p->kind == element::kEnum);
+            return Bool(e.isConstant || (p && p->kind == element::kEnum));
           })
           .Get("InitExpression", [](CodeElement& e, Args&) { return Variant(e.initializer); })
           .Get("Parent",

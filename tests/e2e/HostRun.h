@@ -36,6 +36,9 @@ inline HostRun RunHostIn(const fs::path& cwd, const std::string& arguments) {
   return run;
 }
 
+// Runs halyard-host with `arguments` in the test's working folder.
+inline HostRun RunHost(const std::string& arguments) { return RunHostIn(fs::current_path(), arguments); }
+
 inline std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -2,6 +2,8 @@
 // examples, as a user runs it.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/HostRun.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -14,37 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct HostRun {
-  int status = -1;
-  std::string output;
-};
-
-HostRun RunHost(const std::string& arguments) {
-  std::string command = std::string(HALYARD_HOST) + " " + arguments + " 2>&1 </dev/null";
-  HostRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = ReadText(e.path());
-  return files;
-}
+using halyard::e2e::HostRun;
+using halyard::e2e::RunHost;
+using halyard::e2e::RunHostIn;
 
 // A fresh copy of the Shop example and a data folder of its own.
 class HostProgram : public ::testing::Test {
@@ -75,9 +49,9 @@ TEST_F(HostProgram, DemoWritesTheExportedClassAndUpdatesTheModel) {
   fs::path copy = demo.output.substr(at + 18, demo.output.find('\n', at) - at - 18);
   fs::path shop = copy / "examples/Shop2005";
   EXPECT_TRUE(fs::exists(shop / "Shop/Discount.cs"));
-  EXPECT_NE(ReadText(shop / "Shop/Discount.cs").find("class Discount"), std::string::npos);
-  EXPECT_NE(ReadText(shop / "Shop/Shop.csproj").find("Discount.cs"), std::string::npos);
-  EXPECT_NE(ReadText(shop / "Shop.repository.xml").find("PaymentService"), std::string::npos);
+  EXPECT_NE(halyard::e2e::ReadBytes(shop / "Shop/Discount.cs").find("class Discount"), std::string::npos);
+  EXPECT_NE(halyard::e2e::ReadBytes(shop / "Shop/Shop.csproj").find("Discount.cs"), std::string::npos);
+  EXPECT_NE(halyard::e2e::ReadBytes(shop / "Shop.repository.xml").find("PaymentService"), std::string::npos);
   EXPECT_NE(demo.output.find("Broken.cs"), std::string::npos) << "the build lists the syntax error";
   fs::remove_all(copy);
 }
@@ -86,27 +60,28 @@ TEST_F(HostProgram, CheckTellsDriftFromAgreement) {
   ASSERT_EQ(Link().status, 0);
   HostRun drifted = RunHost("check " + Common());
   EXPECT_EQ(drifted.status, 1) << drifted.output;
-  EXPECT_NE(drifted.output.find("only in the model: Shop::Discount"), std::string::npos) << drifted.output;
-  EXPECT_NE(drifted.output.find("only in the code:  Shop::PaymentService"), std::string::npos) << drifted.output;
+  EXPECT_NE(drifted.output.find("Shop::Discount: class only in the model"), std::string::npos) << drifted.output;
+  EXPECT_NE(drifted.output.find("Shop::PaymentService: class only in the code"), std::string::npos) << drifted.output;
 
   HostRun json = RunHost("check --json " + Common());
   EXPECT_EQ(json.status, 1);
   EXPECT_NE(json.output.find("\"inSync\": false"), std::string::npos) << json.output;
 
+  // The merge brings the types together; members stay for people to settle.
   HostRun merged = RunHost("merge " + Common() + " --synch reverse --export all --import all --yes");
   ASSERT_EQ(merged.status, 0) << merged.output;
-  HostRun again = RunHost("check " + Common());
-  EXPECT_EQ(again.status, 0) << again.output;
+  HostRun again = RunHost("check --json " + Common());
+  EXPECT_EQ(again.output.find("\"level\": \"type\""), std::string::npos) << again.output;
 }
 
 TEST_F(HostProgram, CancelledMergeChangesNothing) {
   ASSERT_EQ(Link().status, 0);
-  auto before = Snapshot(root_);
+  auto before = halyard::e2e::SnapshotOf(root_);
   std::ofstream(root_ / "cancel.txt") << "dialog frmMergeProject\n  check lstExport all\n  press cmdCancel\nend\n";
   HostRun run = RunHost("merge " + Common() + " --scenario " + (root_ / "cancel.txt").string());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("cancelled"), std::string::npos) << run.output;
-  auto after = Snapshot(root_);
+  auto after = halyard::e2e::SnapshotOf(root_);
   after.erase("cancel.txt");
   EXPECT_EQ(before, after);
 }

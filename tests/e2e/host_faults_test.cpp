@@ -137,10 +137,11 @@ TEST_F(SmallSolution, AnElementInASubPackageIsWrittenWithItsMembersAndKeepsItsFi
       << Read("model.xml");
 }
 
-TEST_F(SmallSolution, ARelativeCodeFileIsBelowTheProjectAndAWindowsPathIsAnError) {
+// Code files in the repository are relative to the solution's folder.
+TEST_F(SmallSolution, ARelativeCodeFileIsBelowTheSolutionFolderAndAWindowsPathIsAnError) {
   Write({{"Program.cs", kProgram}},
         "      <Package Name=\"Acme\">\n        <Element Name=\"Program\" Type=\"Class\"/>\n"
-        "        <Element Name=\"Supplier\" Type=\"Class\" CodeFile=\"Model\\Supplier.cs\"/>\n      </Package>\n");
+        "        <Element Name=\"Supplier\" Type=\"Class\" CodeFile=\"Core\\Model\\Supplier.cs\"/>\n      </Package>\n");
   Link();
   HostRun generated = Run("generate " + Common());
   ASSERT_EQ(generated.status, 0) << generated.output;
@@ -223,8 +224,8 @@ TEST_F(SmallSolution, AMergeWithAnotherCopyOfTheSolutionStopsUntilTheUserSaysSo)
 TEST_F(SmallSolution, AReadOnlyFileStopsTheRunAndALinkIsWrittenThrough) {
   Write({{"Program.cs", kProgram}},
         "      <Package Name=\"Acme\">\n        <Element Name=\"Program\" Type=\"Class\"/>\n"
-        "        <Element Name=\"Invoice\" CodeFile=\"Program.cs\"/>\n"
-        "        <Element Name=\"Supplier\" CodeFile=\"Supplier.cs\"/>\n      </Package>\n");
+        "        <Element Name=\"Invoice\" CodeFile=\"Core\\Program.cs\"/>\n"
+        "        <Element Name=\"Supplier\" CodeFile=\"Core\\Supplier.cs\"/>\n      </Package>\n");
   Link();
   fs::permissions(root_ / "Core/Program.cs", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   auto before = Files();
@@ -253,7 +254,7 @@ TEST_F(SmallSolution, AProjectFileKeepsItsEncodingDeclarationAndLineEnds) {
     std::string project = Project(items, encoding);
     Write({{"Program.cs", kProgram}},
           "      <Package Name=\"Acme\">\n        <Element Name=\"Program\" Type=\"Class\"/>\n"
-          "        <Element Name=\"Supplier\" CodeFile=\"Supplier.cs\"/>\n      </Package>\n",
+          "        <Element Name=\"Supplier\" CodeFile=\"Core\\Supplier.cs\"/>\n      </Package>\n",
           project);
     WriteBytes(root_ / "Core/Program.cs", kProgram);
     fs::remove_all(root_ / "data");
@@ -277,7 +278,7 @@ TEST_F(SmallSolution, AClassAppendedToAUtf16FileIsUtf16) {
   std::string shapes = Crlf("namespace Acme\n{\n    public class Square\n    {\n    }\n}\n");
   Write({{"Shapes.cs", utf16(shapes)}},
         "      <Package Name=\"Acme\">\n        <Element Name=\"Square\"/>\n"
-        "        <Element Name=\"Circle\" CodeFile=\"Shapes.cs\"/>\n      </Package>\n");
+        "        <Element Name=\"Circle\" CodeFile=\"Core\\Shapes.cs\"/>\n      </Package>\n");
   Link();
   HostRun generated = Run("generate " + Common());
   ASSERT_EQ(generated.status, 0) << generated.output;
@@ -314,7 +315,7 @@ TEST_F(SmallSolution, AnElementAddedBesideTheCodeModelIsSeen) {
   Link();
   HostRun check = Run("check " + Common());
   EXPECT_EQ(check.status, 1) << check.output;
-  EXPECT_NE(check.output.find("only in the model: Acme::Later"), std::string::npos) << check.output;
+  EXPECT_NE(check.output.find("Acme::Later: class only in the model"), std::string::npos) << check.output;
   HostRun generated = Run("generate " + Common());
   ASSERT_EQ(generated.status, 0) << generated.output;
   EXPECT_TRUE(fs::exists(root_ / "Core/Later.cs"));

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "addin/TessaryVSAddin.h"
+#include "addin/HelperFuncs.h"
 #include "win32/com/Bridge.h"
 #include "win32/com/Errors.h"
 #include "win32/com/Module.h"
@@ -129,7 +130,12 @@ void WriteBackAll(A&... args) {
 
 class TessaryVSAddinObject final : public _TessaryVSAddin, public ISupportErrorInfo {
  public:
-  TessaryVSAddinObject() : os_(ModuleFolder()), addin_(os_.Get(), shell_) {}
+  TessaryVSAddinObject() : os_(ModuleFolder()), addin_(os_.Get(), shell_) {
+    shell_.SetHelp(&os_.help, addin_.HelpFilePath());
+    shell_.SetErrorReporter([this](const automation::Error& e, const std::string& where) {
+      halyard::ReportError(shell_, e, where, 0);
+    });
+  }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;

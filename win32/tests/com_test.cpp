@@ -219,8 +219,7 @@ TEST_F(ComServers, EveryMemberIsReachableByName) {
       {L"Tessary_GetMenuItems", {repo(), Str(L"MainMenu"), Str(L"")}},
       {L"Tessary_GetMenuState", {repo(), Str(L"MainMenu"), Str(L""), Str(L"-&Visual Studio"), Long(0), Long(0)}},
       {L"VantorLink_Version", {repo()}},
-      {L"Tessary_MenuClick", {repo(), Str(L"MainMenu"), Str(L"-&Visual Studio"), Str(L"&About")}},
-      {L"Tessary_MenuClick", {repo(), Str(L"MainMenu"), Str(L"-&Visual Studio"), Str(L"View &Project Connections ...")}},
+      // About and the connections view open dialogs: dialogs_test drives them.
       {L"Tessary_MenuClick", {repo(), Str(L"MainMenu"), Str(L"-&Visual Studio"), Str(L"&Help")}},
       {L"Tessary_MenuClick", {repo(), Str(L"MainMenu"), Str(L"-&Visual Studio"), Str(L"No such item")}},
       {L"Vantor_GetConnectedPackages", {repo()}},

@@ -300,38 +300,24 @@ int View(const CommandLine& line) {
   return kExitOk;
 }
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 int Check(const CommandLine& line) {
+  if (line.Has("json")) throw std::runtime_error("--json is not offered by halyard-host.exe; use halyard-host");
   Run run(line, {}, true);
   auto package = run.Package(line);
   run.RequireLinked(line, *package);
-  halyard::hostside::Analysis a = halyard::hostside::Analyse(run.session, *package);
+  std::string folder = FromWide(fs::path(ToWide(FullPath(line.Require("solution")))).parent_path().wstring());
+  halyard::hostside::Analysis a = halyard::hostside::Analyse(run.session, *package, folder);
   run.session.Disconnect();
   run.Check();
-  auto list = [](const std::vector<std::string>& items) {
-    std::string out = "[";
-    for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + JsonString(items[i]);
-    return out + "]";
-  };
-  if (line.Has("json")) {
-    std::cout << "{\"package\": " << JsonString(package->name) << ", \"project\": " << JsonString(a.project)
-              << ", \"solution\": " << JsonString(a.solution) << ", \"inSync\": " << (a.InSync() ? "true" : "false")
-              << ", \"onlyInModel\": " << list(a.onlyInModel) << ", \"onlyInCode\": " << list(a.onlyInCode)
-              << ", \"differs\": " << list(a.differs) << "}\n";
-  } else {
-    std::cout << "Package " << package->name << " and project " << a.project << " (" << a.solution << ") "
-              << (a.InSync() ? "agree.\n" : "differ:\n");
-    for (const auto& s : a.onlyInModel) std::cout << "  only in the model: " << s << "\n";
-    for (const auto& s : a.onlyInCode) std::cout << "  only in the code:  " << s << "\n";
-    for (const auto& s : a.differs) std::cout << "  differs:           " << s << "\n";
+  std::string solution = FromWide(fs::path(ToWide(line.Get("solution"))).filename().wstring());
+  std::cout << "Package " << package->name << " and project " << a.project << " (" << solution << ") "
+            << (a.InSync() ? std::string("agree.\n")
+                           : "differ in " + std::to_string(a.differences.size()) +
+                                 (a.differences.size() == 1 ? " place:\n" : " places:\n"));
+  for (const auto& d : a.differences) {
+    std::cout << "  " << halyard::hostside::Describe(d);
+    if (!d.file.empty()) std::cout << " at " << d.file << (d.line > 0 ? ":" + std::to_string(d.line) : std::string());
+    std::cout << "\n";
   }
   return a.InSync() ? kExitOk : kExitDiffers;
 }

@@ -1,0 +1,233 @@
+// End-to-end tests of `check` as a drift gate, on copies of the Depot
+// fixture: a Visual Studio 2005 solution and two models of it, one kept in
+// step with the code and one that drifted.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/HostRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using halyard::e2e::HostRun;
+using halyard::e2e::RunHost;
+using halyard::e2e::RunHostIn;
+
+class CheckGate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("halyard-check-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A clone of the fixture below `at`; returns its solution folder.
+  fs::path Clone(const fs::path& at) {
+    fs::create_directories(root_ / at);
+    fs::copy(fs::path(HALYARD_FIXTURES) / "Depot2005", root_ / at / "Depot2005", fs::copy_options::recursive);
+    return root_ / at / "Depot2005";
+  }
+  static std::string Args(const fs::path& clone, const std::string& model, const fs::path& data) {
+    return "--repo " + (clone / (model + ".repository.xml")).string() + " --solution " + (clone / "Depot.sln").string() +
+           " --package Depot --data " + data.string();
+  }
+  static HostRun Link(const std::string& args) { return RunHost("link " + args + " --project Depot"); }
+
+  fs::path root_;
+};
+
+TEST_F(CheckGate, AModelEqualToTheCodeIsInSyncRightAfterLink) {
+  fs::path clone = Clone("work");
+  std::string args = Args(clone, "Depot", root_ / "data");
+  ASSERT_EQ(Link(args).status, 0);
+  auto before = halyard::e2e::SnapshotOf(clone);
+  HostRun text = RunHost("check " + args);
+  EXPECT_EQ(text.status, 0) << text.output;
+  EXPECT_NE(text.output.find("Package Depot and project Depot (Depot.sln) agree."), std::string::npos) << text.output;
+  HostRun json = RunHost("check --json " + args);
+  ASSERT_EQ(json.status, 0) << json.output;
+  auto parsed = nlohmann::json::parse(json.output);
+  EXPECT_TRUE(parsed["inSync"].get<bool>());
+  EXPECT_TRUE(parsed["differences"].empty());
+  EXPECT_EQ(halyard::e2e::SnapshotOf(clone), before) << "check writes nothing";
+}
+
+TEST_F(CheckGate, PlantedDifferencesAreEachReportedOnceWithBothValues) {
+  fs::path clone = Clone("work");
+  std::string args = Args(clone, "Depot.drifted", root_ / "data");
+  ASSERT_EQ(Link(args).status, 0);
+  struct Row {
+    std::string path, what;
+    nlohmann::json model, code;
+    std::string line;  // as the text output gives it
+  } rows[] = {
+      {"Acme::Inventory::Supplier", "onlyInModel", "class Supplier", nullptr,
+       "Acme::Inventory::Supplier: class only in the model (model: class Supplier; code: none)"},
+      {"Acme::Inventory::Shelf", "onlyInCode", nullptr, "class Shelf",
+       "Acme::Inventory::Shelf: class only in the code (model: none; code: class Shelf) at Depot/Shelf.cs:6"},
+      {"Acme::Inventory::Product::ApplyDiscount", "onlyInModel", "void ApplyDiscount(decimal)", nullptr,
+       "Acme::Inventory::Product::ApplyDiscount: method only in the model (model: void ApplyDiscount(decimal); "
+       "code: none) at Depot/Product.cs:8"},
+      {"Acme::Inventory::StockLevel::Scarce", "renamed", "Scarce", "Low",
+       "Acme::Inventory::StockLevel::Scarce: constant renamed (model: Scarce; code: Low) at Depot/StockLevel.cs:7"},
+      {"Acme::Inventory::Limits::MaxItems", "differs", "1000", "500",
+       "Acme::Inventory::Limits::MaxItems: field value differs (model: 1000; code: 500) at Depot/Limits.cs:5"},
+  };
+  HostRun text = RunHost("check " + args);
+  EXPECT_EQ(text.status, 1) << text.output;
+  HostRun json = RunHost("check --json " + args);
+  EXPECT_EQ(json.status, 1) << json.output;
+  auto parsed = nlohmann::json::parse(json.output);
+  EXPECT_FALSE(parsed["inSync"].get<bool>());
+  EXPECT_EQ(parsed["differences"].size(), std::size(rows)) << json.output;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    size_t at = text.output.find(row.path + ":");
+    ASSERT_NE(at, std::string::npos) << text.output;
+    EXPECT_EQ(text.output.find(row.path + ":", at + 1), std::string::npos) << "reported twice: " << text.output;
+    EXPECT_NE(text.output.find("  " + row.line + "\n"), std::string::npos) << text.output;
+    int found = 0;
+    for (const auto& d : parsed["differences"]) {
+      if (d["path"] != row.path) continue;
+      ++found;
+      EXPECT_EQ(d["what"], row.what);
+      EXPECT_EQ(d["model"], row.model);
+      EXPECT_EQ(d["code"], row.code);
+    }
+    EXPECT_EQ(found, 1);
+  }
+}
+
+TEST_F(CheckGate, TwoClonesAtDifferentPathsAgree) {
+  fs::path one = Clone("alice");
+  fs::path two = Clone("ci/checkout/deeper");
+  ASSERT_EQ(Link(Args(one, "Depot.drifted", root_ / "alice-data")).status, 0);
+  // The linked model is committed; the second clone gets it as it is.
+  fs::copy_file(one / "Depot.drifted.repository.xml", two / "Depot.drifted.repository.xml",
+                fs::copy_options::overwrite_existing);
+  ASSERT_EQ(Link(Args(two, "Depot.drifted", root_ / "ci-data")).status, 0);
+  EXPECT_EQ(halyard::e2e::ReadBytes(one / "Depot.drifted.repository.xml"), halyard::e2e::ReadBytes(two / "Depot.drifted.repository.xml"))
+      << "paths are stored relative to the solution's folder";
+  EXPECT_NE(halyard::e2e::ReadBytes(one / "Depot.drifted.repository.xml").find("CodeFile=\"Depot\\Product.cs\""), std::string::npos);
+  for (const char* format : {"", "--json ", "--format github "}) {
+    SCOPED_TRACE(format);
+    HostRun a = RunHostIn(one, "check " + std::string(format) + Args(one, "Depot.drifted", root_ / "alice-data"));
+    HostRun b = RunHostIn(two, "check " + std::string(format) + Args(two, "Depot.drifted", root_ / "ci-data"));
+    EXPECT_EQ(a.status, 1) << a.output;
+    EXPECT_EQ(b.status, 1) << b.output;
+    EXPECT_EQ(a.output, b.output);
+  }
+}
+
+TEST_F(CheckGate, GithubFormatAnnotatesFileAndLine) {
+  fs::path clone = Clone("work");
+  std::string args = Args(clone, "Depot.drifted", root_ / "data");
+  ASSERT_EQ(Link(args).status, 0);
+  HostRun run = RunHostIn(clone, "check --format github " + args);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("::error file=Depot/Product.cs,line=8,title=Model drift::Acme::Inventory::Product::"
+                            "ApplyDiscount: method only in the model"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("::error title=Model drift::Acme::Inventory::Supplier: class only in the model"),
+            std::string::npos)
+      << run.output;
+}
+
+// A halyard.json beside the solution makes the CI step `halyard-host check`.
+TEST_F(CheckGate, HalyardJsonGivesTheDefaults) {
+  fs::path clone = Clone("work");
+  std::ofstream(clone / "halyard.json")
+      << R"({"repo": "Depot.drifted.repository.xml", "solution": "Depot.sln", "package": "Depot", "data": ".halyard"})";
+  HostRun link = RunHostIn(clone, "link --project Depot");
+  ASSERT_EQ(link.status, 0) << link.output;
+  HostRun check = RunHostIn(clone, "check");
+  EXPECT_EQ(check.status, 1) << check.output;
+  EXPECT_NE(check.output.find("Acme::Inventory::Supplier: class only in the model"), std::string::npos) << check.output;
+  EXPECT_TRUE(fs::exists(clone / ".halyard"));
+}
+
+TEST_F(CheckGate, BadInputExitsTwoWithTheReasonAndWritesNothing) {
+  struct Row {
+    std::string name, from, to;  // a change to the model, or to halyard.json when `name` says so
+    std::string says;
+  } rows[] = {
+      {"a code file above the solution", "CodeFile=\"Depot\\Product.cs\"", "CodeFile=\"..\\..\\Product.cs\"",
+       "lies outside the solution folder"},
+      {"an absolute code file elsewhere", "CodeFile=\"Depot\\Product.cs\"", "CodeFile=\"/etc/Product.cs\"",
+       "lies outside the solution folder"},
+      {"a sub-package named like a dotted namespace", "<Package Name=\"Acme\">", "<Package Name=\"Acme.Tools\">",
+       "cannot hold '.'"},
+      {"halyard.json that is not JSON", "", "{repo: Depot.repository.xml", "is not JSON"},
+      {"halyard.json naming a missing model", "", R"({"repo": "Nope.repository.xml"})", "which does not exist"},
+      {"halyard.json with an unknown key", "", R"({"solutoin": "Depot.sln"})", "unknown key \"solutoin\""},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string folder = "case" + std::to_string(++n);
+    fs::path clone = Clone(folder);
+    fs::path model = clone / "Depot.drifted.repository.xml";
+    if (row.from.empty()) {
+      std::ofstream(clone / "halyard.json") << row.to;
+    } else {
+      std::string text = halyard::e2e::ReadBytes(model);
+      ASSERT_NE(text.find(row.from), std::string::npos);
+      text.replace(text.find(row.from), row.from.size(), row.to);
+      std::ofstream(model, std::ios::binary) << text;
+    }
+    auto before = halyard::e2e::SnapshotOf(clone);
+    std::string args = Args(clone, "Depot.drifted", root_ / folder / "data");
+    for (const std::string command : {"link", "check"}) {
+      HostRun run = RunHost(command + " " + args + (command == "link" ? " --project Depot" : ""));
+      EXPECT_EQ(run.status, 2) << run.output;
+      EXPECT_NE(run.output.find(row.says), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(halyard::e2e::SnapshotOf(clone), before);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The command line speaks of the flags the user gave.
+TEST_F(CheckGate, LinkUnlinkAndPackagesSpeakOfTheUsersFlags) {
+  fs::path clone = Clone("work");
+  std::string args = Args(clone, "Depot", root_ / "data");
+  std::string packages = "packages --repo " + (clone / "Depot.repository.xml").string() + " --data " +
+                         (root_ / "data").string();
+  HostRun nope = RunHost("link --quiet " + args + " --project Nope");
+  EXPECT_EQ(nope.status, 2);
+  EXPECT_NE(nope.output.find("--project Nope: " + (clone / "Depot.sln").string() +
+                             " has no such project (its projects: Depot)"),
+            std::string::npos)
+      << nope.output;
+  ASSERT_EQ(Link(args).status, 0);
+  HostRun again = RunHost("link --quiet " + args + " --project Depot");
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("already linked to project Depot"), std::string::npos) << again.output;
+  HostRun forced = RunHost("link --quiet --force " + args + " --project Depot");
+  EXPECT_EQ(forced.status, 0) << forced.output;
+  EXPECT_NE(forced.output.find("Package Depot is linked"), std::string::npos) << forced.output;
+  HostRun listed = RunHost(packages);
+  EXPECT_NE(listed.output.find("linked to project Depot of " + (clone / "Depot.sln").string()), std::string::npos)
+      << listed.output;
+  HostRun unlinked = RunHost("unlink --quiet --repo " + (clone / "Depot.repository.xml").string() +
+                             " --package Depot --data " + (root_ / "data").string());
+  EXPECT_EQ(unlinked.status, 0) << unlinked.output;
+  EXPECT_EQ(RunHost(packages).output.find("linked to project"), std::string::npos);
+  HostRun check = RunHost("check " + args);
+  EXPECT_EQ(check.status, 2);
+  EXPECT_NE(check.output.find("package Depot is not linked here"), std::string::npos) << check.output;
+  HostRun version = RunHost("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("halyard-host ", 0), 0u) << version.output;
+}
+
+}  // namespace
