@@ -138,6 +138,8 @@ int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
     Section(out, 1, "Start", "Visual Studio opens the Shop solution; the host loads its model and the add-in.");
     session.StartVisualStudio((shop / "Shop.sln").string());
     session.OpenRepository((shop / "Shop.repository.xml").string());
+    // Paths are kept relative to the solution, as every other command keeps them.
+    session.SetSolutionFolder(shop.string());
     if (!session.Connect()) throw std::runtime_error("the add-in refused to connect");
     out << "The add-in connected and answered \"Vantor\".\n";
     auto package = session.FindPackage("Shop");

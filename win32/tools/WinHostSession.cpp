@@ -9,9 +9,11 @@
 #include "automation/Text.h"
 #include "codemodel/CVSModel.h"
 #include "compare/CTessaryModel.h"
+#include "hostside/RepositoryPaths.h"
 #include "vslink/Discovery.h"
 #include "vslink/SyncRecord.h"
 #include "win32/com/Bridge.h"
+#include "win32/com/Errors.h"
 #include "win32/com/WideText.h"
 #include "win32/tests/ComTestSupport.h"
 
@@ -253,10 +255,17 @@ void WinHostSession::OpenRepository(const std::string& path) {
 void WinHostSession::SaveRepository() {
   if (!repository_ || repositoryPath_.empty()) return;
   try {
-    files_.WriteFileAtomic(repositoryPath_, repository_->ToXml());
+    files_.WriteFileAtomic(repositoryPath_, solutionFolder_.empty()
+                                                ? repository_->ToXml()
+                                                : halyard::hostside::RelativeRepositoryXml(*repository_, solutionFolder_));
   } catch (const automation::Error& e) {
     throw std::runtime_error("cannot save repository " + repositoryPath_ + ": " + e.Description());
   }
+}
+
+void WinHostSession::SetSolutionFolder(const std::string& folder) {
+  if (repository_) halyard::hostside::ResolveRepositoryPaths(*repository_, folder);
+  solutionFolder_ = folder;
 }
 
 void WinHostSession::StartVisualStudio(const std::string& solutionPath) {

@@ -90,6 +90,9 @@ class WinHostSession final : public halyard::hostside::HostContext {
 
   // Loads the repository file; raises std::runtime_error with the reason.
   void OpenRepository(const std::string& path);
+  // The folder the repository's stored paths are relative to; the
+  // repository's paths are read against it.
+  void SetSolutionFolder(const std::string& folder);
   // Starts vs_server.exe (beside this program) over the solution, of the
   // solution's release; raises std::runtime_error when it cannot.
   void StartVisualStudio(const std::string& solutionPath);
@@ -115,6 +118,7 @@ class WinHostSession final : public halyard::hostside::HostContext {
   halyard::hostside::FileLayer files_{os_.files};
   std::shared_ptr<standins::host::HostRepository> repository_;
   std::string repositoryPath_;
+  std::string solutionFolder_;
   std::unique_ptr<ComAddin> addin_;
   std::vector<std::unique_ptr<testing::VsServer>> servers_;
   std::vector<DWORD> serverIds_;

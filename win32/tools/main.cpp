@@ -87,7 +87,11 @@ struct Run {
       : session(std::cout, line.Has("quiet")), user(ScenarioOf(line, extra), line.Has("yes")) {
     user.Start();
     session.OpenRepository(line.Require("repo"));
-    if (needSolution) session.StartVisualStudio(line.Require("solution"));
+    if (needSolution) {
+      std::string solution = FullPath(line.Require("solution"));
+      session.SetSolutionFolder(FromWide(fs::path(ToWide(solution)).parent_path().wstring()));
+      session.StartVisualStudio(solution);
+    }
     if (!session.Connect()) Check(), throw std::runtime_error("the add-in refused to connect");
   }
   ~Run() { user.Stop(); }
@@ -234,6 +238,25 @@ int32_t BuildErrorsOf(WinHostSession& session) {
     }
   }
   return errors;
+}
+
+// Each build error of the task lists: file, line and text.
+void PrintBuildErrors(WinHostSession& session) {
+  for (const auto& dte : session.Instances()) {
+    try {
+      automation::ObjectPtr taskList = dte->GetObjectRef("Windows")
+                                           ->GetObjectRef("Item", {automation::Variant("{4A9B7E51-AA16-11D0-A8C5-00A0C921A4D2}")})
+                                           ->GetObjectRef("Object");
+      automation::ForEachItem(taskList->GetObjectRef("TaskItems"), [&](const automation::Variant& v) {
+        auto item = v.ToObject();
+        std::string file = item->Get("FileName").ToString();
+        if (item->Get("Priority").ToLong() != 3 || file.empty()) return;
+        std::cout << "  " << file << "(" << item->Get("Line").ToLong() << "): " << item->Get("Description").ToString()
+                  << "\n";
+      });
+    } catch (const automation::Error&) {
+    }
+  }
 }
 
 int Build(const CommandLine& line) {
@@ -395,7 +418,8 @@ int Demo(const CommandLine& line) {
 
     Section(2, "Link: the package Shop to the project Shop, in the connections dialog.");
     std::string recordPath = halyard::RecordPathFor(run.session.Com().State(), guid);
-    if (!recordPath.empty()) run.session.Files().RemoveFile(recordPath);
+    // A link left by an earlier demo in this account goes first.
+    if (!recordPath.empty() && run.session.Files().Exists(recordPath)) run.session.Files().RemoveFile(recordPath);
     int32_t id = package->id;
     int32_t linked = run.session.Com().Vantor_Connect(repo, id, guid);
     run.Check();
@@ -413,6 +437,7 @@ int Demo(const CommandLine& line) {
     run.session.Com().Vantor_BuildProject(repo, guid);
     run.Check();
     std::cout << "Build errors: " << BuildErrorsOf(run.session) << "\n";
+    PrintBuildErrors(run.session);
 
     Section(5, "View code: the element Order.");
     for (const auto& e : package->elements)
@@ -426,7 +451,7 @@ int Demo(const CommandLine& line) {
     Section(6, "Disconnect.");
     run.session.Disconnect();
     run.Check();
-    if (!recordPath.empty()) run.session.Files().RemoveFile(recordPath);
+    if (!recordPath.empty() && run.session.Files().Exists(recordPath)) run.session.Files().RemoveFile(recordPath);
   }
   Section(7, "What changed on disk, compared with the examples as they were copied.");
   auto after = Snapshot(work / L"examples");
