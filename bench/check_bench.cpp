@@ -3,8 +3,9 @@
 // members, against tree-sitter's bare parse of the same files.
 //
 //   out/native-release/bench/check_bench
-// Goal: BM_Check within 2.0 times BM_BareParse ("x bare parse"); "peak MiB"
-// is the check process's peak resident memory.
+// Goal: BM_Check within 2.0 times BM_BareParse ("x bare parse" in elapsed
+// time, "cpu x bare parse" in processor time); "peak MiB" is the peak
+// resident memory of the check process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -93,7 +94,15 @@ const std::filesystem::path& Folder() {
   return root;
 }
 
-double BareParseSeconds() {
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double BareParseSeconds(double* cpu = nullptr) {
+  double cpuStart = CpuSeconds(RUSAGE_SELF);
   TSParser* parser = ts_parser_new();
   ts_parser_set_language(parser, tree_sitter_c_sharp());
   auto start = std::chrono::steady_clock::now();
@@ -106,6 +115,7 @@ double BareParseSeconds() {
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ts_parser_delete(parser);
+  if (cpu) *cpu += CpuSeconds(RUSAGE_SELF) - cpuStart;
   return seconds;
 }
 
@@ -121,13 +131,15 @@ void BM_Check(benchmark::State& state) {
   std::string check = std::string(HALYARD_HOST) + " check --repo " + (root / "Big.repository.xml").string() +
                       " --solution " + (root / "Big.sln").string() + " --package Model/Big --data " +
                       (root / "data").string() + " >/dev/null 2>&1";
-  double parse = 0, total = 0;
+  double parse = 0, total = 0, parseCpu = 0, checkCpu = 0;
   int runs = 0;
   for (auto _ : state) {
-    parse += BareParseSeconds();
+    parse += BareParseSeconds(&parseCpu);
+    double cpuStart = CpuSeconds(RUSAGE_CHILDREN);
     auto start = std::chrono::steady_clock::now();
     int status = std::system(check.c_str());
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    checkCpu += CpuSeconds(RUSAGE_CHILDREN) - cpuStart;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("check did not find the model in sync");
     state.SetIterationTime(seconds);
     total += seconds;
@@ -137,6 +149,8 @@ void BM_Check(benchmark::State& state) {
   getrusage(RUSAGE_CHILDREN, &usage);
   state.counters["types"] = kFiles * kTypesPerFile;
   state.counters["x bare parse"] = runs ? total / parse : 0;
+  // Processor time, which other work on a shared machine disturbs less.
+  state.counters["cpu x bare parse"] = runs ? checkCpu / parseCpu : 0;
   state.counters["peak MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

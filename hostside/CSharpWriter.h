@@ -12,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include "hostside/ModelDocument.h"
 #include "standins/host/HostRepository.h"
 
 namespace halyard::hostside {
@@ -22,8 +23,19 @@ struct CSharpOptions {
   std::string rootNamespace;
 };
 
+// CSharpSource: what the C# is written from: the package, its Model
+// document and its elements, indexed once for all the files of a run.
+struct CSharpSource {
+  const standins::host::HostPackage& package;
+  const PathIndex& model;
+  const ElementIndex& elements;
+};
+
 // GenerateCSharp returns C# for the types of `typePaths` (all in one file),
-// lines ending in CR LF; `model` is the package's Model document.
+// lines ending in CR LF.
+std::string GenerateCSharp(const CSharpSource& source, const std::vector<std::string>& typePaths,
+                           const CSharpOptions& options = {});
+// The same for one file, `model` being the package's Model document.
 std::string GenerateCSharp(const standins::host::HostPackage& package, const pugi::xml_document& model,
                            const std::vector<std::string>& typePaths, const CSharpOptions& options = {});
 
@@ -34,11 +46,10 @@ std::vector<std::string> EnumConstants(pugi::xml_node enumNode);
 struct EnumConstant {
   std::string name, value, notes;
 };
-// ConstantsOf returns the constants of the enumeration at `typePath`: the
-// element's attributes with their values and notes when it has them, else
-// the Enum node's.
-std::vector<EnumConstant> ConstantsOf(const standins::host::HostPackage& package, pugi::xml_node enumNode,
-                                      const std::string& typePath);
+// ConstantsOf returns the constants of an enumeration: its element's
+// attributes with their values and notes when it has them, else the Enum
+// node's.
+std::vector<EnumConstant> ConstantsOf(const standins::host::HostElementPtr& element, pugi::xml_node enumNode);
 
 // ConstantLines returns the lines of one constant (its documentation, then
 // "Name = value"), indented by `indent`, without the separating comma.

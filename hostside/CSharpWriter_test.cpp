@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "hostside/ModelDocument.h"
+#include "standins/visualstudio/Loader.h"
 
 namespace halyard::hostside {
 namespace {
 
+// The C# for `paths`, which must parse as the project's C# parser reads it.
 std::string Generate(const standins::host::HostPackage& package, const std::vector<std::string>& paths,
                      const CSharpOptions& options = {}) {
   auto doc = ParseModel(package.ExportText(), "test");
-  return GenerateCSharp(package, *doc, paths, options);
+  std::string code = GenerateCSharp(package, *doc, paths, options);
+  auto errors = standins::vs::CSharpSyntaxErrors(code);
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front().second) << "\n" << code;
+  return code;
 }
 
 TEST(CSharpWriterTest, WritesWhatTheModelSaysOfAClass) {

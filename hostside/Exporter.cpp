@@ -57,10 +57,10 @@ void EnsureFolderOf(HostContext& host, const std::string& file) {
 
 // Writes the code of `typePaths` into `file`: a new file holds just them, an
 // existing one gets them appended in its own form.
-void WriteTypesToFile(HostContext& host, const HostPackage& package, const pugi::xml_document& model,
-                      const CSharpOptions& options, const std::string& file, const std::vector<std::string>& typePaths,
-                      HostWork& work) {
-  std::string code = GenerateCSharp(package, model, typePaths, options);
+void WriteTypesToFile(HostContext& host, const CSharpSource& source, const CSharpOptions& options,
+                      const std::string& file, const std::vector<std::string>& typePaths, HostWork& work) {
+  const HostPackage& package = source.package;
+  std::string code = GenerateCSharp(source, typePaths, options);
   if (!host.Files().Exists(file)) {
     EnsureFolderOf(host, file);
     WriteGenerated(host, package, file, code, {}, work);
@@ -106,8 +106,8 @@ std::string ResolveCodeFile(const std::string& projectFolder, const std::string&
   return (fs::path(projectFolder) / p).lexically_normal().string();
 }
 
-bool InCode(CVSModel& reader, const std::string& typePath, const std::string& rootNamespace) {
-  if (FindByPath(reader.RootNode(), typePath)) return true;
+bool InCode(CVSModel& reader, const PathIndex& code, const std::string& typePath, const std::string& rootNamespace) {
+  if (code.Find(typePath)) return true;
   std::vector<std::string> ids{typePath};
   if (SplitPath(typePath).namespaces.empty() && !rootNamespace.empty()) {
     std::string prefix;
@@ -137,9 +137,12 @@ namespace {
 // Writes every group's file, saying how far it got now and then.
 void WriteGroups(HostContext& host, const HostPackage& package, const pugi::xml_document& model,
                  const CSharpOptions& options, const FileGroups& groups, HostWork& work) {
+  PathIndex index(model.document_element());
+  ElementIndex elements(package);
+  CSharpSource source{package, index, elements};
   size_t total = groups.order.size(), step = std::max<size_t>(1, total / 20), n = 0;
   for (const auto& file : groups.order) {
-    WriteTypesToFile(host, package, model, options, file, groups.types.at(file), work);
+    WriteTypesToFile(host, source, options, file, groups.types.at(file), work);
     for (const auto& p : groups.types.at(file)) work.typesExported.push_back(PathToDisplayName(p));
     if (total >= 50 && (++n % step == 0 || n == total))
       host.Say("Writing files: " + std::to_string(n) + " of " + std::to_string(total));
@@ -149,12 +152,20 @@ void WriteGroups(HostContext& host, const HostPackage& package, const pugi::xml_
 }  // namespace
 
 void ExportTypes(HostContext& host, HostPackage& package, const std::vector<std::string>& paths,
-                 const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work) {
+                 const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work,
+                 const std::string& language) {
   if (paths.empty()) return;
   std::shared_ptr<CVSModel> reader = host.Addin().State().CurrentProject;
   std::string folder = reader ? ProjectFolderOf(*reader) : std::string();
   CSharpOptions options;
   if (reader) options.rootNamespace = RootNamespaceOf(*reader);
+  std::shared_ptr<pugi::xml_document> codeDoc;
+  std::unique_ptr<PathIndex> code;
+  if (reader) {
+    reader->LoadCurrent();
+    codeDoc = reader->Document();
+    code = std::make_unique<PathIndex>(reader->RootNode());
+  }
   FileGroups groups;
   for (size_t i = 0; i < paths.size(); ++i) {
     std::string shown = PathToDisplayName(paths[i]);
@@ -163,7 +174,7 @@ void ExportTypes(HostContext& host, HostPackage& package, const std::vector<std:
       work.notes.push_back(shown + " has no file; not exported");
       continue;
     }
-    if (reader && InCode(*reader, paths[i], options.rootNamespace)) {
+    if (reader && InCode(*reader, *code, paths[i], options.rootNamespace)) {
       work.notes.push_back(shown + " is already in the code; not written");
       continue;
     }
@@ -176,12 +187,20 @@ void ExportTypes(HostContext& host, HostPackage& package, const std::vector<std:
     work.notes.push_back("generation was cancelled; nothing was exported");
     return;
   }
-  pugi::xml_node root = MaterialisedContents(package, contents);
+  MaterialisedContents(package, contents);
   WriteGroups(host, package, contents, options, groups, work);
+  PathIndex model(contents.document_element());
+  ElementIndex elements(package);
   for (const auto& file : groups.order) {
     for (const auto& path : groups.types[file]) {
-      if (auto e = ElementFor(package, path)) e->CodeFile(file);
-      if (pugi::xml_node node = FindByPath(root, path)) {
+      auto element = elements.Find(path);
+      if (element) element->CodeFile(file);
+      if (pugi::xml_node node = model.Find(path)) {
+        // A class now in code has the project's language, as the code side
+        // says; an interface has none.
+        bool isClass = std::string(node.name()) == "Class" && !(element && element->type == "Interface");
+        if (isClass && !language.empty() && !node.child("GenLanguage"))
+          node.prepend_child("GenLanguage").text().set(language.c_str());
         pugi::xml_node genFile = node.child("GenFile");
         if (!genFile) genFile = node.append_child("GenFile");
         genFile.text().set(file.c_str());
@@ -199,6 +218,8 @@ GenerateResult GenerateClasses(HostContext& host, HostPackage& package, const st
   std::string folder = ProjectFolderOf(*reader);
   CSharpOptions options;
   options.rootNamespace = RootNamespaceOf(*reader);
+  PathIndex code(reader->RootNode());
+  ElementIndex elements(package);
   FileGroups groups;
   std::set<std::string> found;
   for (pugi::xml_node node : TypeNodes(doc->document_element())) {
@@ -208,13 +229,13 @@ GenerateResult GenerateClasses(HostContext& host, HostPackage& package, const st
     std::string path = GetElementPath(node);
     // Code the project has is never written over: generation adds what is
     // missing; enumerations follow the model through a forward merge.
-    if (InCode(*reader, path, options.rootNamespace)) {
+    if (InCode(*reader, code, path, options.rootNamespace)) {
       work.notes.push_back(PathToDisplayName(path) + " is already in the code; not written");
       continue;
     }
     std::string file = node.child("GenFile").text().get();
     if (file.empty())
-      if (auto e = ElementFor(package, path)) file = e->codeFile;
+      if (auto e = elements.Find(path)) file = e->codeFile;
     file = file.empty() ? reader->GetNewFilePath(path) : ResolveCodeFile(folder, file, PathToDisplayName(path));
     groups.Add(file, path);
   }

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "hostside/HostWork.h"
+#include "hostside/ModelDocument.h"
 #include "standins/host/HostRepository.h"
 
 namespace halyard {
@@ -25,9 +26,11 @@ class HostContext;
 
 // ExportTypes writes the types of `paths` into the matching `files` around
 // Vantor_PreGenerate/Vantor_PostGenerate, and records each file as the
-// element's code file in the package and in `contents`.
+// element's code file in the package and in `contents` (with `language`,
+// the project's language tag, for each class).
 void ExportTypes(HostContext& host, standins::host::HostPackage& package, const std::vector<std::string>& paths,
-                 const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work);
+                 const std::vector<std::string>& files, pugi::xml_document& contents, HostWork& work,
+                 const std::string& language = {});
 
 // GenerateResult: what GenerateClasses did.
 enum class GenerateResult { kDone, kNothing, kCancelled };
@@ -49,7 +52,7 @@ std::string ResolveCodeFile(const std::string& projectFolder, const std::string&
 // reader's document or, for what the reader leaves out (types in System and
 // Microsoft namespaces), the project's code model; `rootNamespace` is tried
 // for a type the model places in no namespace.
-bool InCode(CVSModel& reader, const std::string& typePath, const std::string& rootNamespace);
+bool InCode(CVSModel& reader, const PathIndex& code, const std::string& typePath, const std::string& rootNamespace);
 
 // WriteGenerated writes a file the host generated: new files through the
 // add-in's post-generation hook, existing ones (`bytes`, already in the

@@ -122,8 +122,8 @@ std::vector<std::string> FileLayer::ListFiles(const std::string& folder) const {
 std::optional<platform::FileSystem::Stamp> FileLayer::GetStamp(const std::string& path) const {
   if (const Staged* s = Find(path)) {
     if (!s->bytes) return std::nullopt;
-    // Any change of the run reads as a new time.
-    return Stamp{s->bytes->size(), -static_cast<int64_t>(changes_ + staged_.size() + s->order + 1)};
+    // Each write of the run reads as a new time.
+    return Stamp{s->bytes->size(), -static_cast<int64_t>(s->write)};
   }
   return disk_.GetStamp(path);
 }
@@ -149,6 +149,7 @@ void FileLayer::WriteFileAtomic(const std::string& path, const std::string& byte
   auto [it, added] = staged_.try_emplace(Key(path));
   if (added) it->second.order = staged_.size();
   it->second.bytes = bytes;
+  it->second.write = ++writes_;
 }
 
 void FileLayer::CreateNewFile(const std::string& path, const std::string& bytes) {
@@ -171,6 +172,7 @@ void FileLayer::RemoveFile(const std::string& path) {
   auto [it, added] = staged_.try_emplace(Key(path));
   if (added) it->second.order = staged_.size();
   it->second.bytes.reset();
+  it->second.write = ++writes_;
 }
 
 void FileLayer::BeginRun(std::string journal) {

@@ -77,6 +77,7 @@ class FileLayer : public platform::FileSystem {
   struct Staged {
     std::optional<std::string> bytes;
     size_t order = 0;
+    uint64_t write = 0;  // the run's count of writes when it was last written
   };
   static std::string Key(const std::string& path);
   const Staged* Find(const std::string& path) const;
@@ -96,6 +97,7 @@ class FileLayer : public platform::FileSystem {
   std::map<std::string, Staged> staged_;
   std::vector<std::string> folders_;  // made by the run, in order
   uint64_t changes_ = 0;
+  uint64_t writes_ = 0;
 };
 
 // UnifiedDiff returns the changes from `before` to `after` (UTF-8 texts) as

@@ -28,7 +28,8 @@ MergeOutcome RunMerge(HostContext& host, const standins::host::HostPackagePtr& p
              std::to_string(automation::NamesOf(exportObjects).size()) + ", import " +
              std::to_string(automation::NamesOf(importObjects).size()) + ", language \"" + language + "\"");
     pugi::xml_document contents;
-    ExportTypes(host, *package, automation::NamesOf(exportObjects), automation::NamesOf(exportFiles), contents, work);
+    ExportTypes(host, *package, automation::NamesOf(exportObjects), automation::NamesOf(exportFiles), contents, work,
+                language);
     ImportTypes(host, *package, automation::NamesOf(importObjects), importFiles, contents, work);
     SynchroniseTypes(host, *package, automation::NamesOf(synchObjects), synchType.ToLong(), contents, work);
     if (contents.first_child()) StoreContents(*package, contents);

@@ -36,6 +36,23 @@ pugi::xml_node FindByPath(pugi::xml_node root, const std::string& path) {
   return found;
 }
 
+PathIndex::PathIndex(pugi::xml_node root) {
+  // The same walk as FindByPath's: named elements only, first one kept.
+  std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
+    for (auto child : node.children()) {
+      if (child.type() != pugi::node_element || !child.attribute("Name")) continue;
+      nodes_.emplace(GetElementPath(child), child);
+      walk(child);
+    }
+  };
+  walk(root);
+}
+
+pugi::xml_node PathIndex::Find(const std::string& path) const {
+  auto it = nodes_.find(path);
+  return it == nodes_.end() ? pugi::xml_node() : it->second;
+}
+
 std::vector<pugi::xml_node> TypeNodes(pugi::xml_node root) {
   std::vector<pugi::xml_node> out;
   std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
@@ -114,7 +131,7 @@ HostElementPtr ElementFor(const HostPackage& package, const std::string& typePat
   for (const auto& ns : parts.namespaces) {
     const HostPackage* next = nullptr;
     for (const auto& sub : at->packages)
-      if (sub->name == ns) next = sub.get();
+      if (!next && sub->name == ns) next = sub.get();
     if (!next) {
       at = nullptr;
       break;
@@ -130,6 +147,41 @@ HostElementPtr ElementFor(const HostPackage& package, const std::string& typePat
     return nullptr;
   };
   return anywhere(package);
+}
+
+namespace {
+std::string PlaceKey(const std::vector<std::string>& namespaces, const std::string& name) {
+  std::string key;
+  for (const auto& n : namespaces) key += n + '\x1F';
+  return key + name;
+}
+}  // namespace
+
+ElementIndex::ElementIndex(const HostPackage& package) {
+  std::vector<std::string> chain;
+  std::function<void(const HostPackage&)> place = [&](const HostPackage& p) {
+    for (const auto& e : p.elements) byPlace_.emplace(PlaceKey(chain, e->name), e);
+    for (const auto& sub : p.packages) {
+      chain.push_back(sub->name);
+      place(*sub);
+      chain.pop_back();
+    }
+  };
+  place(package);
+  std::function<void(const HostPackage&)> names = [&](const HostPackage& p) {
+    for (const auto& e : p.elements) byName_.emplace(e->name, e);
+    for (const auto& sub : p.packages) names(*sub);
+  };
+  names(package);
+}
+
+HostElementPtr ElementIndex::Find(const std::string& typePath) const {
+  PathParts parts = SplitPath(typePath);
+  if (parts.types.empty()) return nullptr;
+  auto at = byPlace_.find(PlaceKey(parts.namespaces, parts.types.back()));
+  if (at != byPlace_.end()) return at->second;
+  auto named = byName_.find(parts.types.back());
+  return named == byName_.end() ? nullptr : named->second;
 }
 
 standins::host::HostPackagePtr SubPackageFor(const standins::host::HostPackagePtr& package,

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -25,6 +26,17 @@ std::unique_ptr<pugi::xml_document> ParseModel(const std::string& text, const st
 // FindByPath returns the structural node whose element path is `path`, or an
 // empty node.
 pugi::xml_node FindByPath(pugi::xml_node root, const std::string& path);
+
+// PathIndex: FindByPath for many paths of one document, walked once.
+class PathIndex {
+ public:
+  explicit PathIndex(pugi::xml_node root);
+  // Find returns what FindByPath(root, path) returns.
+  pugi::xml_node Find(const std::string& path) const;
+
+ private:
+  std::unordered_map<std::string, pugi::xml_node> nodes_;
+};
 
 // TypeNodes returns every type node of a document, in document order.
 std::vector<pugi::xml_node> TypeNodes(pugi::xml_node root);
@@ -56,6 +68,17 @@ standins::host::HostElementPtr ElementNamed(const standins::host::HostPackage& p
 // for the project, its sub-packages for namespaces), else the first element
 // of that name anywhere below the package; null when there is none.
 standins::host::HostElementPtr ElementFor(const standins::host::HostPackage& package, const std::string& typePath);
+
+// ElementIndex: ElementFor for many paths of one package, walked once.
+class ElementIndex {
+ public:
+  explicit ElementIndex(const standins::host::HostPackage& package);
+  // Find returns what ElementFor(package, typePath) returns.
+  standins::host::HostElementPtr Find(const std::string& typePath) const;
+
+ private:
+  std::unordered_map<std::string, standins::host::HostElementPtr> byPlace_, byName_;
+};
 
 // SubPackageFor returns the sub-package chain of `namespaces` below the
 // package, made where missing.

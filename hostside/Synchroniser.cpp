@@ -161,7 +161,7 @@ void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector
     bool reverse = synchType == 2 || synchType == 3;
     // What the code is to have: the model's constants, before the model
     // takes the code's.
-    std::vector<EnumConstant> modelConstants = isEnum ? ConstantsOf(package, model, path) : std::vector<EnumConstant>{};
+    std::vector<EnumConstant> modelConstants = isEnum ? ConstantsOf(ElementFor(package, path), model) : std::vector<EnumConstant>{};
     if (reverse) {
       std::vector<std::string> have = EnumConstants(code);
       pugi::xml_node copy = model.parent().insert_copy_after(code, model);

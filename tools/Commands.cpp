@@ -8,9 +8,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "automation/NameArray.h"
 #include "addin/TessaryVS.h"
 #include "automation/Text.h"
+#include "codemodel/CVSModel.h"
+#include "compare/HelperFuncs.h"
+#include "hostside/BuildReport.h"
 #include "hostside/DriftCheck.h"
 #include "tools/Defaults.h"
 #include "tools/HostMerge.h"
@@ -51,9 +56,11 @@ const HelpEntry kHelp[] = {
      "Writes the code of the package's classes that the project does not have yet (all, or the\n"
      "named ones) around the add-in's generation hooks: into the class's file when the model names\n"
      "one, else into the file the add-in proposes. Code the project has is never written over."},
-    {"build", "build --repo FILE --solution SLN --package P",
-     "Builds the linked project in the build dialog and lists its errors. Exit status 0 when the\n"
-     "build found no error, 1 when it found some, 2 when it could not run."},
+    {"build", "build --repo FILE --solution SLN --package P [--json]",
+     "Builds the linked project in the build dialog, then prints each error and warning as\n"
+     "file(line): error: text, naming the model element whose code holds the line; --json gives\n"
+     "them as records. Exit status 0 when the build found no error, 1 when it found some, 2 when\n"
+     "it could not run."},
     {"view", "view --repo FILE --solution SLN --package P --element NAME",
      "Opens the code of a model element (of the package or its sub-packages) in Visual Studio, at\n"
      "its first line."},
@@ -86,7 +93,7 @@ const std::map<std::string, std::vector<std::string>> kOptions = {
     {"unlink", {"repo", "package"}},
     {"merge", {"repo", "solution", "package", "synch", "export", "import", "ignore-locked"}},
     {"generate", {"repo", "solution", "package", "class"}},
-    {"build", {"repo", "solution", "package"}},
+    {"build", {"repo", "solution", "package", "json"}},
     {"view", {"repo", "solution", "package", "element", "code-id"}},
     {"check", {"repo", "solution", "package", "json", "format"}},
 };
@@ -186,7 +193,9 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
     steps << "message ok \"Connect package\"\n"
           << "dialog frmConnections\n  wait 1000\n  click ListViewTessaryPackages 0\n"
           << "  click ListViewVSProjects \"" << line.Get("project") << "\"\n  wait 1000\n  press cmdConnect\nend\n";
-    session.Shell().Load(Scenario::Parse(steps.str()));
+    Scenario answers = Scenario::Parse(steps.str());
+    answers.SetOrigins([&](const Scenario::Step&) { return "--project " + line.Get("project"); });
+    session.Shell().Load(answers);
   }
   PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
@@ -244,30 +253,28 @@ int Unlink(const CommandLine& line, std::ostream& out, std::istream& in) {
   return kExitOk;
 }
 
-// Build errors (high priority, with a file) in the task lists of the
-// instances that built; -1 when no instance built.
-int32_t BuildErrorsOf(HostSession& session) {
-  int32_t errors = -1;
+// The build's errors and warnings in the task lists of the instances that
+// built; false when none built.
+bool BuildMessagesOf(HostSession& session, std::vector<hostside::BuildMessage>& messages) {
+  bool built = false;
+  automation::ObjectPtr project = session.Addin().State().CurrentProject ? session.Addin().State().CurrentProject->Project
+                                                                         : nullptr;
   for (auto& vs : session.AllInstances()) {
     if (vs.IsClosed() || vs.Builds().empty()) continue;
-    if (errors < 0) errors = 0;
+    built = true;
     try {
-      automation::ObjectPtr taskList = vs.Dte()
-                                           ->GetObjectRef("Windows")
-                                           ->GetObjectRef("Item", {automation::Variant("{4A9B7E51-AA16-11D0-A8C5-00A0C921A4D2}")})
-                                           ->GetObjectRef("Object");
-      automation::ForEachItem(taskList->GetObjectRef("TaskItems"), [&](const automation::Variant& v) {
-        auto item = v.ToObject();
-        if (item->Get("Priority").ToLong() == 3 && !item->Get("FileName").ToString().empty()) ++errors;
-      });
-    } catch (const automation::Error&) {
+      for (auto& m : hostside::BuildMessagesOf(vs.Dte(), project, session.SolutionFolder())) messages.push_back(m);
+    } catch (const automation::Error& e) {
+      throw std::runtime_error("the task list of Visual Studio could not be read: " + e.Description());
     }
   }
-  return errors;
+  return built;
 }
 
 int Build(const CommandLine& line, std::ostream& out, std::istream& in) {
-  HostSession session(OptionsFrom(line), out, in);
+  HostOptions options = OptionsFrom(line);
+  options.quiet = options.quiet || line.Has("json");  // the records alone on standard output
+  HostSession session(options, out, in);
   if (!session.Shell().HasQueuedAnswer() && !OptionsFrom(line).interactive)
     session.Shell().Load(Scenario::Parse("dialog frmBuildVSProject\n  wait 100\n  wait 100\n  press cmdClose\nend\n"));
   PrepareSession(session, line, true);
@@ -276,15 +283,39 @@ int Build(const CommandLine& line, std::ostream& out, std::istream& in) {
   automation::ObjectPtr repo = session.RepositoryObject();
   std::string guid = package->guid;
   session.Addin().Vantor_BuildProject(repo, guid);
-  int32_t errors = BuildErrorsOf(session);
+  std::vector<hostside::BuildMessage> messages;
+  bool built = BuildMessagesOf(session, messages);
   session.Disconnect();
   session.Finish();
-  if (errors < 0) {
+  if (!built) {
     out << "The build did not run.\n";
     return kExitError;
   }
-  out << (errors == 0 ? std::string("The build succeeded.") : "The build found " + std::to_string(errors) + " error(s).")
-      << "\n";
+  int errors = 0, warnings = 0;
+  for (const auto& m : messages) (m.severity == "error" ? errors : warnings)++;
+  if (line.Has("json")) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& m : messages)
+      list.push_back({{"severity", m.severity},
+                      {"file", m.file},
+                      {"line", m.line},
+                      {"text", m.text},
+                      {"element", m.elementPath.empty() ? nlohmann::ordered_json(nullptr)
+                                                        : nlohmann::ordered_json(PathToDisplayName(m.elementPath))},
+                      {"elementPath", m.elementPath.empty() ? nlohmann::ordered_json(nullptr)
+                                                            : nlohmann::ordered_json(m.elementPath)}});
+    nlohmann::ordered_json report = {{"errors", errors}, {"warnings", warnings}, {"messages", list}};
+    out << report.dump(2) << "\n";
+    return errors == 0 ? kExitOk : kExitDiffers;
+  }
+  // As compilers print them, so that editors and CI logs find the place.
+  for (const auto& m : messages) {
+    out << m.file << "(" << m.line << "): " << m.severity << ": " << m.text;
+    if (!m.elementPath.empty()) out << " (in " << PathToDisplayName(m.elementPath) << ")";
+    out << "\n";
+  }
+  out << (errors == 0 ? std::string("The build succeeded") : "The build found " + std::to_string(errors) + " error(s)")
+      << (warnings ? " with " + std::to_string(warnings) + " warning(s)" : std::string()) << ".\n";
   return errors == 0 ? kExitOk : kExitDiffers;
 }
 

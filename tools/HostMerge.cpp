@@ -19,7 +19,19 @@ int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
   if (!answered && !options.interactive && !line.Has("scenario"))
     throw std::runtime_error("the merge dialog needs answers: give --synch, --export or --import, a --scenario, "
                              "or run at a terminal (--interactive)");
-  if (answered) session.Shell().Load(Scenario::Parse(MergeScenario(line)));
+  if (answered) {
+    // A step that cannot be taken speaks of the flag that asked for it.
+    Scenario steps = Scenario::Parse(MergeScenario(line));
+    steps.SetOrigins([&](const Scenario::Step& step) -> std::string {
+      std::string list = step.args.empty() ? std::string() : step.args.front();
+      if (list == "lstExport") return "--export " + line.Get("export");
+      if (list == "lstImport") return "--import " + line.Get("import");
+      if (list == "cmbSynch") return "--synch " + line.Get("synch", "none");
+      if (list == "chkIgnoreLocked") return "--ignore-locked";
+      return "the merge dialog";
+    });
+    session.Shell().Load(steps);
+  }
   PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
   RequireLinked(session, line, *package);

@@ -132,6 +132,18 @@ standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& so
   }
   instances_.push_back(vs);
   Say("Visual Studio " + vs.VersionText() + " started with " + path);
+  // Visual Studio shows a project it cannot load as unavailable; say which
+  // and why rather than leave it out unnoticed.
+  std::function<void(const standins::vs::Project&)> note = [&](const standins::vs::Project& p) {
+    if (p.unloaded)
+      std::cerr << "halyard-host: warning: project " << p.name << " (" << p.fullName << ") could not be loaded: "
+                << (files_.Exists(p.fullName) ? "it is not a project file of Visual Studio 2003, 2005 or 2008"
+                                              : "the file is missing")
+                << "\n";
+    for (const auto& item : p.items)
+      if (item->subProject) note(*item->subProject);
+  };
+  for (const auto& p : vs.GetSolution().projects) note(*p);
   return instances_.back();
 }
 

@@ -116,4 +116,9 @@ Scenario Scenario::FromFile(const std::string& path) {
   return Parse(text.str());
 }
 
+void Scenario::SetOrigins(const std::function<std::string(const Step&)>& of) {
+  for (auto& d : dialogs)
+    for (auto& step : d.steps) step.origin = of(step);
+}
+
 }  // namespace halyard::host

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct Scenario {
     std::string verb;
     std::vector<std::string> args;
     int line = 0;
+    // What the step answers for, when a command line made it ("--export
+    // Nope"); a failing step names it instead of its line.
+    std::string origin;
   };
   struct DialogSteps {
     std::string dialog;
@@ -53,6 +57,8 @@ struct Scenario {
   static int64_t Milliseconds(const std::string& word);
   // "yes" -> 6 etc.; 0 for an unknown word.
   static int AnswerFromWord(const std::string& word);
+  // Gives each dialog step the origin `of(step)` returns.
+  void SetOrigins(const std::function<std::string(const Step&)>& of);
 };
 
 }  // namespace halyard::host

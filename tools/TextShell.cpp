@@ -320,7 +320,8 @@ void TextShell::RunSteps(ui::Dialog& dialog, const std::vector<Scenario::Step>& 
       RunStep(dialog, step);
     } catch (const std::runtime_error& e) {
       if (dynamic_cast<const ScriptFailure*>(&e) || dynamic_cast<const automation::Error*>(&e)) throw;
-      throw ScriptFailure("scenario line " + std::to_string(step.line) + ": " + e.what());
+      throw ScriptFailure((step.origin.empty() ? "scenario line " + std::to_string(step.line) : step.origin) + ": " +
+                          e.what());
     }
   }
   Refresh(dialog);

@@ -715,15 +715,14 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
     return guid.empty() ? repo->GuidFor(place) : guid;
   };
   // The place of a child: its tag, name and, after the first, its number
-  // among same-named siblings.
-  auto placeOf = [](const pugi::xml_node& node, const std::string& parentPlace) {
-    int same = 0;
-    for (auto s = node.previous_sibling(node.name()); s; s = s.previous_sibling(node.name()))
-      if (std::string_view(s.attribute("Name").value()) == node.attribute("Name").value() &&
-          std::string_view(s.attribute("Kind").value()) == node.attribute("Kind").value())
-        ++same;
-    return parentPlace + "/" + node.name() + node.attribute("Kind").value() + ":" + node.attribute("Name").value() +
-           (same ? "~" + std::to_string(same) : std::string());
+  // among same-named siblings. Children are placed once each, in file
+  // order, so a count per place so far gives that number.
+  std::unordered_map<std::string, int> placed;
+  auto placeOf = [&placed](const pugi::xml_node& node, const std::string& parentPlace) {
+    std::string place =
+        parentPlace + "/" + node.name() + node.attribute("Kind").value() + ":" + node.attribute("Name").value();
+    int same = placed[place]++;
+    return same ? place + "~" + std::to_string(same) : place;
   };
   auto extras = [](const pugi::xml_node& node, std::initializer_list<std::string_view> known) {
     std::vector<std::pair<std::string, std::string>> out;

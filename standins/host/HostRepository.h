@@ -29,6 +29,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -252,7 +253,7 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   int32_t nextItemId_ = 1;
   // Every GUID the repository holds or was given, upper case: a made-up
   // GUID is never one of them.
-  std::set<std::string> usedGuids_;
+  std::unordered_set<std::string> usedGuids_;
   // Seeded from HALYARD_HOST_GUID_SEED when it is set, else at random.
   static std::mt19937_64 SeededRandom();
   std::mt19937_64 guidRandom_ = SeededRandom();

@@ -171,9 +171,29 @@ size_t ClosingTagOf(const std::string& text, pugi::xml_node container) {
 // The file stays unchanged when it cannot be read as a project.
 void AddToProjectFile(Instance& instance, Project& project, const std::string& relative) {
   if (project.fullName.empty() || !instance.files.Exists(project.fullName)) return;
+  platform::native::Windows1252 ansi;
+  std::string windowsPath = XmlAttributeText(automation::ReplaceAll(relative, "/", "\\"));
+  auto stampOf = [&]() -> std::pair<uint64_t, int64_t> {
+    auto stamp = instance.files.GetStamp(project.fullName);
+    return stamp ? std::make_pair(stamp->size, stamp->modified) : std::make_pair(uint64_t{0}, int64_t{0});
+  };
+  if (project.fileEdit && project.fileEdit->stamp == stampOf()) {
+    Project::FileEdit& edit = *project.fileEdit;
+    platform::TextForm plain;
+    plain.encoding = static_cast<platform::TextEncoding>(edit.encoding);
+    bool lossless = true;
+    std::string insert = platform::EncodeText(edit.before + windowsPath + edit.after, plain, ansi, &lossless);
+    if (!lossless)
+      Fail(kFail, "The file name " + relative + " cannot be written in the encoding of " + project.fullName);
+    edit.bytes.insert(edit.at, insert);
+    edit.at += insert.size();
+    instance.files.WriteFileAtomic(project.fullName, edit.bytes);
+    edit.stamp = stampOf();
+    return;
+  }
+  project.fileEdit.reset();
   std::string bytes = instance.files.ReadFile(project.fullName);
   platform::TextForm form = platform::DetectTextForm(bytes);
-  platform::native::Windows1252 ansi;
   std::string text = platform::DecodeText(bytes, form, ansi);
   pugi::xml_document doc;
   if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments,
@@ -190,7 +210,6 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
                     pugi::encoding_utf8);
   }
   std::string format = project.fileFormat.empty() ? DetectFormat(doc) : project.fileFormat;
-  std::string windowsPath = XmlAttributeText(automation::ReplaceAll(relative, "/", "\\"));
   auto root = doc.document_element();
   pugi::xml_node container;
   std::string item, wrapOpen, wrapClose;
@@ -248,7 +267,20 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
   bool lossless = true;
   std::string insert = platform::EncodeText(added, plain, ansi, &lossless);
   if (!lossless) Fail(kFail, "The file name " + relative + " cannot be written in the encoding of " + project.fullName);
-  instance.files.WriteFileAtomic(project.fullName, bytes.substr(0, byteAt) + insert + bytes.substr(byteAt));
+  std::string written = bytes.substr(0, byteAt) + insert + bytes.substr(byteAt);
+  instance.files.WriteFileAtomic(project.fullName, written);
+  // The next file goes on the line after this one, the same way.
+  if (wrapOpen.empty()) {
+    size_t path = item.find(windowsPath);
+    Project::FileEdit edit;
+    edit.at = byteAt + insert.size();
+    edit.before = lead + item.substr(0, path);
+    edit.after = item.substr(path + windowsPath.size()) + nl;
+    edit.encoding = static_cast<int>(form.encoding);
+    edit.bytes = std::move(written);
+    edit.stamp = stampOf();
+    if (added.rfind(nl, 0) != 0) project.fileEdit = std::move(edit);
+  }
 }
 
 }  // namespace

@@ -280,6 +280,17 @@ class Project : public Node<Project> {
   uint64_t viewStamp = 0;
   uint64_t builtStamp = ~uint64_t(0);
   uint64_t itemsVersion = 0;
+  // The project file as this instance last wrote it and where its next file
+  // item goes, so that adding many files does not read it again each time;
+  // used only while the file's stamp is the one it left.
+  struct FileEdit {
+    std::string bytes;
+    size_t at = 0;                          // byte offset of the next item's line
+    std::string before, after;              // an item's line around its path (UTF-8)
+    int encoding = 0;                       // platform::TextEncoding of the file
+    std::pair<uint64_t, int64_t> stamp{};   // size and time after the write
+  };
+  std::optional<FileEdit> fileEdit;
   // Lookups by file path and by type name, so that finding an item or a
   // type does not walk the whole project; rebuilt when viewStamp moves.
   mutable std::unordered_map<std::string, ProjectItem*> itemsByPath;

@@ -3,6 +3,7 @@
 #include <tree_sitter/api.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -471,10 +472,73 @@ class Reader {
   std::shared_ptr<Instance> instance_;
 };
 
-std::vector<std::pair<int32_t, std::string>> ErrorsOf(TSTree* tree, const std::string& text) {
+// The row where the parser met the error: a lone token it could not take
+// at the start of a line belongs to the line before, where what was
+// missing should have been (as compilers report a missing ")").
+uint32_t ErrorRow(TSNode n) {
+  TSNode before = ts_node_prev_sibling(n);
+  uint32_t row = ts_node_start_point(n).row;
+  bool lone = ts_node_child_count(n) == 1 && ts_node_child_count(ts_node_child(n, 0)) == 0;
+  if (lone && !ts_node_is_null(before) && ts_node_end_point(before).row < row) return ts_node_end_point(before).row;
+  return row;
+}
+
+std::string Near(const std::string& text, TSNode n) {
+  uint32_t from = ts_node_start_byte(n), to = std::min<uint32_t>(ts_node_end_byte(n), from + 40);
+  std::string near = from < text.size() ? text.substr(from, std::min<size_t>(to, text.size()) - from) : "";
+  auto cut = near.find_first_of("\r\n");
+  if (cut != std::string::npos) near.resize(cut);
+  return near;
+}
+
+std::vector<std::pair<int32_t, std::string>> ErrorsOf(TSTree* tree, const std::string& text, int depth = 0);
+
+// A block inside an error that the parser could not place is read again on
+// its own, as a method body at its own lines, so that its errors are found
+// where they are.
+void BlockErrors(TSNode error, const std::string& text, int depth, std::vector<std::pair<int32_t, std::string>>& errors) {
+  // The error's tokens, in order; braces count wherever recovery put them.
+  std::vector<TSNode> leaves, stack{error};
+  uint32_t firstError = UINT32_MAX;
+  while (!stack.empty() && leaves.size() < 100000) {
+    TSNode n = stack.back();
+    stack.pop_back();
+    uint32_t count = ts_node_child_count(n);
+    if (count == 0) {
+      leaves.push_back(n);
+      continue;
+    }
+    if (!ts_node_eq(n, error) && ts_node_is_error(n)) firstError = std::min(firstError, ts_node_start_byte(n));
+    for (uint32_t i = count; i-- > 0;) stack.push_back(ts_node_child(n, i));
+  }
+  int reread = 0;
+  for (size_t i = 0; i < leaves.size() && errors.size() < kMaxErrorsPerFile; ++i) {
+    if (ts_node_start_byte(leaves[i]) < firstError || TypeOf(leaves[i]) != "{") continue;
+    int open = 0;
+    size_t j = i;
+    for (; j < leaves.size(); ++j) {
+      if (TypeOf(leaves[j]) == "{") ++open;
+      if (TypeOf(leaves[j]) == "}" && --open == 0) break;
+    }
+    if (j == leaves.size()) return;
+    if (++reread > static_cast<int>(kMaxErrorsPerFile)) return;
+    uint32_t from = ts_node_start_byte(leaves[i]), to = ts_node_end_byte(leaves[j]);
+    // Blank lines up to the block keep its line numbers.
+    std::string padded(ts_node_start_point(leaves[i]).row, '\n');
+    padded += "class B{void M()" + text.substr(from, to - from) + "}";
+    TreePtr tree = Parse(padded);
+    if (tree)
+      for (auto& e : ErrorsOf(tree.get(), padded, depth + 1))
+        if (errors.size() < kMaxErrorsPerFile) errors.push_back(std::move(e));
+    i = j;
+  }
+}
+
+std::vector<std::pair<int32_t, std::string>> ErrorsOf(TSTree* tree, const std::string& text, int depth) {
   std::vector<std::pair<int32_t, std::string>> errors;
   TSNode root = ts_tree_root_node(tree);
   if (!ts_node_has_error(root)) return errors;
+  std::vector<TSNode> flat;  // errors that hold errors
   // Iterative: hostile input nests deeper than the stack allows.
   TSTreeCursor cursor = ts_tree_cursor_new(root);
   bool more = true;
@@ -484,12 +548,22 @@ std::vector<std::pair<int32_t, std::string>> ErrorsOf(TSTree* tree, const std::s
     if (ts_node_is_missing(n)) {
       errors.emplace_back(ts_node_start_point(n).row + 1, std::string("'") + ts_node_type(n) + "' expected");
     } else if (ts_node_is_error(n)) {
-      uint32_t from = ts_node_start_byte(n), to = std::min<uint32_t>(ts_node_end_byte(n), from + 40);
-      std::string near = from < text.size() ? text.substr(from, std::min<size_t>(to, text.size()) - from) : "";
-      auto cut = near.find_first_of("\r\n");
-      if (cut != std::string::npos) near.resize(cut);
-      errors.emplace_back(ts_node_start_point(n).row + 1,
-                          near.empty() ? std::string("Syntax error") : "Syntax error near '" + near + "'");
+      // The innermost errors say where; an error around them only spans.
+      bool holdsErrors = false;
+      for (uint32_t i = 0, count = ts_node_child_count(n); i < count && !holdsErrors; ++i)
+        holdsErrors = ts_node_has_error(ts_node_child(n, i));
+      if (holdsErrors) {
+        descend = true;
+        if (depth == 0) flat.push_back(n);
+      } else {
+        std::string near = Near(text, n);
+        TSNode before = ts_node_prev_sibling(n);
+        uint32_t row = ErrorRow(n);
+        if (row < ts_node_start_point(n).row && !near.empty())
+          errors.emplace_back(row + 1, "Syntax error: '" + near + "' cannot follow '" + Near(text, before) + "'");
+        else
+          errors.emplace_back(row + 1, near.empty() ? std::string("Syntax error") : "Syntax error near '" + near + "'");
+      }
     } else {
       descend = ts_node_has_error(n);
     }
@@ -502,6 +576,10 @@ std::vector<std::pair<int32_t, std::string>> ErrorsOf(TSTree* tree, const std::s
     }
   }
   ts_tree_cursor_delete(&cursor);
+  for (TSNode n : flat) BlockErrors(n, text, depth, errors);
+  std::stable_sort(errors.begin(), errors.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  // A block read again may find an error already found.
+  errors.erase(std::unique(errors.begin(), errors.end()), errors.end());
   return errors;
 }
 

@@ -479,10 +479,16 @@ TEST_F(ExamplesTest, Shop2005BuildFindsTheBrokenFile) {
   instance.Dte()->GetObjectRef("Solution")->GetObjectRef("SolutionBuild")->Call(
       "BuildProject", {Variant("Debug"), Variant("Shop\\Shop.csproj"), Variant(false)});
   std::set<std::string> errorFiles, warningFiles;
-  for (auto& task : instance.GetInstance().buildTasks)
+  std::vector<int32_t> errorLines;
+  for (auto& task : instance.GetInstance().buildTasks) {
     (task.priority == vs::priority::kHigh ? errorFiles : warningFiles).insert(platform::FileNameOf(task.file));
+    if (task.priority == vs::priority::kHigh) errorLines.push_back(task.line);
+  }
   EXPECT_EQ(errorFiles, (std::set<std::string>{"Broken.cs"}));
   EXPECT_EQ(warningFiles, (std::set<std::string>{"Customer.Billing.cs"}));
+  // Where the errors are: ")" missing on line 5, an expression on line 7;
+  // the error recovery's span from line 1 is no place of its own.
+  EXPECT_EQ(errorLines, (std::vector<int32_t>{5, 7}));
 }
 
 TEST_F(ExamplesTest, Shop2005RepositoryLoads) {

@@ -215,6 +215,9 @@ TEST_F(CheckGate, LinkUnlinkAndPackagesSpeakOfTheUsersFlags) {
   HostRun forced = RunHost("link --quiet --force " + args + " --project Depot");
   EXPECT_EQ(forced.status, 0) << forced.output;
   EXPECT_NE(forced.output.find("Package Depot is linked"), std::string::npos) << forced.output;
+  HostRun merge = RunHost("merge --quiet " + args + " --import Nope");
+  EXPECT_EQ(merge.status, 2);
+  EXPECT_NE(merge.output.find("--import Nope: no row \"Nope\" in lstImport"), std::string::npos) << merge.output;
   HostRun listed = RunHost(packages);
   EXPECT_NE(listed.output.find("linked to project Depot of " + (clone / "Depot.sln").string()), std::string::npos)
       << listed.output;
@@ -228,6 +231,68 @@ TEST_F(CheckGate, LinkUnlinkAndPackagesSpeakOfTheUsersFlags) {
   HostRun version = RunHost("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output.rfind("halyard-host ", 0), 0u) << version.output;
+}
+
+}  // namespace
+
+namespace {
+
+// build prints errors and warnings as compilers do, with the model element
+// whose code holds the line.
+TEST_F(CheckGate, BuildNamesTheModelElementOfEachError) {
+  fs::path clone = Clone("work");
+  fs::path product = clone / "Depot/Product.cs";
+  std::string code = halyard::e2e::ReadBytes(product);
+  auto replace = [&](const std::string& from, const std::string& to) {
+    ASSERT_NE(code.find(from), std::string::npos) << from;
+    code.replace(code.find(from), from.size(), to);
+  };
+  replace("        public decimal Price\r\n", "        public decimal Price(\r\n");
+  replace("                return StockLevel.Empty;\r\n",
+          "                return StockLevel.Empty;\r\n#warning Levels are not final\r\n");
+  halyard::e2e::WriteBytes(product, code);
+  std::string args = Args(clone, "Depot", root_ / "data");
+  ASSERT_EQ(Link(args).status, 0);
+  HostRun text = RunHost("build --quiet " + args);
+  EXPECT_EQ(text.status, 1) << text.output;
+  EXPECT_NE(text.output.find("Depot/Product.cs(24): error: Syntax error near '(' "
+                             "(in Acme::Inventory::Product::Price)\n"),
+            std::string::npos)
+      << text.output;
+  EXPECT_NE(text.output.find("Depot/Product.cs(34): warning: #warning: 'Levels are not final' "
+                             "(in Acme::Inventory::Product::Level)\n"),
+            std::string::npos)
+      << text.output;
+  HostRun json = RunHost("build --json " + args);
+  EXPECT_EQ(json.status, 1) << json.output;
+  auto report = nlohmann::json::parse(json.output);
+  EXPECT_EQ(report["errors"], 1);
+  EXPECT_EQ(report["warnings"], 1);
+  ASSERT_EQ(report["messages"].size(), 2u);
+  EXPECT_EQ(report["messages"][0]["elementPath"], "@Acme@Inventory#Product$Price");
+  EXPECT_EQ(report["messages"][1]["element"], "Acme::Inventory::Product::Level");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CheckGate, AProjectThatDoesNotLoadIsNamed) {
+  fs::path clone = Clone("work");
+  std::string sln = halyard::e2e::ReadBytes(clone / "Depot.sln");
+  std::string entry =
+      "Project(\"{FAE04EC0-301F-11D3-BF4B-00C04F79EFBC}\") = \"Reports\", \"Reports\\Reports.csproj\", "
+      "\"{0B7C2D11-3E4F-4A5B-8C6D-7E8F9A0B1C2D}\"\r\nEndProject\r\n";
+  sln.insert(sln.find("Global\r\n"), entry);
+  halyard::e2e::WriteBytes(clone / "Depot.sln", sln);
+  std::string args = Args(clone, "Depot", root_ / "data");
+  ASSERT_EQ(Link(args).status, 0);
+  HostRun check = RunHost("check " + args);
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_NE(check.output.find("warning: project Reports (" + (clone / "Reports/Reports.csproj").string() +
+                              ") could not be loaded: the file is missing"),
+            std::string::npos)
+      << check.output;
 }
 
 }  // namespace

@@ -72,6 +72,13 @@ TEST_F(HostProgram, CheckTellsDriftFromAgreement) {
   ASSERT_EQ(merged.status, 0) << merged.output;
   HostRun again = RunHost("check --json " + Common());
   EXPECT_EQ(again.output.find("\"level\": \"type\""), std::string::npos) << again.output;
+  // What the merge wrote compiles: the build finds only the errors that
+  // were there before.
+  HostRun build = RunHost("build " + Common());
+  EXPECT_EQ(build.status, 1) << build.output;
+  EXPECT_NE(build.output.find("Broken.cs"), std::string::npos) << build.output;
+  for (const char* written : {"Discount.cs", "OrderStatus.cs"})
+    EXPECT_EQ(build.output.find(std::string("| ") + written), std::string::npos) << written << "\n" << build.output;
 }
 
 TEST_F(HostProgram, CancelledMergeChangesNothing) {

@@ -254,7 +254,8 @@ TEST_F(SmallSolution, AProjectFileKeepsItsEncodingDeclarationAndLineEnds) {
     std::string project = Project(items, encoding);
     Write({{"Program.cs", kProgram}},
           "      <Package Name=\"Acme\">\n        <Element Name=\"Program\" Type=\"Class\"/>\n"
-          "        <Element Name=\"Supplier\" CodeFile=\"Core\\Supplier.cs\"/>\n      </Package>\n",
+          "        <Element Name=\"Supplier\" CodeFile=\"Core\\Supplier.cs\"/>\n"
+          "        <Element Name=\"Vendor\" CodeFile=\"Core\\Vendor.cs\"/>\n      </Package>\n",
           project);
     WriteBytes(root_ / "Core/Program.cs", kProgram);
     fs::remove_all(root_ / "data");
@@ -264,7 +265,8 @@ TEST_F(SmallSolution, AProjectFileKeepsItsEncodingDeclarationAndLineEnds) {
     std::string after = Read("Core/Core.csproj");
     std::string mark = encoding.empty() ? "Caf\xC3\xA9.txt\" />\r\n" : "Caf\xE9.txt\" />\r\n";
     std::string expected = project;
-    expected.insert(expected.find(mark) + mark.size(), "    <Compile Include=\"Supplier.cs\" />\r\n");
+    expected.insert(expected.find(mark) + mark.size(),
+                    "    <Compile Include=\"Supplier.cs\" />\r\n    <Compile Include=\"Vendor.cs\" />\r\n");
     EXPECT_EQ(after, expected);
   }
 }
