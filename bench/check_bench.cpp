@@ -8,23 +8,58 @@
 // resident memory of the check process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <tree_sitter/api.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 extern "C" const TSLanguage* tree_sitter_c_sharp(void);
+extern char** environ;
 
 namespace {
 
 constexpr int kFiles = 2000;
 constexpr int kTypesPerFile = 10;
 constexpr int kNamespaces = 50;
+
+// Runs halyard-host with `args`, its output discarded; the exit status and
+// the process's own resource use (time, peak memory).
+int RunHost(const std::vector<std::string>& args, rusage& usage) {
+  std::vector<std::string> words{HALYARD_HOST};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) return -1;
+  int status = 0;
+  if (wait4(pid, &status, 0, &usage) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // The solution and its model, written once: each file holds ten types of
 // the four kinds in one of 50 namespaces; the model states each type with
@@ -85,20 +120,15 @@ const std::filesystem::path& Folder() {
       repo << "<Package Name=\"Area" << a << "\">\n" << areas[a] << "</Package>\n";
     repo << "</Package></Package></Package></Repository>\n";
     repo.close();
-    std::string link = std::string(HALYARD_HOST) + " link --quiet --yes" + " --repo " +
-                       (root / "Big.repository.xml").string() + " --solution " + (root / "Big.sln").string() +
-                       " --package Model/Big --project Big --data " + (root / "data").string() + " >/dev/null 2>&1";
-    if (std::system(link.c_str()) != 0) std::abort();
+    rusage usage{};
+    if (RunHost({"link", "--quiet", "--yes", "--repo", (root / "Big.repository.xml").string(), "--solution",
+                 (root / "Big.sln").string(), "--package", "Model/Big", "--project", "Big", "--data",
+                 (root / "data").string()},
+                usage) != 0)
+      std::abort();
     return root;
   }();
   return root;
-}
-
-double CpuSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double BareParseSeconds(double* cpu = nullptr) {
@@ -128,30 +158,29 @@ BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterati
 
 void BM_Check(benchmark::State& state) {
   const auto& root = Folder();
-  std::string check = std::string(HALYARD_HOST) + " check --repo " + (root / "Big.repository.xml").string() +
-                      " --solution " + (root / "Big.sln").string() + " --package Model/Big --data " +
-                      (root / "data").string() + " >/dev/null 2>&1";
-  double parse = 0, total = 0, parseCpu = 0, checkCpu = 0;
+  std::vector<std::string> check{"check", "--repo", (root / "Big.repository.xml").string(), "--solution",
+                                 (root / "Big.sln").string(), "--package", "Model/Big", "--data",
+                                 (root / "data").string()};
+  double parse = 0, total = 0, parseCpu = 0, checkCpu = 0, peak = 0;
   int runs = 0;
   for (auto _ : state) {
     parse += BareParseSeconds(&parseCpu);
-    double cpuStart = CpuSeconds(RUSAGE_CHILDREN);
+    rusage usage{};
     auto start = std::chrono::steady_clock::now();
-    int status = std::system(check.c_str());
+    int status = RunHost(check, usage);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    checkCpu += CpuSeconds(RUSAGE_CHILDREN) - cpuStart;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("check did not find the model in sync");
+    if (status != 0) state.SkipWithError("check did not find the model in sync");
     state.SetIterationTime(seconds);
     total += seconds;
+    checkCpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    peak = std::max(peak, static_cast<double>(usage.ru_maxrss) / 1024.0);
     ++runs;
   }
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
   state.counters["types"] = kFiles * kTypesPerFile;
   state.counters["x bare parse"] = runs ? total / parse : 0;
   // Processor time, which other work on a shared machine disturbs less.
   state.counters["cpu x bare parse"] = runs ? checkCpu / parseCpu : 0;
-  state.counters["peak MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak MiB"] = peak;
 }
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -589,7 +589,12 @@ std::string Describe(const Difference& d) {
     case Difference::What::kOnlyInCode: what = d.element + " only in the code"; break;
     case Difference::What::kRenamed: what = d.element + " renamed"; break;
     case Difference::What::kDiffers:
-      what = d.property == "kind" ? std::string("kind differs") : d.element + " " + d.property + " differs";
+      if (d.property == "kind") {
+        what = "kind differs";
+      } else {
+        bool plural = d.property == "parameters" || d.property == "Bases" || d.property == "Notes";
+        what = d.element + " " + d.property + (plural ? " differ" : " differs");
+      }
       break;
   }
   return DisplayPath(d) + ": " + what + " (model: " + side(d.model) + "; code: " + side(d.code) + ")";

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hostside/DriftCheck.h"
+#include "tools/CheckTree.h"
 #include "tools/HostMerge.h"
 #include "tools/HostSession.h"
 
@@ -87,8 +88,8 @@ void PrintGithub(std::ostream& out, const hostside::Analysis& a, const std::stri
 
 int Check(const CommandLine& line, std::ostream& out, std::istream& in) {
   std::string format = line.Has("json") ? "json" : line.Get("format", "text");
-  if (format != "text" && format != "json" && format != "github")
-    throw std::runtime_error("--format takes text, json or github");
+  if (format != "text" && format != "json" && format != "github" && format != "tree")
+    throw std::runtime_error("--format takes text, json, github or tree");
   HostOptions options = OptionsFrom(line);
   options.interactive = false;
   options.quiet = true;
@@ -99,11 +100,16 @@ int Check(const CommandLine& line, std::ostream& out, std::istream& in) {
   hostside::Analysis a = hostside::Analyse(session, *package, session.SolutionFolder());
   session.Disconnect();
   std::string solution = std::filesystem::path(line.Get("solution")).filename().string();
-  if (format == "json") {
+  if (format == "tree") {
+    WriteCheckTreeRows(out, a);
+  } else if (format == "json") {
     out << JsonOf(a, package->name, solution).dump(2) << "\n";
   } else if (format == "github") {
     PrintGithub(out, a, session.SolutionFolder());
     if (a.InSync()) out << "Package " << package->name << " and project " << a.project << " agree.\n";
+  } else if (line.Has("tree")) {
+    out << "Package " << package->name << " (left) and project " << a.project << " (right, " << solution << "):\n";
+    PrintCheckTree(out, a);
   } else if (a.InSync()) {
     out << "Package " << package->name << " and project " << a.project << " (" << solution << ") agree.\n";
   } else {

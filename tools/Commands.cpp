@@ -64,11 +64,13 @@ const HelpEntry kHelp[] = {
     {"view", "view --repo FILE --solution SLN --package P --element NAME",
      "Opens the code of a model element (of the package or its sub-packages) in Visual Studio, at\n"
      "its first line."},
-    {"check", "check --repo FILE --solution SLN --package P [--json | --format text|json|github]",
+    {"check", "check --repo FILE --solution SLN --package P [--json | --format text|json|github|tree] [--tree]",
      "Compares the package with its project: types, the type properties the model states, and\n"
      "members (fields, properties, methods with their parameter types, enumeration constants with\n"
      "their values). Each difference names the element, what differs and both sides' values;\n"
-     "--json gives them as records, --format github as annotations for a CI log. Exit status 0\n"
+     "--json gives them as records, --format github as annotations for a CI log, --tree as the\n"
+     "compare control's tree (model left, code right), --format tree as that tree's rows for a\n"
+     "host that fills the control, tab-separated. Exit status 0\n"
      "when they agree, 1 when they differ, 2 on error (nothing is written)."},
 };
 
@@ -95,7 +97,7 @@ const std::map<std::string, std::vector<std::string>> kOptions = {
     {"generate", {"repo", "solution", "package", "class"}},
     {"build", {"repo", "solution", "package", "json"}},
     {"view", {"repo", "solution", "package", "element", "code-id"}},
-    {"check", {"repo", "solution", "package", "json", "format"}},
+    {"check", {"repo", "solution", "package", "json", "format", "tree"}},
 };
 const std::vector<std::string> kCommonOptions = {"scenario", "yes", "interactive", "data", "quiet", "help", "dry-run"};
 

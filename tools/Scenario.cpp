@@ -87,7 +87,7 @@ Scenario Scenario::Parse(const std::string& text) {
           fail(e.what());
         }
       }
-      open->steps.push_back({verb, std::vector<std::string>(words.begin() + 1, words.end()), number});
+      open->steps.push_back({verb, std::vector<std::string>(words.begin() + 1, words.end()), number, {}});
       continue;
     }
     if (verb == "message") {

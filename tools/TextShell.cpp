@@ -404,7 +404,7 @@ struct Choice {
 std::vector<Choice> ChoicesFor(const ui::Dialog& dialog) {
   std::vector<Choice> choices;
   auto add = [&](std::string label, std::string verb, std::vector<std::string> args) {
-    choices.push_back({std::move(label), {std::move(verb), std::move(args), 0}});
+    choices.push_back({std::move(label), {std::move(verb), std::move(args), 0, {}}});
   };
   for (const ui::Control* c : dialog.Controls()) {
     if (!c->Visible() || !c->Enabled()) continue;
@@ -468,7 +468,7 @@ void TextShell::AskAtTerminal(ui::Dialog& dialog) {
       }
       step = choices[pick - 1].step;
     } else {
-      step = {automation::ToLowerAscii(words[0]), std::vector<std::string>(words.begin() + 1, words.end()), 0};
+      step = {automation::ToLowerAscii(words[0]), std::vector<std::string>(words.begin() + 1, words.end()), 0, {}};
     }
     try {
       RunStep(dialog, step);

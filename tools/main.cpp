@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   using namespace halyard::host;
   CommandLine line;
   try {
-    line = CommandLine::Parse(argc, argv, {"help", "yes", "quiet", "json", "interactive", "ignore-locked", "keep", "dry-run", "force", "version"});
+    line = CommandLine::Parse(argc, argv, {"help", "yes", "quiet", "json", "tree", "interactive", "ignore-locked", "keep", "dry-run", "force", "version"});
   } catch (const std::exception& e) {
     std::cerr << "halyard-host: " << e.what() << "\n(see halyard-host --help)\n";
     return kExitError;

@@ -289,6 +289,7 @@ std::shared_ptr<ProjectItem> AddFileToProject(Project& project, const std::strin
   Instance& instance = project.GetInstance();
   if (ProjectItem* existing = project.FindItemByPath(path))
     return std::static_pointer_cast<ProjectItem>(existing->shared_from_this());
+  bool viewWasBuilt = project.builtStamp == project.viewStamp;
   std::string relative = RelativeToFolder(project.folder, path);
   std::shared_ptr<ProjectItem> item;
   if (!relative.empty()) {
@@ -305,6 +306,8 @@ std::shared_ptr<ProjectItem> AddFileToProject(Project& project, const std::strin
     item->parsed = true;
     instance.RefreshCode(*item);
   }
+  // One file more need not rebuild the whole project's code view.
+  if (viewWasBuilt) AppendToCodeView(project, *item);
   return item;
 }
 

@@ -22,8 +22,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "automation/Object.h"
@@ -277,6 +279,15 @@ class Project : public Node<Project> {
   // Merged namespace views of the project's code model, by full name.
   std::map<std::string, std::shared_ptr<CodeElement>> namespaceViews;
   std::vector<std::shared_ptr<CodeElement>> topView;
+  // The view as it stood after the items' code and before the references',
+  // so that a file added at the end joins it without a rebuild.
+  struct ItemsView {
+    std::vector<std::shared_ptr<CodeElement>> top;
+    std::unordered_set<const CodeElement*> listedViews;
+    std::set<std::pair<int32_t, std::string>> listedTypes;
+    std::vector<std::pair<std::shared_ptr<CodeElement>, size_t>> parts;  // each view's parts from items
+  };
+  std::optional<ItemsView> itemsView;
   uint64_t viewStamp = 0;
   uint64_t builtStamp = ~uint64_t(0);
   uint64_t itemsVersion = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "automation/Text.h"
@@ -216,13 +217,15 @@ void Register(Project& project, const std::shared_ptr<CodeElement>& ns, const st
     if (child->kind == element::kNamespace) Register(project, child, fullName + "." + child->name, view);
 }
 
-void Rebuild(Project& project) {
-  if (project.builtStamp == project.viewStamp) return;
-  for (auto& [name, view] : project.namespaceViews) view->mergedFrom.clear();
+// The merged view under construction: top-level elements in order, each
+// namespace view and each type listed once.
+struct ViewBuild {
+  Project& project;
   std::vector<std::shared_ptr<CodeElement>> top;
   std::unordered_set<const CodeElement*> listedViews;
   std::set<std::pair<int32_t, std::string>> listedTypes;
-  auto consider = [&](const std::shared_ptr<CodeElement>& e) {
+
+  void Consider(const std::shared_ptr<CodeElement>& e) {
     if (e->kind == element::kNamespace) {
       Register(project, e, e->name, nullptr);
       auto view = project.namespaceViews[e->name];
@@ -232,15 +235,28 @@ void Rebuild(Project& project) {
     // A further part of a partial type is not listed again.
     if (IsType(e->kind) && !listedTypes.emplace(e->kind, e->name).second) return;
     top.push_back(e);
-  };
+  }
+  // Keeps the state after the items' code, then adds the references'.
+  void Finish() {
+    Project::ItemsView kept{top, listedViews, listedTypes, {}};
+    for (auto& [name, view] : project.namespaceViews) kept.parts.emplace_back(view, view->mergedFrom.size());
+    project.itemsView = std::move(kept);
+    for (auto& r : project.references) Consider(r);
+    // Views of namespaces no longer declared anywhere drop out.
+    for (auto it = project.namespaceViews.begin(); it != project.namespaceViews.end();)
+      it = it->second->mergedFrom.empty() ? project.namespaceViews.erase(it) : std::next(it);
+    project.topView = std::move(top);
+    project.builtStamp = project.viewStamp;
+  }
+};
+
+void Rebuild(Project& project) {
+  if (project.builtStamp == project.viewStamp) return;
+  for (auto& [name, view] : project.namespaceViews) view->mergedFrom.clear();
+  ViewBuild build{project, {}, {}, {}};
   for (ProjectItem* item : project.AllItems())
-    for (auto& e : item->code) consider(e);
-  for (auto& r : project.references) consider(r);
-  // Views of namespaces no longer declared anywhere drop out.
-  for (auto it = project.namespaceViews.begin(); it != project.namespaceViews.end();)
-    it = it->second->mergedFrom.empty() ? project.namespaceViews.erase(it) : std::next(it);
-  project.topView = std::move(top);
-  project.builtStamp = project.viewStamp;
+    for (auto& e : item->code) build.Consider(e);
+  build.Finish();
 }
 
 void CollectTypes(const std::vector<std::shared_ptr<CodeElement>>& list,
@@ -254,6 +270,25 @@ void CollectTypes(const std::vector<std::shared_ptr<CodeElement>>& list,
 }
 
 }  // namespace
+
+bool AppendToCodeView(Project& project, ProjectItem& item) {
+  if (!project.itemsView || project.items.empty() || project.items.back().get() != &item || !item.items.empty())
+    return false;
+  // Back to the view after the items before this one: the references'
+  // parts go, and come again after the new item's, as a rebuild has them.
+  Project::ItemsView kept = std::move(*project.itemsView);
+  project.itemsView.reset();
+  std::unordered_map<const CodeElement*, size_t> parts;
+  for (auto& [view, count] : kept.parts) parts[view.get()] = count;
+  for (auto& [name, view] : project.namespaceViews) {
+    auto it = parts.find(view.get());
+    view->mergedFrom.resize(it == parts.end() ? 0 : it->second);
+  }
+  ViewBuild build{project, std::move(kept.top), std::move(kept.listedViews), std::move(kept.listedTypes)};
+  for (auto& e : item.code) build.Consider(e);
+  build.Finish();
+  return true;
+}
 
 std::vector<std::shared_ptr<CodeElement>> ProjectCodeElements(Project& project) {
   Rebuild(project);

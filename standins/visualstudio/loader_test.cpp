@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 
 #include <filesystem>
 #include <set>
@@ -420,6 +422,37 @@ TEST_F(LoaderTest, AddingAndEditingFilesUpdatesDisk) {
   model = Obj(vs_.GetSolution().projects[0]->shared_from_this())->GetObjectRef("CodeModel");
   EXPECT_TRUE(model->GetObjectRef("CodeTypeFromFullName", {Variant("N.Renamed")}));
   EXPECT_TRUE(model->Get("CodeTypeFromFullName", {Variant("N.A")}).IsNothing());
+}
+
+// The project's code view after files are added one by one, as the
+// incremental update leaves it and as a rebuild writes it: names in order,
+// namespaces with their members.
+TEST_F(LoaderTest, FilesAddedOneByOneGiveTheViewARebuildGives) {
+  vs::Project& p = LoadCs({{"A.cs", "namespace N { class A {} }\nnamespace System { class Mine {} }"}});
+  ObjectPtr items = Obj(p.shared_from_this())->GetObjectRef("ProjectItems");
+  ObjectPtr model = Obj(p.shared_from_this())->GetObjectRef("CodeModel");
+  std::function<std::string(const ObjectPtr&)> names = [&](const ObjectPtr& elements) {
+    std::string out;
+    automation::ForEachItem(elements, [&](const Variant& v) {
+      ObjectPtr e = v.ToObject();
+      out += e->Get("Name").ToString();
+      if (e->Get("Kind").ToLong() == 5) out += "{" + names(e->GetObjectRef("Members")) + "}";
+      out += " ";
+    });
+    return out;
+  };
+  const char* files[][2] = {{"B.cs", "namespace N { class B {} }"},
+                            {"C.cs", "namespace M { class C {} } class Top {}"},
+                            {"D.cs", "namespace N { partial class A {} } namespace System { class More {} }"}};
+  for (auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    names(model->GetObjectRef("CodeElements"));
+    Write(std::string("P/") + name, text);
+    items->GetObjectRef("AddFromFile", {Variant(root_ + "/P/" + name)});
+    std::string added = names(model->GetObjectRef("CodeElements"));
+    p.builtStamp = ~uint64_t(0);
+    EXPECT_EQ(added, names(model->GetObjectRef("CodeElements")));
+  }
 }
 
 // The examples, read by the code model reader as the add-in reads them.

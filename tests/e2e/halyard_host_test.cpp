@@ -63,6 +63,19 @@ TEST_F(HostProgram, CheckTellsDriftFromAgreement) {
   EXPECT_NE(drifted.output.find("Shop::Discount: class only in the model"), std::string::npos) << drifted.output;
   EXPECT_NE(drifted.output.find("Shop::PaymentService: class only in the code"), std::string::npos) << drifted.output;
 
+  // As the compare control shows it: the class only in the model goes to
+  // the code, the one only in the code is new to the model.
+  HostRun tree = RunHost("check --tree " + Common());
+  EXPECT_EQ(tree.status, 1) << tree.output;
+  EXPECT_NE(tree.output.find("  Discount                          |       class Discount       | -> |           [NEW]"),
+            std::string::npos)
+      << tree.output;
+  EXPECT_NE(tree.output.find("  PaymentService                    |           [NEW]            | <- |    class PaymentService"),
+            std::string::npos)
+      << tree.output;
+  HostRun rows = RunHost("check --format tree " + Common());
+  EXPECT_NE(rows.output.find("1\tDiscount\tclass Discount\t-1\t2\t0\t\n"), std::string::npos) << rows.output;
+
   HostRun json = RunHost("check --json " + Common());
   EXPECT_EQ(json.status, 1);
   EXPECT_NE(json.output.find("\"inSync\": false"), std::string::npos) << json.output;

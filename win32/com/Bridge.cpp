@@ -7,6 +7,7 @@
 
 #include "win32/com/Errors.h"
 #include "win32/com/Module.h"
+#include "win32/com/SinglePointEnum.h"
 #include "win32/com/WideText.h"
 
 namespace win32 {
@@ -658,63 +659,6 @@ class ObjectConnectionPoint final : public IConnectionPoint {
   ObjectPtr object_;
 };
 
-// Lists one connection point.
-class SinglePointEnum final : public IEnumConnectionPoints {
- public:
-  explicit SinglePointEnum(ComPtr<IConnectionPoint> point, ULONG at = 0) : point_(std::move(point)), at_(at) {
-    ModuleAddRef();
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumConnectionPoints)) {
-      *ppv = static_cast<IEnumConnectionPoints*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
-
-  HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** points, ULONG* fetched) override {
-    if (!points || (count > 1 && !fetched)) return E_POINTER;
-    ULONG n = 0;
-    if (count > 0 && at_ == 0) {
-      points[0] = ComPtr<IConnectionPoint>(point_).detach();
-      at_ = n = 1;
-    }
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
-    if (count == 0) return S_OK;
-    bool enough = at_ == 0 && count == 1;
-    at_ = 1;
-    return enough ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE Reset() override {
-    at_ = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints** copy) override {
-    if (!copy) return E_POINTER;
-    *copy = new (std::nothrow) SinglePointEnum(point_, at_);
-    return *copy ? S_OK : E_OUTOFMEMORY;
-  }
-
- private:
-  ~SinglePointEnum() { ModuleRelease(); }
-
-  LONG refs_ = 1;
-  ComPtr<IConnectionPoint> point_;
-  ULONG at_;
-};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "win32/com/ComPtr.h"
+#include "win32/com/Errors.h"
 #include "win32/com/Module.h"
 
 namespace win32 {
@@ -50,5 +51,17 @@ class ClassFactory final : public IClassFactory {
  private:
   Creator creator_;
 };
+
+// CreateObject makes a new T (which starts with one reference) and answers
+// `riid` from it; `errorIid` names the interface a failure is reported for.
+template <class T>
+HRESULT CreateObject(REFIID errorIid, REFIID riid, void** ppv) {
+  T* object = nullptr;
+  HRESULT hr = Boundary(errorIid, [&] { object = new T(); });
+  if (FAILED(hr)) return hr;
+  hr = object->QueryInterface(riid, ppv);
+  object->Release();
+  return hr;
+}
 
 }  // namespace win32

@@ -35,6 +35,24 @@ try {
   var raised = 0;
   try { utility.GetActiveObjects(5); } catch (e) { raised = code(e); check("error text", e.description === "Matching string not specified.", e.description); }
   check("a number as Matching fails with 1000", raised === 1000, raised);
+  // The compare control, created by ProgID without a container: it keeps
+  // its rows all the same.
+  var tree = new ActiveXObject("CorvaneCompareLib.QuilletCtrl.1");
+  tree.InsertColumn(0, "Element", 0, 200);
+  tree.InsertColumn(1, "Model", 0, 120);
+  var shop = tree.InsertCompareItem(0, 0, "Shop");
+  var order = tree.InsertCompareItem(shop, 1, "Order");
+  check("InsertCompareItem answers handles", shop !== 0 && order !== 0, shop + " " + order);
+  tree.SetItemText(order, 4, "class Shop.Order");
+  check("GetItemText", tree.GetItemText(order, 4) === "class Shop.Order", tree.GetItemText(order, 4));
+  check("GetItemText of part 0", tree.GetItemText(order, 0) === "Order");
+  check("GetItemCount", tree.GetItemCount() === 2, tree.GetItemCount());
+  check("GetTreeItem", tree.GetTreeItem(0) === shop);
+  check("DeleteItem by its table name", tree.DeleteItem(order) === true);
+  check("DeletTItem of a deleted row", tree.DeletTItem(order) === false);
+  tree.LockWindowUpdate = true;
+  check("LockWindowUpdate", tree.LockWindowUpdate === true);
+  check("DeleteAllItems", tree.DeleteAllItems() === true && tree.GetItemCount() === 0);
   addin.Tessary_Disconnect();
 } catch (e) {
   failures++;

@@ -40,6 +40,12 @@ TEST(Unregistration, LeavesNoKeyBehind) {
       L"CorvaneCompareLib.Utility",
       L"TypeLib\\{DA1E7A6D-4C12-409A-8E6F-018BF6409897}",
       L"Interface\\{25FFBECA-4E6D-4B50-AB0C-A50EDB894CA0}",
+      L"CLSID\\{9E9FB145-8829-4626-8715-A9002648CC5A}",
+      L"CorvaneCompareLib.QuilletCtrl.1",
+      L"CLSID\\{4EC37A75-7508-4B03-9A94-33D5C8A5A926}",
+      L"CorvaneCompareLib.QuilletPropPage.1",
+      L"Interface\\{08F23B0B-A0AF-4A72-B5E4-A9AF822BA1B7}",
+      L"Interface\\{77081577-CE2C-4AE6-B2CA-F9540A7ED0B0}",
   };
   for (const wchar_t* key : keys) {
     SCOPED_TRACE(FromWide(key));

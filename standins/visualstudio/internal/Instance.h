@@ -136,6 +136,11 @@ std::shared_ptr<ProjectItem> AddFileToProject(Project& project, const std::strin
 // The project's code model elements: its files' top-level elements with
 // namespaces merged by name, then the referenced namespaces.
 std::vector<std::shared_ptr<CodeElement>> ProjectCodeElements(Project& project);
+// AppendToCodeView adds the code of `item`, just added as the project's
+// last item, to a project code view that was up to date before it, as a
+// rebuild would; false (nothing done) when it cannot, and the next look
+// rebuilds.
+bool AppendToCodeView(Project& project, ProjectItem& item);
 std::vector<std::shared_ptr<CodeElement>> NamespaceMembers(const CodeElement& ns);
 // The declarations of a type in every file of its project (partial types).
 std::vector<std::shared_ptr<CodeElement>> PartsOf(const CodeElement& type);
