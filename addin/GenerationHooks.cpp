@@ -80,13 +80,18 @@ std::string GeneratedFileBytes(const platform::Platform& os, const std::string& 
   return kUtf8Bom + text;
 }
 
+// A top-level item whose first file is `filePath` bears that file's name,
+// so the collection is asked for it by name: one call, not one per item of
+// the project for every generated file.
 bool ProjectListsFile(const ObjectPtr& project, const std::string& filePath) {
-  bool listed = false;
-  automation::ForEachItem(project->GetObjectRef("ProjectItems"), [&](const Variant& v) {
-    if (!listed && automation::ObjectOf(v)->Get("FileNames", {Variant(int16_t{1})}).ToString() == filePath)
-      listed = true;
-  });
-  return listed;
+  ObjectPtr item;
+  try {
+    item = automation::ObjectOf(
+        project->GetObjectRef("ProjectItems")->Call("Item", {Variant(platform::FileNameOf(filePath))}));
+  } catch (const Error&) {
+    return false;  // no item of that name
+  }
+  return item && item->Get("FileNames", {Variant(int16_t{1})}).ToString() == filePath;
 }
 
 // Puts `contents` into the editor of `document`; VB's editor reformats on

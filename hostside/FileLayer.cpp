@@ -110,12 +110,7 @@ std::vector<std::string> FileLayer::ListFiles(const std::string& folder) const {
     if (staged.bytes && at == names.end()) names.push_back(name);
     if (!staged.bytes && at != names.end()) names.erase(at);
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    automation::NoCaseLess less;
-    if (less(a, b)) return true;
-    if (less(b, a)) return false;
-    return a < b;
-  });
+  platform::SortAsListed(names);
   return names;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/Platform.h"
 
+#include <algorithm>
+
+#include "automation/Text.h"
+
 namespace platform {
 
 namespace {
@@ -22,6 +26,15 @@ std::string ParentFolder(const std::string& path) {
 std::string FileNameOf(const std::string& path) {
   size_t cut = path.find_last_of("\\/");
   return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void SortAsListed(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    automation::NoCaseLess less;
+    if (less(a, b)) return true;
+    if (less(b, a)) return false;
+    return a < b;
+  });
 }
 
 }  // namespace platform

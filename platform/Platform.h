@@ -180,5 +180,8 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::string ParentFolder(const std::string& path);
 // File name part of a path.
 std::string FileNameOf(const std::string& path);
+// SortAsListed puts file names in the order the platform lists a folder:
+// by name without regard to case, then by case.
+void SortAsListed(std::vector<std::string>& names);
 
 }  // namespace platform

@@ -173,12 +173,7 @@ std::vector<std::string> NativeFileSystem::ListFiles(const std::string& folder) 
   }
   // The platform lists a folder in name order; a directory stream's order
   // is arbitrary.
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    automation::NoCaseLess less;
-    if (less(a, b)) return true;
-    if (less(b, a)) return false;
-    return a < b;
-  });
+  SortAsListed(names);
   return names;
 }
 
