@@ -4,6 +4,7 @@
 
 #include "automation/Text.h"
 #include "hostside/HostWork.h"
+#include "standins/host/HostRepository.h"
 #include "tools/Commands.h"
 
 namespace halyard::host {
@@ -88,6 +89,46 @@ std::string MergeScenario(const CommandLine& line) {
   s += ChoiceSteps("lstImport", line.Get("import", "none"));
   s += "  press cmdRun\nend\ndialog frmExportNewClass\n  press cmdOK\nend\n";
   return s;
+}
+
+// What the user would do in each dialog of the demo.
+std::string DemoScenario(const std::string& buildWait) {
+  return R"(# Link: pick the package's row and the project, connect.
+dialog frmConnections
+  wait 1000
+  click ListViewTessaryPackages 0
+  click ListViewVSProjects "Shop"
+  wait 1000
+  press cmdConnect
+end
+message ok "Connect package"
+
+# Merge: synchronise both ways, export the class only the model has,
+# import the class only the code has.
+dialog frmMergeProject
+  select cmbSynch Both
+  check lstExport Discount
+  check lstImport PaymentService
+  press cmdRun
+end
+dialog frmExportNewClass
+  press cmdOK
+end
+
+# Build: wait for the build to finish, look at the errors, close.
+dialog frmBuildVSProject
+)" + buildWait + R"(  press cmdClose
+end
+)";
+}
+
+std::shared_ptr<standins::host::HostElement> ElementNamed(const standins::host::HostPackage& package,
+                                                          const std::string& name) {
+  for (const auto& e : package.elements)
+    if (e->name == name) return e;
+  for (const auto& child : package.packages)
+    if (auto e = ElementNamed(*child, name)) return e;
+  return nullptr;
 }
 
 }  // namespace halyard::host

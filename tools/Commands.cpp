@@ -327,13 +327,7 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
   auto package = PackageOf(session, line);
   RequireLinked(session, line, *package);
   std::string elementName = line.Require("element");
-  standins::host::HostElementPtr element;
-  std::function<void(const standins::host::HostPackage&)> find = [&](const standins::host::HostPackage& p) {
-    for (const auto& e : p.elements)
-      if (!element && e->name == elementName) element = e;
-    for (const auto& child : p.packages) find(*child);
-  };
-  find(*package);
+  standins::host::HostElementPtr element = ElementNamed(*package, elementName);
   if (!element) throw std::runtime_error("package " + package->name + " holds no element " + elementName);
   session.Repository().SetContext(element);
   std::string codeId = line.Get("code-id", CodeIdOf(*package, elementName));

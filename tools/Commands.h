@@ -9,6 +9,7 @@
 
 namespace standins::host {
 class HostPackage;
+class HostElement;
 }
 
 namespace halyard::hostside {
@@ -58,6 +59,12 @@ void PrintHelp(std::ostream& out, const std::string& command);
 // The merge dialog's steps that --synch, --export, --import and
 // --ignore-locked ask for; raises std::runtime_error for a bad --synch.
 std::string MergeScenario(const CommandLine& line);
+// The demo's answers: link, merge, export, build. `buildWait` is the
+// steps that let the build finish before its dialog is closed.
+std::string DemoScenario(const std::string& buildWait);
+// The element named `name` of the package or its sub-packages, or null.
+std::shared_ptr<standins::host::HostElement> ElementNamed(const standins::host::HostPackage& package,
+                                                          const std::string& name);
 // What a merge or generation did, for the user.
 void PrintWork(std::ostream& out, const hostside::HostWork& work);
 

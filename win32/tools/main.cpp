@@ -300,13 +300,7 @@ int View(const CommandLine& line) {
   auto package = run.Package(line);
   run.RequireLinked(line, *package);
   std::string elementName = line.Require("element");
-  standins::host::HostElementPtr element;
-  std::function<void(const standins::host::HostPackage&)> find = [&](const standins::host::HostPackage& p) {
-    for (const auto& e : p.elements)
-      if (!element && e->name == elementName) element = e;
-    for (const auto& child : p.packages) find(*child);
-  };
-  find(*package);
+  standins::host::HostElementPtr element = halyard::host::ElementNamed(*package, elementName);
   if (!element) throw std::runtime_error("package " + package->name + " holds no element " + elementName);
   run.session.Repository().SetContext(element);
   std::string codeId = line.Get("code-id", halyard::hostside::CodeIdOf(*package, elementName));
@@ -347,28 +341,6 @@ int Check(const CommandLine& line) {
 
 // ---------------------------------------------------------------- demo
 
-constexpr const char* kDemoScenario = R"(dialog frmConnections
-  wait 1000
-  click ListViewTessaryPackages 0
-  click ListViewVSProjects "Shop"
-  wait 1000
-  press cmdConnect
-end
-message ok "Connect package"
-dialog frmMergeProject
-  select cmbSynch Both
-  check lstExport Discount
-  check lstImport PaymentService
-  press cmdRun
-end
-dialog frmExportNewClass
-  press cmdOK
-end
-dialog frmBuildVSProject
-  wait 1500
-  press cmdClose
-end
-)";
 
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> files;
@@ -409,7 +381,7 @@ int Demo(const CommandLine& line) {
   demo.options["solution"] = FromWide((shop / L"Shop.sln").wstring());
   demo.switches.push_back("yes");
   {
-    Run run(demo, kDemoScenario, true);
+    Run run(demo, halyard::host::DemoScenario("  wait 1500\n"), true);
     Section(1, "Start: Visual Studio has the Shop solution open; the add-in connected.");
     auto package = run.session.FindPackage("Shop");
     if (!package) throw std::runtime_error("the example model has no package Shop");
