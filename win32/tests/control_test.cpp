@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "win32/com/WideText.h"
 #include "win32/quillet/QuilletRegistry.h"
 #include "win32/tests/ComTestSupport.h"
@@ -659,6 +661,55 @@ TEST(ControlResources, NoDrawingObjectOutlivesTheRowsOrTheControl) {
   }
   EXPECT_LE(gdi(), before);
   OleUninitialize();
+}
+
+// A property bag as a form designer keeps one: names to values.
+class Bag final : public IPropertyBag {
+ public:
+  std::map<std::wstring, LONG> values;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyBag)) {
+      *ppv = static_cast<IPropertyBag*>(this);
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Read(LPCOLESTR name, VARIANT* v, IErrorLog*) override {
+    auto it = values.find(name);
+    if (it == values.end()) return E_INVALIDARG;
+    V_VT(v) = VT_I4;
+    V_I4(v) = it->second;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(LPCOLESTR name, VARIANT* v) override {
+    VARIANT copy;
+    VariantInit(&copy);
+    if (FAILED(VariantChangeType(&copy, v, 0, VT_I4))) return E_INVALIDARG;
+    values[name] = V_I4(&copy);
+    return S_OK;
+  }
+};
+
+TEST_F(ControlTest, APropertyBagKeepsVersionAndExtent) {
+  auto bagged = host->control.query<IPersistPropertyBag>(IID_IPersistPropertyBag);
+  auto object = host->control.query<IOleObject>(IID_IOleObject);
+  ASSERT_TRUE(bagged && object);
+  SIZEL extent{6000, 2000};
+  object->SetExtent(DVASPECT_CONTENT, &extent);
+  Bag bag;
+  ASSERT_EQ(bagged->Save(&bag, TRUE, TRUE), S_OK);
+  EXPECT_EQ(bag.values, (std::map<std::wstring, LONG>{{L"_ExtentX", 6000}, {L"_ExtentY", 2000}, {L"_Version", 0x10000}}));
+  bag.values[L"_ExtentX"] = 4000;
+  ASSERT_EQ(bagged->Load(&bag, nullptr), S_OK);
+  SIZEL loaded{};
+  object->GetExtent(DVASPECT_CONTENT, &loaded);
+  EXPECT_EQ(loaded.cx, 4000);
+  // Another major version is not this control's.
+  bag.values[L"_Version"] = 0x20000;
+  EXPECT_NE(bagged->Load(&bag, nullptr), S_OK);
 }
 
 TEST_F(ControlTest, RowCountsBeyondSixteenBitsAreAnOverflowNotAWrappedNumber) {
