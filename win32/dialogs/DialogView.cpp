@@ -29,6 +29,7 @@ constexpr UINT_PTR kTimerId = 1;
 // The models lay out in twips; at the 96 dots per inch the dialogs are
 // designed for, a pixel is 15 twips.
 constexpr int kTwipsPerPixel = 15;
+constexpr int kDefaultColumnTwips = 1440;
 // The face that the dialog templates name; it resolves to the model's
 // default face, so only another face needs a font of its own.
 constexpr const char* kDefaultFace = "MS Sans Serif";
@@ -141,7 +142,13 @@ void DialogView::Bind() {
   model_.SetWidth((client.right - client.left) * kTwipsPerPixel);
   for (Bound& b : bound_) {
     RECT r{};
-    GetWindowRect(b.hwnd, &r);
+    // A list's columns share what is inside its border; a column as wide
+    // as the outer width would need a scroll bar.
+    if (b.control->Kind() == ui::ControlKind::ListView) {
+      GetClientRect(b.hwnd, &r);
+    } else {
+      GetWindowRect(b.hwnd, &r);
+    }
     b.control->SetWidth((r.right - r.left) * kTwipsPerPixel);
   }
 }
@@ -322,7 +329,8 @@ void DialogView::SyncListView(Bound& b) {
     LVCOLUMNW col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     col.pszText = caption.data();
-    col.cx = list.columns[i].width / kTwipsPerPixel;
+    // A column added without a width gets the platform's default.
+    col.cx = (list.columns[i].width > 0 ? list.columns[i].width : kDefaultColumnTwips) / kTwipsPerPixel;
     col.iSubItem = static_cast<int>(i);
     if (i >= b.columns.size()) {
       SendMessageW(w, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
