@@ -33,7 +33,6 @@ using namespace win32::testing;
 using uidriver::Driver;
 
 constexpr const wchar_t* kShopPackage = L"{3F2A9C10-5B7D-4E21-9A64-0C1D2E3F4A52}";
-constexpr const char* kShopProjectGuid = "{6A1F3C2E-8B4D-4E5A-9C77-1D2E3F405A61}";
 
 fs::path output;
 int taken = 0;
@@ -98,9 +97,7 @@ class Session {
     repository_ = standins::host::HostRepository::Load(FromWide((work_ / L"Shop2005" / L"Shop.repository.xml").wstring()));
     repository_->SetLibraryVersion(785);
     repo_ = DispatchFromObject(repository_);
-    wchar_t data[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, data);
-    record_ = fs::path(data) / L"Corvane Systems" / L"Ravelin" / (std::wstring(kShopPackage) + L".xml");
+    record_ = ConnectionRecordPath(kShopPackage);
     fs::remove(record_, ec);
     server_ = std::make_unique<VsServer>(BuildFolder() + "\\vs_server.exe", "8.0", L"\"" + solution_.wstring() + L"\"");
     addin_ = Create(L"Halyard.TessaryVSAddin");
@@ -117,13 +114,7 @@ class Session {
   }
   bool Ready() const { return addin_ && server_ && server_->Ready(); }
 
-  void WriteRecord() {
-    fs::create_directories(record_.parent_path());
-    std::ofstream out(record_, std::ios::binary);
-    out << "<CorvaneSync><CodeModel/><SolutionPath>" << FromWide(solution_.wstring())
-        << "</SolutionPath><ProjectName>Shop</ProjectName><VSProjectGuid>" << kShopProjectGuid
-        << "</VSProjectGuid><Options><Language>C#</Language></Options></CorvaneSync>";
-  }
+  void WriteRecord() { WriteShopRecord(record_.wstring(), solution_.wstring()); }
 
   void Call(const wchar_t* member, std::vector<VARIANT> args) {
     args.insert(args.begin(), Disp(repo_.get()));
@@ -141,13 +132,6 @@ class Session {
 void Scene(const char* what, Driver& ui, const std::function<void(Driver&)>& script, const std::function<void()>& call) {
   std::string failure = uidriver::RunDriven(ui, script, call);
   if (!failure.empty()) failures.push_back(std::string(what) + ": " + failure);
-}
-
-VARIANT RefVar(VARIANT* v) {
-  VARIANT r;
-  V_VT(&r) = VT_BYREF | VT_VARIANT;
-  V_VARIANTREF(&r) = v;
-  return r;
 }
 
 }  // namespace
@@ -224,8 +208,8 @@ int wmain(int argc, wchar_t** argv) {
             VARIANT v[7];
             for (VARIANT& x : v) VariantInit(&x);
             BSTR guid = SysAllocString(kShopPackage), language = SysAllocString(L"");
-            s.Call(L"Vantor_MergeEx", {RefStr(&guid), RefVar(&v[0]), RefVar(&v[1]), RefVar(&v[2]), RefVar(&v[3]),
-                                       RefVar(&v[4]), RefVar(&v[5]), RefVar(&v[6]), RefStr(&language)});
+            s.Call(L"Vantor_MergeEx", {RefStr(&guid), RefVariant(&v[0]), RefVariant(&v[1]), RefVariant(&v[2]), RefVariant(&v[3]),
+                                       RefVariant(&v[4]), RefVariant(&v[5]), RefVariant(&v[6]), RefStr(&language)});
             for (VARIANT& x : v) VariantClear(&x);
             SysFreeString(guid);
             SysFreeString(language);

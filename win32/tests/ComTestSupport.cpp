@@ -1,9 +1,15 @@
 #include "win32/tests/ComTestSupport.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "win32/com/WideText.h"
+#include "win32/uidriver/UiDriver.h"
 
 namespace win32::testing {
 
@@ -15,40 +21,6 @@ std::wstring WindowsPath(const std::string& unixPath) {
 }
 
 // ---------------------------------------------------------------- message boxes
-
-namespace {
-
-struct Found {
-  DWORD pid;
-  std::vector<HWND> windows;
-};
-
-BOOL CALLBACK Collect(HWND hwnd, LPARAM param) {
-  auto* found = reinterpret_cast<Found*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  wchar_t cls[32] = {};
-  GetClassNameW(hwnd, cls, 32);
-  if (pid == found->pid && std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) found->windows.push_back(hwnd);
-  return TRUE;
-}
-
-BOOL CALLBACK CollectText(HWND child, LPARAM param) {
-  wchar_t cls[32] = {};
-  GetClassNameW(child, cls, 32);
-  if (_wcsicmp(cls, L"Static") == 0) {
-    wchar_t text[2048] = {};
-    GetWindowTextW(child, text, 2048);
-    auto* out = reinterpret_cast<std::wstring*>(param);
-    if (text[0]) {
-      if (!out->empty()) *out += L"\n";
-      *out += text;
-    }
-  }
-  return TRUE;
-}
-
-}  // namespace
 
 MessageBoxWatcher::MessageBoxWatcher() : thread_([this] { Run(); }) {}
 
@@ -63,24 +35,19 @@ std::vector<MessageBoxWatcher::Box> MessageBoxWatcher::Take() {
 }
 
 void MessageBoxWatcher::Run() {
+  uidriver::Driver boxes;
   while (!stop_) {
-    Found found{GetCurrentProcessId(), {}};
-    EnumWindows(Collect, reinterpret_cast<LPARAM>(&found));
-    for (HWND box : found.windows) {
-      if (std::find(answered_.begin(), answered_.end(), box) != answered_.end() && IsWindow(box)) continue;
-      wchar_t title[512] = {};
-      GetWindowTextW(box, title, 512);
-      std::wstring text;
-      EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
+    for (const uidriver::MessageBox& box : boxes.MessageBoxes()) {
+      if (std::find(answered_.begin(), answered_.end(), box.hwnd) != answered_.end() && IsWindow(box.hwnd)) continue;
       {
         std::lock_guard lock(mutex_);
-        boxes_.push_back({FromWide(title), FromWide(text)});
+        boxes_.push_back({FromWide(box.title), FromWide(box.text)});
       }
-      answered_.push_back(box);
+      answered_.push_back(box.hwnd);
       // The first button: OK, Yes or Abort, whichever the box has.
       for (int id : {IDOK, IDYES, IDABORT}) {
-        if (GetDlgItem(box, id)) {
-          PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+        if (HWND button = GetDlgItem(box.hwnd, id)) {
+          PostMessageW(box.hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
           break;
         }
       }
@@ -155,6 +122,45 @@ VARIANT RefStr(BSTR* b) {
   V_VT(&v) = VT_BYREF | VT_BSTR;
   V_BSTRREF(&v) = b;
   return v;
+}
+
+VARIANT RefVariant(VARIANT* v) {
+  VARIANT r;
+  V_VT(&r) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(&r) = v;
+  return r;
+}
+
+HRESULT CanUnload(const wchar_t* module) {
+  HMODULE m = GetModuleHandleW(module);
+  if (!m) return S_OK;
+  auto fn = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(reinterpret_cast<void*>(GetProcAddress(m, "DllCanUnloadNow")));
+  return fn ? fn() : E_FAIL;
+}
+
+std::string ReadAll(const std::wstring& path) {
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::wstring ConnectionRecordPath(const std::wstring& packageGuid) {
+  wchar_t data[MAX_PATH] = {};
+  if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, data) != S_OK) return {};
+  return (std::filesystem::path(data) / L"Corvane Systems" / L"Ravelin" / (packageGuid + L".xml")).wstring();
+}
+
+bool WriteShopRecord(const std::wstring& recordPath, const std::wstring& solutionPath) {
+  // The ProjectGuid in examples/Shop2005/Shop/Shop.csproj.
+  constexpr const char* kShopProjectGuid = "{6A1F3C2E-8B4D-4E5A-9C77-1D2E3F405A61}";
+  std::filesystem::path record(recordPath);
+  std::filesystem::create_directories(record.parent_path());
+  std::ofstream out(record, std::ios::binary);
+  out << "<CorvaneSync><CodeModel/><SolutionPath>" << FromWide(solutionPath)
+      << "</SolutionPath><ProjectName>Shop</ProjectName><VSProjectGuid>" << kShopProjectGuid
+      << "</VSProjectGuid><Options><Language>C#</Language></Options></CorvaneSync>";
+  return out.good();
 }
 
 ComPtr<IDispatch> Create(const wchar_t* progId, HRESULT* hr) {

@@ -65,6 +65,18 @@ VARIANT Disp(IDispatch* d);
 VARIANT RefBool(VARIANT_BOOL* b);
 VARIANT RefStr(BSTR* b);
 
+VARIANT RefVariant(VARIANT* v);
+
+// DllCanUnloadNow of a loaded module; S_OK when it is not loaded.
+HRESULT CanUnload(const wchar_t* module);
+// A file's bytes, "" when it cannot be read.
+std::string ReadAll(const std::wstring& path);
+// The connection record of a package in the user's data folder.
+std::wstring ConnectionRecordPath(const std::wstring& packageGuid);
+// Writes the record that links a package to the Shop project of the Shop
+// example's solution, as the connections dialog writes it.
+bool WriteShopRecord(const std::wstring& recordPath, const std::wstring& solutionPath);
+
 // Creates a class by ProgID.
 ComPtr<IDispatch> Create(const wchar_t* progId, HRESULT* hr = nullptr);
 

@@ -43,30 +43,10 @@ constexpr const wchar_t* kMerge = L"Merge Project: - Shop";
 constexpr const wchar_t* kAssign = L"Assign classes to files for export - Shop";
 constexpr const wchar_t* kChooser = L"Assign selected to the following file:";
 
-HRESULT CanUnload(const wchar_t* module) {
-  HMODULE m = GetModuleHandleW(module);
-  if (!m) return S_OK;
-  auto fn = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(m, "DllCanUnloadNow"));
-  return fn ? fn() : E_FAIL;
-}
-
-fs::path KnownFolder(int csidl) {
-  wchar_t buffer[MAX_PATH] = {};
-  if (SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) return {};
-  return buffer;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 std::map<std::wstring, std::string> Snapshot(const fs::path& root) {
   std::map<std::wstring, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).wstring()] = ReadAll(entry.path());
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).wstring()] = ReadAll(entry.path().wstring());
   return files;
 }
 
@@ -81,13 +61,6 @@ std::vector<std::string> Names(const VARIANT& v) {
   EXPECT_EQ(value.ToArray().lowerBound, 1);
   for (const Variant& item : value.ToArray().items) names.push_back(item.ToString());
   return names;
-}
-
-VARIANT RefVar(VARIANT* v) {
-  VARIANT r;
-  V_VT(&r) = VT_BYREF | VT_VARIANT;
-  V_VARIANTREF(&r) = v;
-  return r;
 }
 
 // Help calls as the stand-in help control beside this program saw them.
@@ -148,9 +121,8 @@ class Dialogs : public ::testing::Test {
     repository_->SetLibraryVersion(785);
     repo_ = DispatchFromObject(repository_);
 
-    fs::path data = KnownFolder(CSIDL_APPDATA);
-    ASSERT_FALSE(data.empty());
-    record_ = data / L"Corvane Systems" / L"Ravelin" / (std::wstring(kShopPackage) + L".xml");
+    record_ = ConnectionRecordPath(kShopPackage);
+    ASSERT_FALSE(record_.empty());
     fs::remove(record_, ec);
   }
 
@@ -180,16 +152,7 @@ class Dialogs : public ::testing::Test {
     ASSERT_STREQ(V_BSTR(connect.value.get()), L"Vantor");
   }
 
-  // The record linking the package to the Shop project, as the connections
-  // dialog writes it.
-  void WriteRecord() {
-    fs::create_directories(record_.parent_path());
-    std::ofstream out(record_, std::ios::binary);
-    out << "<CorvaneSync><CodeModel/><SolutionPath>" << FromWide(solution_.wstring())
-        << "</SolutionPath><ProjectName>Shop</ProjectName><VSProjectGuid>" << FromWide(kShopProjectGuid)
-        << "</VSProjectGuid><Options><Language>C#</Language></Options></CorvaneSync>";
-    ASSERT_TRUE(out.good());
-  }
+  void WriteRecord() { ASSERT_TRUE(WriteShopRecord(record_.wstring(), solution_.wstring())); }
 
   // Runs `call` while `script` acts on the windows; the script's failure
   // fails the test.
@@ -304,7 +267,7 @@ TEST_F(Dialogs, ConnectionsLinkThePackageToAProjectOfTheRunningInstance) {
   EXPECT_NE(question.find(L"Connect package: 'Shop"), std::wstring::npos) << Narrow(question);
   EXPECT_NE(std::find(projects.begin(), projects.end(), L"Shop.Data"), projects.end());
   ASSERT_TRUE(fs::exists(record_));
-  EXPECT_NE(ReadAll(record_).find(FromWide(kShopProjectGuid)), std::string::npos) << ReadAll(record_);
+  EXPECT_NE(ReadAll(record_.wstring()).find(FromWide(kShopProjectGuid)), std::string::npos) << ReadAll(record_.wstring());
   server_.reset();
   DisconnectAndCheckNothingLeaks();
 }
@@ -453,9 +416,9 @@ bool Merge(IDispatch* addin, VARIANT repo, MergeArgs& a) {
   auto pre = CallByName(addin, L"Vantor_PreMerge", {repo, Str(kShopPackage)});
   EXPECT_EQ(pre.hr, S_OK) << pre.description;
   auto r = CallByName(addin, L"Vantor_MergeEx",
-                      {repo, RefStr(&a.guid), RefVar(&a.synchObjects), RefVar(&a.synchType), RefVar(&a.exportObjects),
-                       RefVar(&a.exportFiles), RefVar(&a.importObjects), RefVar(&a.importFiles),
-                       RefVar(&a.ignoreLocked), RefStr(&a.language)});
+                      {repo, RefStr(&a.guid), RefVariant(&a.synchObjects), RefVariant(&a.synchType), RefVariant(&a.exportObjects),
+                       RefVariant(&a.exportFiles), RefVariant(&a.importObjects), RefVariant(&a.importFiles),
+                       RefVariant(&a.ignoreLocked), RefStr(&a.language)});
   EXPECT_EQ(r.hr, S_OK) << r.description;
   auto post = CallByName(addin, L"Vantor_PostMerge", {repo, Str(kShopPackage)});
   EXPECT_EQ(post.hr, S_OK) << post.description;
@@ -537,7 +500,7 @@ TEST_F(Dialogs, AMergeLeftWithoutGoChangesNoFile) {
   Connect();
   ASSERT_FALSE(HasFatalFailure());
   const auto before = Snapshot(work_);
-  const std::string record = ReadAll(record_);
+  const std::string record = ReadAll(record_.wstring());
   struct Row {
     const char* how;
     std::function<void(Driver&, HWND)> leave;
@@ -578,7 +541,7 @@ TEST_F(Dialogs, AMergeLeftWithoutGoChangesNoFile) {
     EXPECT_TRUE(Names(args.exportObjects).empty());
     EXPECT_TRUE(Names(args.importObjects).empty());
     EXPECT_TRUE(Snapshot(work_) == before) << "a file of the solution changed";
-    EXPECT_EQ(ReadAll(record_), record);
+    EXPECT_EQ(ReadAll(record_.wstring()), record);
   }
   server_.reset();
   DisconnectAndCheckNothingLeaks();

@@ -29,30 +29,8 @@ using namespace win32::testing;
 constexpr const wchar_t* kAddinProgId = L"Halyard.TessaryVSAddin";
 constexpr const wchar_t* kUtilityProgId = L"CorvaneCompareLib.Utility";
 constexpr const wchar_t* kPackageGuid = L"{5C1E2D3F-4A5B-4C6D-8E7F-00112233AA01}";
-// The ProjectGuid in examples/Shop2005/Shop/Shop.csproj.
-constexpr const char* kShopProjectGuid = "{6A1F3C2E-8B4D-4E5A-9C77-1D2E3F405A61}";
 // vsViewKindCode.
 constexpr const char* kCodeView = "{7651A701-06E5-11D1-8EBD-00A0C90F26EA}";
-
-HRESULT CanUnload(const wchar_t* module) {
-  HMODULE m = GetModuleHandleW(module);
-  if (!m) return S_OK;
-  auto fn = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(m, "DllCanUnloadNow"));
-  return fn ? fn() : E_FAIL;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-fs::path KnownFolder(int csidl) {
-  wchar_t buffer[MAX_PATH] = {};
-  if (SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) return {};
-  return buffer;
-}
 
 std::string Texts(const std::vector<MessageBoxWatcher::Box>& boxes) {
   std::string all;
@@ -96,9 +74,8 @@ class PackageLink : public ::testing::Test {
     solution_ = work_ / L"Shop2005" / L"Shop.sln";
     ASSERT_TRUE(fs::exists(solution_));
 
-    fs::path data = KnownFolder(CSIDL_APPDATA);
-    ASSERT_FALSE(data.empty());
-    record_ = data / L"Corvane Systems" / L"Ravelin" / (std::wstring(kPackageGuid) + L".xml");
+    record_ = ConnectionRecordPath(kPackageGuid);
+    ASSERT_FALSE(record_.empty());
   }
 
   void TearDown() override {
@@ -115,14 +92,7 @@ class PackageLink : public ::testing::Test {
 
   // The connection record, as linking the package through the connections
   // dialog writes it.
-  void WriteRecord() {
-    fs::create_directories(record_.parent_path());
-    std::ofstream out(record_, std::ios::binary);
-    out << "<CorvaneSync><CodeModel/><SolutionPath>" << FromWide(solution_.wstring())
-        << "</SolutionPath><ProjectName>Shop</ProjectName><VSProjectGuid>" << kShopProjectGuid
-        << "</VSProjectGuid><Options><Language>C#</Language></Options></CorvaneSync>";
-    ASSERT_TRUE(out.good());
-  }
+  void WriteRecord() { ASSERT_TRUE(WriteShopRecord(record_.wstring(), solution_.wstring())); }
 
   // The server's root object, found from this process as the add-in finds
   // it.
@@ -250,7 +220,7 @@ TEST_F(PackageLink, GeneratedClassReachesTheProjectInAnotherProcess) {
   const wchar_t* contents = L"namespace Shop { public class Brand {} }";
   EXPECT_TRUE(CallBool(L"Vantor_PostGenerate", {Repo(), g(), Str(path.c_str()), Str(contents)}));
   ASSERT_TRUE(fs::exists(expected));
-  EXPECT_EQ(ReadAll(expected), FromWide(contents));
+  EXPECT_EQ(ReadAll(expected.wstring()), FromWide(contents));
   EXPECT_EQ(Texts(boxes_.Take()), "");
   {
     ComPtr<IDispatch> utility = Create(kUtilityProgId);
@@ -298,7 +268,7 @@ TEST_F(PackageLink, OpenEditorsAreSavedBeforeAndRefreshedAfterGeneration) {
   ASSERT_EQ(asked.size(), 1u) << Texts(asked);
   EXPECT_NE(asked[0].text.find("There are unsaved changes in Visual Studio."), std::string::npos) << asked[0].text;
   EXPECT_TRUE(document->Get("Saved").ToBool());
-  EXPECT_NE(ReadAll(file).find("class Edited {}"), std::string::npos);
+  EXPECT_NE(ReadAll(file.wstring()).find("class Edited {}"), std::string::npos);
 
   // The generated text replaces the editor's and is saved; the file was
   // there already, so only the editor's refresh writes it.
@@ -306,7 +276,7 @@ TEST_F(PackageLink, OpenEditorsAreSavedBeforeAndRefreshedAfterGeneration) {
   EXPECT_TRUE(CallBool(L"Vantor_PostGenerate", {Repo(), g(), Str(path.c_str()), Str(contents)}));
   EXPECT_EQ(Texts(boxes_.Take()), "");
   EXPECT_TRUE(document->Get("Saved").ToBool());
-  EXPECT_NE(ReadAll(file).find(FromWide(contents)), std::string::npos) << ReadAll(file);
+  EXPECT_NE(ReadAll(file.wstring()).find(FromWide(contents)), std::string::npos) << ReadAll(file.wstring());
 
   document.reset();
   text.reset();
