@@ -57,7 +57,7 @@ std::string CommandLine::Require(const std::string& name) const {
   return it->second;
 }
 
-void PrintWork(std::ostream& out, const hostside::HostWork& work) {
+void PrintWork(std::ostream& out, const hostside::HostWork& work, bool dryRun) {
   auto list = [&](const char* title, const std::vector<std::string>& items) {
     if (items.empty()) return;
     out << title << "\n";
@@ -66,7 +66,7 @@ void PrintWork(std::ostream& out, const hostside::HostWork& work) {
   list("Exported:", work.typesExported);
   list("Imported into the model:", work.typesImported);
   list("Synchronised:", work.typesSynchronised);
-  list("Files written:", work.filesWritten);
+  list(dryRun ? "Files the run would write:" : "Files written:", work.filesWritten);
   list("Left alone:", work.notes);
 }
 

@@ -233,7 +233,8 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   package->Linked(true);
   session.SaveRepository();
   session.Finish();
-  out << "Package " << package->name << " is linked; " << session.RepositoryPath() << " saved.\n";
+  out << "Package " << package->name << " is linked"
+      << (session.DryRun() ? "" : "; " + session.RepositoryPath() + " saved") << ".\n";
   return kExitOk;
 }
 
@@ -251,7 +252,8 @@ int Unlink(const CommandLine& line, std::ostream& out, std::istream& in) {
   package->Linked(false);
   session.SaveRepository();
   session.Finish();
-  out << "Package " << package->name << " is no longer linked; " << session.RepositoryPath() << " saved.\n";
+  out << "Package " << package->name << " is no longer linked"
+      << (session.DryRun() ? "" : "; " + session.RepositoryPath() + " saved") << ".\n";
   return kExitOk;
 }
 

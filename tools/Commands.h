@@ -65,7 +65,8 @@ std::string DemoScenario(const std::string& buildWait);
 // The element named `name` of the package or its sub-packages, or null.
 std::shared_ptr<standins::host::HostElement> ElementNamed(const standins::host::HostPackage& package,
                                                           const std::string& name);
-// What a merge or generation did, for the user.
-void PrintWork(std::ostream& out, const hostside::HostWork& work);
+// What a merge or generation did, for the user; `dryRun`: what it would
+// write.
+void PrintWork(std::ostream& out, const hostside::HostWork& work, bool dryRun = false);
 
 }  // namespace halyard::host

@@ -50,8 +50,8 @@ int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
     out << "The merge was cancelled; nothing was changed.\n";
     return kExitOk;
   }
-  PrintWork(out, work);
-  out << session.RepositoryPath() << " saved.\n";
+  PrintWork(out, work, session.DryRun());
+  if (!session.DryRun()) out << session.RepositoryPath() << " saved.\n";
   return kExitOk;
 }
 
@@ -71,7 +71,7 @@ int Generate(const CommandLine& line, std::ostream& out, std::istream& in) {
   }
   session.Disconnect();
   session.Finish();
-  PrintWork(out, work);
+  PrintWork(out, work, session.DryRun());
   if (result == hostside::GenerateResult::kNothing) out << "Nothing to generate.\n";
   return kExitOk;
 }

@@ -47,6 +47,8 @@ class HostSession : public hostside::HostContext {
   automation::ObjectPtr RepositoryObject() override { return repository_; }
   hostside::FileLayer& Files() override { return files_; }
   platform::AnsiCodePage& Ansi() override { return os_.ansi; }
+  // DryRun is whether this run only shows what it would write.
+  bool DryRun() const { return options_.dryRun; }
   const std::string& RepositoryPath() const { return repositoryPath_; }
 
   // Loads the repository file; raises std::runtime_error with the reason.

@@ -196,6 +196,31 @@ TEST_F(CheckGate, BadInputExitsTwoWithTheReasonAndWritesNothing) {
 
 namespace {
 
+// A merge flag names a row by its whole name or by the type's own name; a
+// piece of a name is refused rather than taken for the first row holding it.
+TEST_F(CheckGate, MergeFlagsNameWholeRowsOnly) {
+  fs::path clone = Clone("work");
+  std::string args = Args(clone, "Depot.drifted", root_ / "data");
+  ASSERT_EQ(Link(args).status, 0);
+  auto before = halyard::e2e::SnapshotOf(clone);
+  for (const char* piece : {"Supp", "Inventory", "plier"}) {
+    SCOPED_TRACE(piece);
+    HostRun merge = RunHost("merge --quiet " + args + " --export " + piece);
+    EXPECT_EQ(merge.status, 2) << merge.output;
+    EXPECT_NE(merge.output.find("no row \"" + std::string(piece) + "\" in lstExport"), std::string::npos)
+        << merge.output;
+  }
+  EXPECT_EQ(halyard::e2e::SnapshotOf(clone), before);
+  for (const char* name : {"Supplier", "Acme::Inventory::Supplier"}) {
+    SCOPED_TRACE(name);
+    HostRun merge = RunHost("merge --quiet --dry-run " + args + " --export " + name);
+    EXPECT_EQ(merge.status, 0) << merge.output;
+    EXPECT_NE(merge.output.find("Supplier"), std::string::npos) << merge.output;
+    EXPECT_EQ(merge.output.find(" saved."), std::string::npos) << "a dry run claims it saved\n" << merge.output;
+  }
+  EXPECT_EQ(halyard::e2e::SnapshotOf(clone), before);
+}
+
 // The command line speaks of the flags the user gave.
 TEST_F(CheckGate, LinkUnlinkAndPackagesSpeakOfTheUsersFlags) {
   fs::path clone = Clone("work");
