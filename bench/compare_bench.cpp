@@ -1,8 +1,7 @@
 // The comparer on generated Model documents of 1 000 to 100 000 types,
 // flat or nested in namespaces, with a few percent of the types changed,
-// in both directions, next to the parse time of the same two documents.
-//
-//   out/release/bench/compare_bench --benchmark_filter=100000
+// in both directions, next to the parse time of the same two documents in
+// the same allocator state (see Report.cpp).
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -77,11 +76,17 @@ void Parse(pugi::xml_document& doc, const std::string& text) {
 void BM_ParseBoth(benchmark::State& state) {
   const Pair& docs = Documents(static_cast<int>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
-    pugi::xml_document code, model;
-    Parse(code, docs.code);
-    Parse(model, docs.model);
-    benchmark::DoNotOptimize(code.first_child());
-    benchmark::DoNotOptimize(model.first_child());
+    auto code = std::make_unique<pugi::xml_document>();
+    auto model = std::make_unique<pugi::xml_document>();
+    Parse(*code, docs.code);
+    Parse(*model, docs.model);
+    benchmark::DoNotOptimize(code->first_child());
+    benchmark::DoNotOptimize(model->first_child());
+    // Freed outside the timing, as the comparer's documents are.
+    state.PauseTiming();
+    code.reset();
+    model.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(docs.code.size() + docs.model.size()));
@@ -111,21 +116,16 @@ void Compare(benchmark::State& state, int direction) {
   state.counters["records"] = static_cast<double>(records);
 }
 
-void BM_CompareExport(benchmark::State& state) { Compare(state, 0); }
-void BM_CompareImport(benchmark::State& state) { Compare(state, 1); }
 void BM_CompareBoth(benchmark::State& state) { Compare(state, 2); }
 
+// Nested at three sizes (the scaling figure), flat at the largest.
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int nested : {0, 1})
-    for (int types : {1000, 10000, 100000}) b->Args({types, nested});
-  b->ArgNames({"types", "nested"})->Unit(benchmark::kMillisecond);
+  for (int types : {1000, 10000, 100000}) b->Args({types, 1});
+  b->Args({100000, 0});
+  b->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_ParseBoth)->Apply(Sizes);
-BENCHMARK(BM_CompareExport)->Apply(Sizes);
-BENCHMARK(BM_CompareImport)->Apply(Sizes);
 BENCHMARK(BM_CompareBoth)->Apply(Sizes);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -135,5 +135,3 @@ void BM_DiscoveryRepeatedPass(benchmark::State& state) {
 BENCHMARK(BM_DiscoveryRepeatedPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

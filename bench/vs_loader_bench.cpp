@@ -1,8 +1,5 @@
 // Loading a large C# solution into the Visual Studio stand-in, against
-// tree-sitter's bare parse of the same files, and the reader's walk of it.
-//
-//   out/native/bench/vs_loader_bench
-// Goal: BM_LoadSolution within 1.5 times BM_BareParse.
+// tree-sitter's bare parse of the same files.
 #include <benchmark/benchmark.h>
 #include <tree_sitter/api.h>
 
@@ -12,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "addin/TessaryVS.h"
-#include "codemodel/CVSModel.h"
+#include "bench/Report.h"
 #include "platform/native/NativePlatform.h"
 #include "standins/visualstudio/VisualStudio.h"
-#include "ui/scripted/ScriptedShell.h"
 
 extern "C" const TSLanguage* tree_sitter_c_sharp(void);
 
@@ -35,26 +30,7 @@ const std::string& SolutionFolder() {
     for (int f = 0; f < kFiles; ++f) {
       std::string name = "File" + std::to_string(f) + ".cs";
       items += "    <Compile Include=\"" + name + "\" />\n";
-      std::string text = "using System;\n\nnamespace Big.Area" + std::to_string(f % 50) + "\n{\n";
-      for (int t = 0; t < kTypesPerFile; ++t) {
-        std::string id = std::to_string(f) + "_" + std::to_string(t);
-        switch (t % 4) {
-          case 0:
-            text += "    /// <summary>\n    /// Type " + id + ".\n    /// </summary>\n    public class C" + id +
-                    " : IComparable\n    {\n        private int count;\n        public string Name { get; set; }\n"
-                    "        public int CompareTo(object other) { return count; }\n    }\n";
-            break;
-          case 1:
-            text += "    public interface I" + id + "\n    {\n        void Run(int times, string label);\n    }\n";
-            break;
-          case 2:
-            text += "    public struct S" + id + "\n    {\n        public double X, Y;\n    }\n";
-            break;
-          default:
-            text += "    public enum E" + id + " { One, Two = 2, Three }\n";
-        }
-      }
-      text += "}\n";
+      const std::string text = bench::CSharpFile(f, kTypesPerFile, "Big.Area" + std::to_string(f % 50));
       std::ofstream(root / "Big" / name, std::ios::binary) << text;
     }
     std::ofstream(root / "Big" / "Big.csproj", std::ios::binary)
@@ -100,26 +76,4 @@ void BM_LoadSolution(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSolution)->Unit(benchmark::kMillisecond);
 
-void BM_ReaderWalk(benchmark::State& state) {
-  platform::native::NativePlatform os(platform::native::NativeOptions::ForTests(SolutionFolder() + "/os"));
-  ui::scripted::ScriptedShell shell;
-  halyard::TessaryVS addin(os.Get(), shell);
-  auto vs = standins::vs::VisualStudio::Start(os, "8.0");
-  vs.OpenSolution(SolutionFolder() + "/Big.sln");
-  automation::ObjectPtr project = vs.GetSolution().projects[0];
-  halyard::CVSModel reader(addin);
-  reader.SetProject(project);
-  vs.Calls().Reset();
-  int64_t walks = 0;
-  for (auto _ : state) {
-    reader.LoadCurrent();
-    ++walks;
-  }
-  state.counters["calls/type"] =
-      static_cast<double>(vs.Calls().Total()) / static_cast<double>(walks * kFiles * kTypesPerFile);
-}
-BENCHMARK(BM_ReaderWalk)->Unit(benchmark::kMillisecond);
-
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -3,19 +3,23 @@
 # ${HALYARD_THIRD_PARTY_DIR} and compiled here. Nothing third-party is in
 # the repository.
 
+# pugixml is compiled from its sources and linked statically in both
+# builds: the comparer and the readers call its small accessors millions of
+# times, and through a shared library each is a call across the PLT that
+# cannot be inlined.
+set(_pugi "${HALYARD_THIRD_PARTY_DIR}/pugixml/src")
+if(NOT EXISTS "${_pugi}/pugixml.cpp")
+  message(FATAL_ERROR "pugixml sources missing in ${_pugi}; run ./x build")
+endif()
+add_library(halyard_pugixml STATIC "${_pugi}/pugixml.cpp")
+target_include_directories(halyard_pugixml SYSTEM PUBLIC "${_pugi}")
+set_target_properties(halyard_pugixml PROPERTIES POSITION_INDEPENDENT_CODE ON)
+add_library(halyard::pugixml ALIAS halyard_pugixml)
+
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(GTest REQUIRED)
-  find_package(pugixml REQUIRED)
-  add_library(halyard::pugixml ALIAS pugixml::pugixml)
   find_package(benchmark QUIET)
 else()
-  set(_pugi "${HALYARD_THIRD_PARTY_DIR}/pugixml/src")
-  if(NOT EXISTS "${_pugi}/pugixml.cpp")
-    message(FATAL_ERROR "pugixml sources missing in ${_pugi}; run ./x build")
-  endif()
-  add_library(halyard_pugixml STATIC "${_pugi}/pugixml.cpp")
-  target_include_directories(halyard_pugixml SYSTEM PUBLIC "${_pugi}")
-  add_library(halyard::pugixml ALIAS halyard_pugixml)
 
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

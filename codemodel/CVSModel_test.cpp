@@ -601,7 +601,7 @@ class CodeIdTest : public CodeModelTest {
     circle.AddFunction("Area", "double");
     circle.AddFunction("Scale").Param("by", "System.Int32").Param("name", "System.String");
     circle.AddFunction("Label").Param("text", " const char * ");
-    circle.AddProperty("Item", "double").getter->Param("index", "int");
+    circle.AddProperty("Item", "double").Extra().getter->Param("index", "int");
     circle.AddProperty("Radius", "double", true, false);
     return Bind(p);
   }

@@ -121,12 +121,18 @@ struct Level {
   bool deeper;               // child `identicalPrefix` differs only inside
 };
 
+// Equal texts. Most texts met here are empty (an element's value, a text
+// node's name) or differ in their first character; neither needs a call.
+inline bool SameText(const char* a, const char* b) {
+  if (*a != *b) return false;
+  return !*a || std::strcmp(a + 1, b + 1) == 0;
+}
+
 bool SameOwn(const pugi::xml_node& a, const pugi::xml_node& b) {
-  if (a.type() != b.type() || std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
-    return false;
+  if (a.type() != b.type() || !SameText(a.name(), b.name()) || !SameText(a.value(), b.value())) return false;
   pugi::xml_attribute x = a.first_attribute(), y = b.first_attribute();
   for (; x && y; x = x.next_attribute(), y = y.next_attribute())
-    if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0) return false;
+    if (!SameText(x.name(), y.name()) || !SameText(x.value(), y.value())) return false;
   return !x && !y;
 }
 
@@ -175,43 +181,81 @@ class Comparison {
       pugi::xml_node node;
       uint32_t nextSameKey = kNone;
       bool taken = false;
+      // The node key, read once: a slot left behind by a missing child is
+      // asked again at every search.
+      bool keyRead = false;
+      std::optional<KeyView> key;
+      const std::optional<KeyView>& Key() {
+        if (!keyRead) {
+          key = KeyOf(node);
+          keyRead = true;
+        }
+        return key;
+      }
+      const KeyView& RequiredKey() {
+        if (!Key()) GetNodeKey(node);  // raises the error of a nameless element
+        return *key;
+      }
     };
+    // The source children are listed as the walk reaches them, so each is
+    // read while the pair it belongs to is compared rather than in a pass
+    // of its own ahead of the walk.
+    explicit Unmatched(pugi::xml_node parent) : pending_(parent ? parent.first_child() : pugi::xml_node()) {}
     std::vector<Slot> slots;
+
+    // At least n slots, or every child.
+    void Need(size_t n) {
+      while (slots.size() < n && pending_) {
+        slots.emplace_back(pending_);
+        pending_ = pending_.next_sibling();
+      }
+    }
+    // Every child (before the caller appends one of its own).
+    const std::vector<Slot>& All() {
+      Need(SIZE_MAX);
+      return slots;
+    }
 
     // Takes a slot without a search (the caller knows it is the first
     // untaken one).
     void TakeFirst(size_t pos) {
+      Need(pos + 1);
       slots[Took(pos)].taken = true;
     }
 
     // Find's answer is taken by the caller.
     size_t Find(const KeyView& key) {
-      while (front_ < slots.size() && slots[front_].taken) ++front_;
-      if (front_ == slots.size()) return npos;
+      for (;; ++front_) {
+        Need(front_ + 1);
+        if (front_ == slots.size()) return npos;
+        if (!slots[front_].taken) break;
+      }
       // The usual case: both sides list their children in the same order.
-      if (RequireKey(slots[front_].node) == key) return Took(front_);
+      if (slots[front_].RequiredKey() == key) return Took(front_);
       // Next: the slot after the last match, when no untaken slot before
       // it can have the key (children missing on one side leave the front
       // behind).
+      Need(hint_ + 1);
       if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
-        std::optional<KeyView> hintKey = KeyOf(slots[hint_].node);
-        if (hintKey && *hintKey == key && !skipped_.MayHold(KeyHash()(key))) return Took(hint_);
+        const std::optional<KeyView>& hintKey = slots[hint_].Key();
+        if (hintKey && *hintKey == key && (skipped_.Empty() || !skipped_.MayHold(KeyHash()(key)))) return Took(hint_);
       }
       if (!indexed_) BuildIndex();
       size_t found = Lookup(key);
-      if (firstNameless_ != npos && (found == npos || firstNameless_ < found)) RequireKey(slots[firstNameless_].node);
+      if (firstNameless_ != npos && (found == npos || firstNameless_ < found)) slots[firstNameless_].RequiredKey();
       return found == npos ? npos : Took(found);
     }
 
    private:
     void BuildIndex() {
+      All();
       indexed_ = true;
       size_t capacity = 16;
       while (capacity < 2 * (slots.size() - front_)) capacity *= 2;
       table_.assign(capacity, Entry{});
       for (size_t i = front_; i < slots.size(); ++i) {
         if (slots[i].taken) continue;
-        std::optional<KeyView> key = KeyOf(slots[i].node);
+        const std::optional<KeyView>& key = slots[i].Key();
         if (!key) {
           // Never matched, so it stays the first nameless one.
           if (firstNameless_ == npos) firstNameless_ = i;
@@ -230,12 +274,12 @@ class Comparison {
     }
 
     // The table entry of `key`: its own, or the empty one where it goes.
-    size_t Probe(const KeyView& key, size_t h) const {
+    size_t Probe(const KeyView& key, size_t h) {
       size_t mask = table_.size() - 1;
       for (size_t e = h & mask;; e = (e + 1) & mask) {
         const Entry& entry = table_[e];
         if (entry.head == kNone) return e;
-        if (entry.hash == h && *KeyOf(slots[entry.tail].node) == key) return e;
+        if (entry.hash == h && *slots[entry.tail].Key() == key) return e;
       }
     }
 
@@ -252,7 +296,7 @@ class Comparison {
     size_t Took(size_t pos) {
       for (; hint_ < pos; ++hint_) {
         if (slots[hint_].taken) continue;
-        std::optional<KeyView> key = KeyOf(slots[hint_].node);
+        const std::optional<KeyView>& key = slots[hint_].Key();
         if (key)
           skipped_.Add(KeyHash()(*key));
         else
@@ -270,6 +314,7 @@ class Comparison {
         if (2 * (count_ + 1) > table_.size()) Grow();
         Insert(h);
       }
+      bool Empty() const { return count_ == 0; }
       bool MayHold(size_t h) const {
         if (count_ == 0) return false;
         size_t mask = table_.size() - 1;
@@ -301,6 +346,7 @@ class Comparison {
       size_t count_ = 0;
     };
 
+    pugi::xml_node pending_;
     size_t front_ = 0;
     size_t hint_ = 0;
     HashSet skipped_;
@@ -333,9 +379,7 @@ class Comparison {
     const uint32_t identicalPrefix = way ? way[0].identicalPrefix : 0;
     const bool deeper = way && way[0].deeper && depth > 1;
 
-    Unmatched r;
-    if (b)
-      for (pugi::xml_node cb = b.first_child(); cb; cb = cb.next_sibling()) r.slots.emplace_back(cb);
+    Unmatched r(b);
 
     std::vector<pugi::xml_node> targetOnly;
     std::string textBuffer, otherBuffer;
@@ -351,6 +395,7 @@ class Comparison {
         }
         size_t pos = r.Find(key);
         if (pos == npos && TagIs(ca, "Namespace")) {
+          r.All();
           pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
           r.slots.emplace_back(added);
           pos = r.slots.size() - 1;
@@ -378,7 +423,7 @@ class Comparison {
       }
     }
 
-    for (const auto& slot : r.slots) {
+    for (const auto& slot : r.All()) {
       if (slot.taken) continue;
       pugi::xml_node cb = slot.node;
       if (IsStructuralNode(cb)) {

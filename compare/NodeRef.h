@@ -15,12 +15,11 @@
 namespace halyard {
 
 struct NodeRef {
+  // For a copy in a document it shares with others, this also owns the
+  // copy: the last NodeRef to it takes it out of that document, so copies
+  // that are released do not pile up for the document's life.
   std::shared_ptr<pugi::xml_document> document;
   pugi::xml_node node;
-  // For a copy in a document it shares with others: takes the copy out of
-  // that document when the last NodeRef to it goes, so copies that are
-  // released do not pile up for the document's life.
-  std::shared_ptr<void> owner;
 
   explicit operator bool() const { return static_cast<bool>(node); }
 

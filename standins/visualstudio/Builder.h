@@ -131,10 +131,8 @@ class CodeElement : public Node<CodeElement> {
   std::string name;
   int32_t access = access::kPublic;
   int32_t infoLocation = location::kProject;
-  std::string docComment;
   int32_t startLine = 1, startColumn = 1, endLine = 1, endColumn = 1;
   std::string type;  // return type, variable or property type, as written
-  std::string initializer;
   bool isShared = false;
   bool isPartial = false;
   bool isAbstract = false;
@@ -142,15 +140,30 @@ class CodeElement : public Node<CodeElement> {
   int32_t functionKind = 128;  // vsCMFunction: 1 constructor, 128 function, ...
   std::vector<std::shared_ptr<CodeElement>> children;    // Members / Children
   std::vector<std::shared_ptr<CodeElement>> parameters;  // Kind 6
-  std::vector<std::string> bases;
-  std::vector<std::string> interfaces;
-  std::shared_ptr<CodeElement> getter, setter;  // property accessors (functions)
   std::weak_ptr<CodeElement> parent;
   std::weak_ptr<ProjectItem> item;  // the file declaring it; empty for external
   std::weak_ptr<Project> project;
-  // Set on merged namespace views of a project's code model: the
-  // declarations they stand for.
-  std::vector<std::shared_ptr<CodeElement>> mergedFrom;
+
+  // What only some kinds of element have, kept apart: a large project has
+  // many members, and most of them have none of it.
+  struct Extras {
+    std::vector<std::string> bases;
+    std::vector<std::string> interfaces;
+    std::string initializer;
+    std::string docComment;
+    std::shared_ptr<CodeElement> getter, setter;  // property accessors (functions)
+    // Set on merged namespace views of a project's code model: the
+    // declarations they stand for.
+    std::vector<std::shared_ptr<CodeElement>> mergedFrom;
+  };
+  const Extras& Extra() const;
+  Extras& MutableExtra();
+  // The documentation comment; empty text keeps no Extras.
+  const std::string& DocCommentText() const { return Extra().docComment; }
+  void SetDocCommentText(std::string text);
+
+ private:
+  std::unique_ptr<Extras> extras_;
 };
 
 // ProjectItem: a file or folder of a project, or an item of a solution

@@ -206,14 +206,15 @@ class Reader {
         std::string simple = names[i].substr(names[i].rfind('.') == std::string::npos ? 0 : names[i].rfind('.') + 1);
         bool looksInterface = simple.size() > 1 && simple[0] == 'I' && std::isupper(static_cast<unsigned char>(simple[1]));
         if (i == 0 && !looksInterface)
-          e.bases.push_back(names[i]);
+          e.MutableExtra().bases.push_back(names[i]);
         else
-          e.interfaces.push_back(names[i]);
+          e.MutableExtra().interfaces.push_back(names[i]);
       }
       return;
     }
-    e.bases = names;
-    if (e.kind == element::kStruct) e.interfaces = names;
+    if (names.empty()) return;
+    e.MutableExtra().bases = names;
+    if (e.kind == element::kStruct) e.MutableExtra().interfaces = names;
   }
 
   // Members and nested declarations of a container (a namespace's or a
@@ -241,7 +242,7 @@ class Reader {
         std::shared_ptr<CodeElement> outer, inner;
         for (auto& part : parts) {
           auto ns = New(element::kNamespace, automation::Trim(part), n);
-          ns->docComment = {};
+          ns->SetDocCommentText({});
           if (!outer) outer = ns;
           else inner->Add(ns);
           inner = ns;
@@ -280,7 +281,7 @@ class Reader {
         e->isPartial = m.isPartial;
         e->isAbstract = m.isAbstract;
         e->isShared = m.isStatic;
-        e->docComment = DocComment(children, at);
+        e->SetDocCommentText(DocComment(children, at));
         Bases(n, *e);
         add(e);
         TSNode body = ts_node_child_by_field_name(n, "body", 4);
@@ -296,8 +297,8 @@ class Reader {
             constant->type = e->name;
             constant->access = access::kPublic;
             constant->isShared = true;
-            constant->initializer = ts_node_is_null(value) ? "" : Text(value);
-            constant->docComment = DocComment(members, j);
+            if (!ts_node_is_null(value)) constant->MutableExtra().initializer = Text(value);
+            constant->SetDocCommentText(DocComment(members, j));
             e->Add(constant);
           }
         } else {
@@ -354,7 +355,7 @@ class Reader {
       e->isShared = m.isStatic;
       e->isAbstract = m.isAbstract || inInterface;
       if (!doc) doc = DocComment(siblings, at);
-      e->docComment = *doc;
+      e->SetDocCommentText(*doc);
       add(e);
     };
     TSNode name = ts_node_child_by_field_name(n, "name", 4);
@@ -411,7 +412,7 @@ class Reader {
         return f;
       };
       if (ts_node_is_null(accessors)) {
-        e->getter = accessor(n, 2);  // an expression-bodied property
+        e->MutableExtra().getter = accessor(n, 2);  // an expression-bodied property
       } else {
         uint32_t ac = ts_node_named_child_count(accessors);
         for (uint32_t j = 0; j < ac; ++j) {
@@ -419,13 +420,13 @@ class Reader {
           if (TypeOf(a) != "accessor_declaration") continue;
           TSNode an = ts_node_child_by_field_name(a, "name", 4);
           std::string word = ts_node_is_null(an) ? "" : Text(an);
-          if (word == "get") e->getter = accessor(a, 2);
-          if (word == "set" || word == "init") e->setter = accessor(a, 8);
+          if (word == "get") e->MutableExtra().getter = accessor(a, 2);
+          if (word == "set" || word == "init") e->MutableExtra().setter = accessor(a, 8);
         }
       }
       finish(e);
-      if (e->getter) e->getter->parent = e;
-      if (e->setter) e->setter->parent = e;
+      if (e->Extra().getter) e->Extra().getter->parent = e;
+      if (e->Extra().setter) e->Extra().setter->parent = e;
     } else if (type == "field_declaration" || type == "event_field_declaration") {
       TSNode decl;
       uint32_t count = ts_node_named_child_count(n);
@@ -452,7 +453,7 @@ class Reader {
         uint32_t vc = ts_node_child_count(v);
         for (uint32_t k = 0; k + 1 < vc; ++k) {
           if (TypeOf(ts_node_child(v, k)) == "=") {
-            e->initializer = Text(ts_node_child(v, k + 1));
+            e->MutableExtra().initializer = Text(ts_node_child(v, k + 1));
             break;
           }
         }

@@ -22,6 +22,21 @@ using automation::RequireArgs;
 CodeElement::CodeElement(std::shared_ptr<Instance> instance, int32_t kind, std::string name)
     : Node(instance), kind(kind), name(std::move(name)) {}
 
+const CodeElement::Extras& CodeElement::Extra() const {
+  static const Extras kNone;
+  return extras_ ? *extras_ : kNone;
+}
+
+CodeElement::Extras& CodeElement::MutableExtra() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+void CodeElement::SetDocCommentText(std::string text) {
+  if (text.empty() && !extras_) return;
+  MutableExtra().docComment = std::move(text);
+}
+
 CodeElement& CodeElement::Add(std::shared_ptr<CodeElement> child) {
   auto self = std::static_pointer_cast<CodeElement>(shared_from_this());
   std::function<void(CodeElement&)> stamp = [&](CodeElement& e) {
@@ -30,8 +45,8 @@ CodeElement& CodeElement::Add(std::shared_ptr<CodeElement> child) {
     if (infoLocation != location::kProject) e.infoLocation = infoLocation;
     for (auto& c : e.children) stamp(*c);
     for (auto& p : e.parameters) stamp(*p);
-    if (e.getter) stamp(*e.getter);
-    if (e.setter) stamp(*e.setter);
+    if (e.Extra().getter) stamp(*e.Extra().getter);
+    if (e.Extra().setter) stamp(*e.Extra().setter);
   };
   child->parent = self;
   stamp(*child);
@@ -87,19 +102,21 @@ CodeElement& CodeElement::AddProperty(const std::string& n, const std::string& t
   auto e = std::make_shared<CodeElement>(InstancePtr(), element::kProperty, n);
   e->type = t;
   if (g) {
-    e->getter = std::make_shared<CodeElement>(InstancePtr(), element::kFunction, n);
-    e->getter->type = t;
-    e->getter->functionKind = 2;  // vsCMFunctionPropertyGet
+    auto& getter = e->MutableExtra().getter;
+    getter = std::make_shared<CodeElement>(InstancePtr(), element::kFunction, n);
+    getter->type = t;
+    getter->functionKind = 2;  // vsCMFunctionPropertyGet
   }
   if (s) {
-    e->setter = std::make_shared<CodeElement>(InstancePtr(), element::kFunction, n);
-    e->setter->type = "void";
-    e->setter->functionKind = 8;  // vsCMFunctionPropertySet
+    auto& setter = e->MutableExtra().setter;
+    setter = std::make_shared<CodeElement>(InstancePtr(), element::kFunction, n);
+    setter->type = "void";
+    setter->functionKind = 8;  // vsCMFunctionPropertySet
   }
   CodeElement& added = Add(e);
   auto self = std::static_pointer_cast<CodeElement>(added.shared_from_this());
-  if (added.getter) added.getter->parent = self;
-  if (added.setter) added.setter->parent = self;
+  if (added.Extra().getter) added.Extra().getter->parent = self;
+  if (added.Extra().setter) added.Extra().setter->parent = self;
   return added;
 }
 CodeElement& CodeElement::AddVariable(const std::string& n, const std::string& t) {
@@ -111,7 +128,7 @@ CodeElement& CodeElement::AddVariable(const std::string& n, const std::string& t
 CodeElement& CodeElement::AddConstant(const std::string& n, const std::string& value) {
   auto e = std::make_shared<CodeElement>(InstancePtr(), element::kVariable, n);
   e->type = name;
-  e->initializer = value;
+  if (!value.empty()) e->MutableExtra().initializer = value;
   return Add(e);
 }
 CodeElement& CodeElement::Param(const std::string& n, const std::string& t) {
@@ -121,11 +138,11 @@ CodeElement& CodeElement::Param(const std::string& n, const std::string& t) {
   return *this;
 }
 CodeElement& CodeElement::Base(const std::string& fullName) {
-  bases.push_back(fullName);
+  MutableExtra().bases.push_back(fullName);
   return *this;
 }
 CodeElement& CodeElement::Implements(const std::string& fullName) {
-  interfaces.push_back(fullName);
+  MutableExtra().interfaces.push_back(fullName);
   return *this;
 }
 CodeElement& CodeElement::SetAccess(int32_t a) {
@@ -133,11 +150,11 @@ CodeElement& CodeElement::SetAccess(int32_t a) {
   return *this;
 }
 CodeElement& CodeElement::Doc(const std::string& innerXml) {
-  docComment = "<doc>\r\n" + innerXml + "\r\n</doc>";
+  SetDocCommentText("<doc>\r\n" + innerXml + "\r\n</doc>");
   return *this;
 }
 CodeElement& CodeElement::SetDocComment(const std::string& raw) {
-  docComment = raw;
+  SetDocCommentText(raw);
   return *this;
 }
 CodeElement& CodeElement::SetLines(int32_t s, int32_t e) {
@@ -201,18 +218,19 @@ std::shared_ptr<CodeElement> ViewFor(Project& project, const std::string& fullNa
 void Register(Project& project, const std::shared_ptr<CodeElement>& ns, const std::string& fullName,
               const std::shared_ptr<CodeElement>& parentView) {
   auto view = ViewFor(project, fullName, ns->name, parentView);
-  if (view->mergedFrom.empty() || ns->infoLocation == location::kProject) {
-    if (view->mergedFrom.empty() || view->infoLocation != location::kProject) {
+  auto& mergedFrom = view->MutableExtra().mergedFrom;
+  if (mergedFrom.empty() || ns->infoLocation == location::kProject) {
+    if (mergedFrom.empty() || view->infoLocation != location::kProject) {
       view->infoLocation = ns->infoLocation;
       view->item = ns->item;
       view->startLine = ns->startLine;
       view->startColumn = ns->startColumn;
       view->endLine = ns->endLine;
       view->endColumn = ns->endColumn;
-      view->docComment = ns->docComment;
+      view->SetDocCommentText(ns->DocCommentText());
     }
   }
-  view->mergedFrom.push_back(ns);
+  mergedFrom.push_back(ns);
   for (auto& child : ns->children)
     if (child->kind == element::kNamespace) Register(project, child, fullName + "." + child->name, view);
 }
@@ -239,12 +257,12 @@ struct ViewBuild {
   // Keeps the state after the items' code, then adds the references'.
   void Finish() {
     Project::ItemsView kept{top, listedViews, listedTypes, {}};
-    for (auto& [name, view] : project.namespaceViews) kept.parts.emplace_back(view, view->mergedFrom.size());
+    for (auto& [name, view] : project.namespaceViews) kept.parts.emplace_back(view, view->Extra().mergedFrom.size());
     project.itemsView = std::move(kept);
     for (auto& r : project.references) Consider(r);
     // Views of namespaces no longer declared anywhere drop out.
     for (auto it = project.namespaceViews.begin(); it != project.namespaceViews.end();)
-      it = it->second->mergedFrom.empty() ? project.namespaceViews.erase(it) : std::next(it);
+      it = it->second->Extra().mergedFrom.empty() ? project.namespaceViews.erase(it) : std::next(it);
     project.topView = std::move(top);
     project.builtStamp = project.viewStamp;
   }
@@ -252,7 +270,7 @@ struct ViewBuild {
 
 void Rebuild(Project& project) {
   if (project.builtStamp == project.viewStamp) return;
-  for (auto& [name, view] : project.namespaceViews) view->mergedFrom.clear();
+  for (auto& [name, view] : project.namespaceViews) view->MutableExtra().mergedFrom.clear();
   ViewBuild build{project, {}, {}, {}};
   for (ProjectItem* item : project.AllItems())
     for (auto& e : item->code) build.Consider(e);
@@ -282,7 +300,7 @@ bool AppendToCodeView(Project& project, ProjectItem& item) {
   for (auto& [view, count] : kept.parts) parts[view.get()] = count;
   for (auto& [name, view] : project.namespaceViews) {
     auto it = parts.find(view.get());
-    view->mergedFrom.resize(it == parts.end() ? 0 : it->second);
+    view->MutableExtra().mergedFrom.resize(it == parts.end() ? 0 : it->second);
   }
   ViewBuild build{project, std::move(kept.top), std::move(kept.listedViews), std::move(kept.listedTypes)};
   for (auto& e : item.code) build.Consider(e);
@@ -296,7 +314,7 @@ std::vector<std::shared_ptr<CodeElement>> ProjectCodeElements(Project& project) 
 }
 
 std::vector<std::shared_ptr<CodeElement>> NamespaceMembers(const CodeElement& ns) {
-  if (ns.mergedFrom.empty()) return ns.children;
+  if (ns.Extra().mergedFrom.empty()) return ns.children;
   auto project = ns.project.lock();
   if (!project) return {};
   Rebuild(*project);
@@ -304,7 +322,7 @@ std::vector<std::shared_ptr<CodeElement>> NamespaceMembers(const CodeElement& ns
   std::vector<std::shared_ptr<CodeElement>> out;
   std::unordered_set<const CodeElement*> listedViews;
   std::set<std::pair<int32_t, std::string>> listedTypes;
-  for (auto& part : ns.mergedFrom) {
+  for (auto& part : ns.Extra().mergedFrom) {
     for (auto& child : part->children) {
       if (child->kind == element::kNamespace) {
         auto it = project->namespaceViews.find(full + "." + child->name);
@@ -483,17 +501,19 @@ const MemberTable<CodeElement>& CodeElement::Members() {
           .Get("Bases",
                [](CodeElement& e, Args&) {
                  int32_t fallback = e.kind == element::kInterface ? element::kInterface : element::kClass;
-                 return Variant(List(e, Resolved(e, e.bases, fallback)));
+                 return Variant(List(e, Resolved(e, e.Extra().bases, fallback)));
                })
           .Get("ImplementedInterfaces",
-               [](CodeElement& e, Args&) { return Variant(List(e, Resolved(e, e.interfaces, element::kInterface))); })
+               [](CodeElement& e, Args&) {
+                 return Variant(List(e, Resolved(e, e.Extra().interfaces, element::kInterface)));
+               })
           .Method("IsDerivedFrom",
                   [](CodeElement& e, Args& a) {
                     RequireArgs(a, 1);
                     std::string n = a[0].ToString();
-                    for (auto& b : e.bases)
+                    for (auto& b : e.Extra().bases)
                       if (b == n) return Bool(true);
-                    for (auto& b : e.interfaces)
+                    for (auto& b : e.Extra().interfaces)
                       if (b == n) return Bool(true);
                     return Bool(false);
                   })
@@ -501,8 +521,8 @@ const MemberTable<CodeElement>& CodeElement::Members() {
               "Access", [](CodeElement& e, Args&) { return Variant(e.access); },
               [](CodeElement& e, Args&, const Variant& v) { e.access = v.ToLong(); })
           .Property(
-              "DocComment", [](CodeElement& e, Args&) { return Variant(e.docComment); },
-              [](CodeElement& e, Args&, const Variant& v) { e.docComment = v.ToString(); })
+              "DocComment", [](CodeElement& e, Args&) { return Variant(e.DocCommentText()); },
+              [](CodeElement& e, Args&, const Variant& v) { e.SetDocCommentText(v.ToString()); })
           .Get("Comment", [](CodeElement&, Args&) { return Variant(""); })
           .Get("Parts",
                [](CodeElement& e, Args&) {
@@ -526,8 +546,10 @@ const MemberTable<CodeElement>& CodeElement::Members() {
               [](CodeElement& e, Args&, const Variant& v) {
                 e.type = v.IsObject() ? v.ToObject()->Get("AsString").ToString() : v.ToString();
               })
-          .Get("Getter", [](CodeElement& e, Args&) { return e.getter ? Variant(ObjectPtr(e.getter)) : Nothing(); })
-          .Get("Setter", [](CodeElement& e, Args&) { return e.setter ? Variant(ObjectPtr(e.setter)) : Nothing(); })
+          .Get("Getter",
+               [](CodeElement& e, Args&) { return e.Extra().getter ? Variant(ObjectPtr(e.Extra().getter)) : Nothing(); })
+          .Get("Setter",
+               [](CodeElement& e, Args&) { return e.Extra().setter ? Variant(ObjectPtr(e.Extra().setter)) : Nothing(); })
           .Property(
               "IsShared", [](CodeElement& e, Args&) { return Bool(e.isShared); },
               [](CodeElement& e, Args&, const Variant& v) { e.isShared = v.ToBool(); })
@@ -538,7 +560,7 @@ const MemberTable<CodeElement>& CodeElement::Members() {
             auto p = e.parent.lock();
             return Bool(e.isConstant || (p && p->kind == element::kEnum));
           })
-          .Get("InitExpression", [](CodeElement& e, Args&) { return Variant(e.initializer); })
+          .Get("InitExpression", [](CodeElement& e, Args&) { return Variant(e.Extra().initializer); })
           .Get("Parent",
                [](CodeElement& e, Args&) {
                  if (auto p = e.parent.lock()) return Variant(ObjectPtr(p));

@@ -154,8 +154,8 @@ CodeElement& ProjectItem::AddCode(std::shared_ptr<CodeElement> element) {
     e.project = project;
     for (auto& c : e.children) stamp(*c);
     for (auto& p : e.parameters) stamp(*p);
-    if (e.getter) stamp(*e.getter);
-    if (e.setter) stamp(*e.setter);
+    if (e.Extra().getter) stamp(*e.Extra().getter);
+    if (e.Extra().setter) stamp(*e.Extra().setter);
   };
   stamp(*element);
   code.push_back(element);

@@ -511,16 +511,16 @@ bool EnumVariantObject::HasMember(std::string_view name) const { return automati
 
 namespace {
 
-// An enumerator of the core served as IEnumVARIANT, which is what For
-// Each asks a collection's _NewEnum for.
-class ObjectEnumVariant final : public IEnumVARIANT {
+// IUnknown for the small objects here that offer one interface: the
+// interface and IUnknown, a reference count, the module kept loaded while
+// one lives.
+template <class Interface, const IID& kIid>
+class SingleInterface : public Interface {
  public:
-  explicit ObjectEnumVariant(ObjectPtr enumerator) : enumerator_(std::move(enumerator)) { ModuleAddRef(); }
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumVARIANT)) {
-      *ppv = static_cast<IEnumVARIANT*>(this);
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, kIid)) {
+      *ppv = static_cast<Interface*>(this);
       AddRef();
       return S_OK;
     }
@@ -533,6 +533,21 @@ class ObjectEnumVariant final : public IEnumVARIANT {
     if (n == 0) delete this;
     return n;
   }
+
+ protected:
+  SingleInterface() { ModuleAddRef(); }
+  virtual ~SingleInterface() { ModuleRelease(); }
+
+ private:
+  LONG refs_ = 1;
+};
+
+// An enumerator of the core served as IEnumVARIANT, which is what For
+// Each asks a collection's _NewEnum for.
+class ObjectEnumVariant final : public SingleInterface<IEnumVARIANT, IID_IEnumVARIANT> {
+ public:
+  explicit ObjectEnumVariant(ObjectPtr enumerator) : enumerator_(std::move(enumerator)) {}
+
   HRESULT STDMETHODCALLTYPE Next(ULONG celt, VARIANT* items, ULONG* fetched) override {
     if (fetched) *fetched = 0;
     if (!items) return E_POINTER;
@@ -575,9 +590,6 @@ class ObjectEnumVariant final : public IEnumVARIANT {
   }
 
  private:
-  ~ObjectEnumVariant() { ModuleRelease(); }
-
-  LONG refs_ = 1;
   ObjectPtr enumerator_;
 };
 
@@ -589,29 +601,11 @@ namespace {
 
 // The one connection point of an ObjectDispatch: a sink advised here is
 // subscribed to the object's events and called by name.
-class ObjectConnectionPoint final : public IConnectionPoint {
+class ObjectConnectionPoint final : public SingleInterface<IConnectionPoint, IID_IConnectionPoint> {
  public:
   ObjectConnectionPoint(IConnectionPointContainer* owner, ObjectPtr object)
-      : owner_(owner), object_(std::move(object)) {
-    ModuleAddRef();
-  }
+      : owner_(owner), object_(std::move(object)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IConnectionPoint)) {
-      *ppv = static_cast<IConnectionPoint*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
 
   HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
     if (!iid) return E_POINTER;
@@ -652,9 +646,6 @@ class ObjectConnectionPoint final : public IConnectionPoint {
   }
 
  private:
-  ~ObjectConnectionPoint() { ModuleRelease(); }
-
-  LONG refs_ = 1;
   ComPtr<IConnectionPointContainer> owner_;
   ObjectPtr object_;
 };
