@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "addin/HostCalls.h"
 #include "addin/TessaryVS.h"
 #include "automation/Object.h"
 
@@ -23,10 +24,10 @@ namespace halyard {
 class TeamLink;
 class AddinObject;
 
-class TessaryVSAddin {
+class TessaryVSAddin : public HostCalls {
  public:
   TessaryVSAddin(platform::Platform& os, ui::Shell& shell);
-  ~TessaryVSAddin();
+  ~TessaryVSAddin() override;
   TessaryVSAddin(const TessaryVSAddin&) = delete;
   TessaryVSAddin& operator=(const TessaryVSAddin&) = delete;
 
@@ -46,11 +47,11 @@ class TessaryVSAddin {
                                Variant& SynchType, Variant& ExportObjects, Variant& ExportFiles,
                                Variant& ImportFiles, Variant& IgnoreLocked, std::string& Language);
   /* 8 */ void Vantor_BuildProject(ObjectPtr& Repository, std::string& PackageGuid);
-  /* 9 */ Variant Vantor_PreMerge(ObjectPtr& Repository, std::string& PackageGuid);
-  /* 10 */ Variant Vantor_PostMerge(ObjectPtr& Repository, std::string& PackageGuid);
-  /* 11 */ bool Vantor_PreGenerate(ObjectPtr& Repository, std::string& PackageGuid);
+  /* 9 */ Variant Vantor_PreMerge(ObjectPtr& Repository, std::string& PackageGuid) override;
+  /* 10 */ Variant Vantor_PostMerge(ObjectPtr& Repository, std::string& PackageGuid) override;
+  /* 11 */ bool Vantor_PreGenerate(ObjectPtr& Repository, std::string& PackageGuid) override;
   /* 12 */ bool Vantor_PostGenerate(ObjectPtr& Repository, std::string& PackageGuid, std::string& FilePath,
-                                    std::string& FileContents);
+                                    std::string& FileContents) override;
   /* 13 */ bool Vantor_View(ObjectPtr& Repository, std::string& PackageGuid, std::string& CodeID);
   /* 14 */ int32_t Vantor_Connect(ObjectPtr& Repository, int32_t& PackageID, std::string& PackageGuid);
   /* 15 */ bool Vantor_Disconnect(ObjectPtr& Repository, std::string& PackageGuid);
@@ -58,17 +59,17 @@ class TessaryVSAddin {
                                        std::string& Language);
   /* 17 */ void Vantor_RunExe(ObjectPtr& r, std::string& PackageGuid);
   /* 18 */ Variant Vantor_GetProperty(ObjectPtr& r, std::string& PackageGuid, std::string& PropertyName);
-  /* 19 */ Variant Vantor_PreReverse(ObjectPtr& Repository, std::string& PackageGuid, Variant& FilePaths);
+  /* 19 */ Variant Vantor_PreReverse(ObjectPtr& Repository, std::string& PackageGuid, Variant& FilePaths) override;
   /* 20 */ Variant Vantor_GetConnectedPackages(ObjectPtr& Repository);
   /* 21 */ void Tessary_OnContextItemChanged(ObjectPtr& Repository, std::string& Guid, int32_t& ot);
   /* 22 */ void Tessary_OnTabClose(ObjectPtr& Repository, std::string& TabName);
   /* 23 */ Variant Vantor_MergeEx(ObjectPtr& Repository, std::string& PackageGuid, Variant& SynchObjects,
                                   Variant& SynchType, Variant& ExportObjects, Variant& ExportFiles,
                                   Variant& ImportObjects, Variant& ImportFiles, Variant& IgnoreLocked,
-                                  std::string& Language);
+                                  std::string& Language) override;
   /* 24 */ void Tessary_Disconnect();
 
-  TessaryVS& State() { return state_; }
+  TessaryVS& State() override { return state_; }
   const std::string& HelpFilePath() const { return helpFile_; }
   bool HasTeamLink() const { return teamLink_ != nullptr; }
 

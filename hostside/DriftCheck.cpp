@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "addin/TessaryVSAddin.h"
+#include "addin/HostCalls.h"
 #include "automation/Text.h"
 #include "codemodel/CVSModel.h"
 #include "compare/HelperFuncs.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "addin/TessaryVSAddin.h"
+#include "addin/HostCalls.h"
 #include "automation/Text.h"
 #include "codemodel/CVSModel.h"
 #include "compare/HelperFuncs.h"

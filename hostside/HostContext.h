@@ -9,7 +9,7 @@
 #include "platform/Platform.h"
 
 namespace halyard {
-class TessaryVSAddin;
+class HostCalls;
 }
 
 namespace halyard::hostside {
@@ -19,7 +19,8 @@ class FileLayer;
 class HostContext {
  public:
   virtual ~HostContext() = default;
-  virtual TessaryVSAddin& Addin() = 0;
+  // The add-in, in this process or reached through COM.
+  virtual HostCalls& Addin() = 0;
   virtual automation::ObjectPtr RepositoryObject() = 0;
   // Files is the run's file layer; every change of the run goes through it.
   virtual FileLayer& Files() = 0;

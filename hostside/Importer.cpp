@@ -3,7 +3,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "addin/TessaryVSAddin.h"
+#include "addin/HostCalls.h"
 #include "automation/NameArray.h"
 #include "automation/Text.h"
 #include "codemodel/CVSModel.h"

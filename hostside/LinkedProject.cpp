@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "addin/TessaryVSAddin.h"
+#include "addin/HostCalls.h"
 #include "codemodel/CVSModel.h"
 #include "hostside/HostContext.h"
 #include "vslink/Discovery.h"

@@ -1,6 +1,6 @@
 #include "hostside/Merge.h"
 
-#include "addin/TessaryVSAddin.h"
+#include "addin/HostCalls.h"
 #include "automation/NameArray.h"
 #include "hostside/Exporter.h"
 #include "hostside/HostContext.h"

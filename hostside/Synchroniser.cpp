@@ -4,7 +4,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "addin/TessaryVSAddin.h"
+#include "addin/HostCalls.h"
 #include "automation/Text.h"
 #include "codemodel/CVSModel.h"
 #include "compare/HelperFuncs.h"

@@ -331,13 +331,7 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
   auto package = PackageOf(session, line);
   RequireLinked(session, line, *package);
   std::string elementName = line.Require("element");
-  standins::host::HostElementPtr element;
-  std::function<void(const standins::host::HostPackage&)> find = [&](const standins::host::HostPackage& p) {
-    for (const auto& e : p.elements)
-      if (!element && e->name == elementName) element = e;
-    for (const auto& child : p.packages) find(*child);
-  };
-  find(*package);
+  standins::host::HostElementPtr element = ElementNamed(*package, elementName);
   if (!element) throw std::runtime_error("package " + package->name + " holds no element " + elementName);
   session.Repository().SetContext(element);
   std::string codeId = line.Get("code-id", CodeIdOf(*package, elementName));
@@ -420,54 +414,6 @@ void RequireLinked(HostSession& session, const CommandLine& line, const standins
     throw std::runtime_error("package " + package.name + " is linked to a project of " + recorded + ", not of " +
                              given + "; nothing was changed. Give --solution " + recorded +
                              ", or re-point the link with 'halyard-host link --force'");
-}
-
-CommandLine CommandLine::Parse(int argc, char** argv, const std::vector<std::string>& switchNames) {
-  CommandLine line;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--", 0) == 0) {
-      std::string name = arg.substr(2);
-      auto eq = name.find('=');
-      if (eq != std::string::npos) {
-        line.options[name.substr(0, eq)] = name.substr(eq + 1);
-        continue;
-      }
-      bool isSwitch = false;
-      for (const auto& s : switchNames) isSwitch = isSwitch || s == name;
-      if (isSwitch) {
-        line.switches.push_back(name);
-        continue;
-      }
-      if (i + 1 >= argc) throw std::runtime_error("option --" + name + " needs a value");
-      line.options[name] = argv[++i];
-    } else if (arg == "-h") {
-      line.switches.push_back("help");
-    } else if (line.command.empty()) {
-      line.command = arg;
-    } else {
-      line.positional.push_back(arg);
-    }
-  }
-  return line;
-}
-
-bool CommandLine::Has(const std::string& name) const {
-  if (options.count(name)) return true;
-  for (const auto& s : switches)
-    if (s == name) return true;
-  return false;
-}
-
-std::string CommandLine::Get(const std::string& name, const std::string& fallback) const {
-  auto it = options.find(name);
-  return it == options.end() ? fallback : it->second;
-}
-
-std::string CommandLine::Require(const std::string& name) const {
-  auto it = options.find(name);
-  if (it == options.end() || it->second.empty()) throw std::runtime_error("--" + name + " is required");
-  return it->second;
 }
 
 void PrintHelp(std::ostream& out, const std::string& command) {

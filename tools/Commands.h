@@ -9,6 +9,11 @@
 
 namespace standins::host {
 class HostPackage;
+class HostElement;
+}
+
+namespace halyard::hostside {
+struct HostWork;
 }
 
 namespace halyard::host {
@@ -50,5 +55,18 @@ std::shared_ptr<standins::host::HostPackage> PackageOf(HostSession& session, con
 // says so when the record names another solution than --solution.
 void RequireLinked(HostSession& session, const CommandLine& line, const standins::host::HostPackage& package);
 void PrintHelp(std::ostream& out, const std::string& command);
+
+// The merge dialog's steps that --synch, --export, --import and
+// --ignore-locked ask for; raises std::runtime_error for a bad --synch.
+std::string MergeScenario(const CommandLine& line);
+// The demo's answers: link, merge, export, build. `buildWait` is the
+// steps that let the build finish before its dialog is closed.
+std::string DemoScenario(const std::string& buildWait);
+// The element named `name` of the package or its sub-packages, or null.
+std::shared_ptr<standins::host::HostElement> ElementNamed(const standins::host::HostPackage& package,
+                                                          const std::string& name);
+// What a merge or generation did, for the user; `dryRun`: what it would
+// write.
+void PrintWork(std::ostream& out, const hostside::HostWork& work, bool dryRun = false);
 
 }  // namespace halyard::host

@@ -20,36 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the user would do in each dialog of the demo.
-constexpr const char* kDemoScenario = R"(# Link: pick the package's row and the project, connect.
-dialog frmConnections
-  wait 1000
-  click ListViewTessaryPackages 0
-  click ListViewVSProjects "Shop"
-  wait 1000
-  press cmdConnect
-end
-message ok "Connect package"
-
-# Merge: synchronise both ways, export the class only the model has,
-# import the class only the code has.
-dialog frmMergeProject
-  select cmbSynch Both
-  check lstExport Discount
-  check lstImport PaymentService
-  press cmdRun
-end
-dialog frmExportNewClass
-  press cmdOK
-end
-
-# Build: wait for the build to finish, look at the errors, close.
-dialog frmBuildVSProject
-  wait 100
-  wait 100
-  press cmdClose
-end
-)";
 
 fs::path FindExamples(const CommandLine& line) {
   std::vector<fs::path> candidates;
@@ -133,11 +103,13 @@ int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
   options.configHome = (work / "config").string();
   {
     HostSession session(options, out, in);
-    session.Shell().Load(Scenario::Parse(kDemoScenario));
+    session.Shell().Load(Scenario::Parse(DemoScenario("  wait 100\n  wait 100\n")));
 
     Section(out, 1, "Start", "Visual Studio opens the Shop solution; the host loads its model and the add-in.");
     session.StartVisualStudio((shop / "Shop.sln").string());
     session.OpenRepository((shop / "Shop.repository.xml").string());
+    // Paths are kept relative to the solution, as every other command keeps them.
+    session.SetSolutionFolder(shop.string());
     if (!session.Connect()) throw std::runtime_error("the add-in refused to connect");
     out << "The add-in connected and answered \"Vantor\".\n";
     auto package = session.FindPackage("Shop");

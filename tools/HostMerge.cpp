@@ -12,44 +12,6 @@
 
 namespace halyard::host {
 
-namespace {
-
-void PrintWork(std::ostream& out, const HostWork& work, bool dryRun) {
-  auto list = [&](const char* title, const std::vector<std::string>& items) {
-    if (items.empty()) return;
-    out << title << "\n";
-    for (const auto& i : items) out << "  " << i << "\n";
-  };
-  list("Exported:", work.typesExported);
-  list("Imported into the model:", work.typesImported);
-  list("Synchronised:", work.typesSynchronised);
-  list(dryRun ? "Files the run would write:" : "Files written:", work.filesWritten);
-  list("Left alone:", work.notes);
-}
-
-std::string ChoiceSteps(const std::string& list, const std::string& choice) {
-  if (choice.empty() || choice == "none") return {};
-  if (choice == "all") return "  check " + list + " all\n";
-  std::string steps;
-  for (const auto& name : automation::Split(choice, ',')) steps += "  check " + list + " \"" + name + "\"\n";
-  return steps;
-}
-
-std::string MergeScenario(const CommandLine& line) {
-  std::string synch = automation::ToLowerAscii(line.Get("synch", "none"));
-  static const std::map<std::string, std::string> kSynch = {
-      {"none", "None"}, {"forward", "Forward"}, {"reverse", "Reverse"}, {"both", "Both"}};
-  if (!kSynch.count(synch)) throw std::runtime_error("--synch takes none, forward, reverse or both");
-  std::string s = "dialog frmMergeProject\n  select cmbSynch " + kSynch.at(synch) + "\n";
-  if (line.Has("ignore-locked")) s += "  toggle chkIgnoreLocked\n";
-  s += ChoiceSteps("lstExport", line.Get("export", "none"));
-  s += ChoiceSteps("lstImport", line.Get("import", "none"));
-  s += "  press cmdRun\nend\ndialog frmExportNewClass\n  press cmdOK\nend\n";
-  return s;
-}
-
-}  // namespace
-
 int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostOptions options = OptionsFrom(line);
   HostSession session(options, out, in);

@@ -1,5 +1,7 @@
 #include "standins/host/HostRepository.h"
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -354,6 +356,10 @@ bool HostRepository::CloseTab(const std::string& caption) {
 }
 
 std::mt19937_64 HostRepository::SeededRandom() {
+  // Runs that are to be compared (the same work through two hosts) make
+  // the same GUIDs.
+  if (const char* fixed = std::getenv("HALYARD_HOST_GUID_SEED"); fixed && *fixed)
+    return std::mt19937_64(std::strtoull(fixed, nullptr, 10));
   std::random_device device;
   std::seed_seq seed{device(), device(), device(), device()};
   return std::mt19937_64(seed);

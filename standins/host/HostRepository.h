@@ -254,6 +254,7 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   // Every GUID the repository holds or was given, upper case: a made-up
   // GUID is never one of them.
   std::unordered_set<std::string> usedGuids_;
+  // Seeded from HALYARD_HOST_GUID_SEED when it is set, else at random.
   static std::mt19937_64 SeededRandom();
   std::mt19937_64 guidRandom_ = SeededRandom();
   void NoteGuid(const std::string& guid);

@@ -1,0 +1,134 @@
+#include <map>
+#include <ostream>
+#include <stdexcept>
+
+#include "automation/Text.h"
+#include "hostside/HostWork.h"
+#include "standins/host/HostRepository.h"
+#include "tools/Commands.h"
+
+namespace halyard::host {
+
+CommandLine CommandLine::Parse(int argc, char** argv, const std::vector<std::string>& switchNames) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) == 0) {
+      std::string name = arg.substr(2);
+      auto eq = name.find('=');
+      if (eq != std::string::npos) {
+        line.options[name.substr(0, eq)] = name.substr(eq + 1);
+        continue;
+      }
+      bool isSwitch = false;
+      for (const auto& s : switchNames) isSwitch = isSwitch || s == name;
+      if (isSwitch) {
+        line.switches.push_back(name);
+        continue;
+      }
+      if (i + 1 >= argc) throw std::runtime_error("option --" + name + " needs a value");
+      line.options[name] = argv[++i];
+    } else if (arg == "-h") {
+      line.switches.push_back("help");
+    } else if (line.command.empty()) {
+      line.command = arg;
+    } else {
+      line.positional.push_back(arg);
+    }
+  }
+  return line;
+}
+
+bool CommandLine::Has(const std::string& name) const {
+  if (options.count(name)) return true;
+  for (const auto& s : switches)
+    if (s == name) return true;
+  return false;
+}
+
+std::string CommandLine::Get(const std::string& name, const std::string& fallback) const {
+  auto it = options.find(name);
+  return it == options.end() ? fallback : it->second;
+}
+
+std::string CommandLine::Require(const std::string& name) const {
+  auto it = options.find(name);
+  if (it == options.end() || it->second.empty()) throw std::runtime_error("--" + name + " is required");
+  return it->second;
+}
+
+void PrintWork(std::ostream& out, const hostside::HostWork& work, bool dryRun) {
+  auto list = [&](const char* title, const std::vector<std::string>& items) {
+    if (items.empty()) return;
+    out << title << "\n";
+    for (const auto& i : items) out << "  " << i << "\n";
+  };
+  list("Exported:", work.typesExported);
+  list("Imported into the model:", work.typesImported);
+  list("Synchronised:", work.typesSynchronised);
+  list(dryRun ? "Files the run would write:" : "Files written:", work.filesWritten);
+  list("Left alone:", work.notes);
+}
+
+std::string ChoiceSteps(const std::string& list, const std::string& choice) {
+  if (choice.empty() || choice == "none") return {};
+  if (choice == "all") return "  check " + list + " all\n";
+  std::string steps;
+  for (const auto& name : automation::Split(choice, ',')) steps += "  check " + list + " \"" + name + "\"\n";
+  return steps;
+}
+
+std::string MergeScenario(const CommandLine& line) {
+  std::string synch = automation::ToLowerAscii(line.Get("synch", "none"));
+  static const std::map<std::string, std::string> kSynch = {
+      {"none", "None"}, {"forward", "Forward"}, {"reverse", "Reverse"}, {"both", "Both"}};
+  if (!kSynch.count(synch)) throw std::runtime_error("--synch takes none, forward, reverse or both");
+  std::string s = "dialog frmMergeProject\n  select cmbSynch " + kSynch.at(synch) + "\n";
+  if (line.Has("ignore-locked")) s += "  toggle chkIgnoreLocked\n";
+  s += ChoiceSteps("lstExport", line.Get("export", "none"));
+  s += ChoiceSteps("lstImport", line.Get("import", "none"));
+  s += "  press cmdRun\nend\ndialog frmExportNewClass\n  press cmdOK\nend\n";
+  return s;
+}
+
+// What the user would do in each dialog of the demo.
+std::string DemoScenario(const std::string& buildWait) {
+  return R"(# Link: pick the package's row and the project, connect.
+dialog frmConnections
+  wait 1000
+  click ListViewTessaryPackages 0
+  click ListViewVSProjects "Shop"
+  wait 1000
+  press cmdConnect
+end
+message ok "Connect package"
+
+# Merge: synchronise both ways, export the class only the model has,
+# import the class only the code has.
+dialog frmMergeProject
+  select cmbSynch Both
+  check lstExport Discount
+  check lstImport PaymentService
+  press cmdRun
+end
+dialog frmExportNewClass
+  press cmdOK
+end
+
+# Build: wait for the build to finish, look at the errors, close.
+dialog frmBuildVSProject
+)" + buildWait + R"(  press cmdClose
+end
+)";
+}
+
+std::shared_ptr<standins::host::HostElement> ElementNamed(const standins::host::HostPackage& package,
+                                                          const std::string& name) {
+  for (const auto& e : package.elements)
+    if (e->name == name) return e;
+  for (const auto& child : package.packages)
+    if (auto e = ElementNamed(*child, name)) return e;
+  return nullptr;
+}
+
+}  // namespace halyard::host

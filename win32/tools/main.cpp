@@ -1,0 +1,495 @@
+// halyard-host.exe: the Windows twin of halyard-host. The same commands, with
+// the add-in created from Halyard.dll by its ProgID, every Visual Studio a
+// process of its own reached through the Running Object Table, and the real
+// dialogs on screen, answered in unattended runs by a scenario through the
+// UI driver. See tools/README.md.
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "automation/NameArray.h"
+#include "automation/Text.h"
+#include "hostside/DriftCheck.h"
+#include "hostside/Exporter.h"
+#include "hostside/Merge.h"
+#include "hostside/ModelDocument.h"
+#include "tools/Commands.h"
+#include "tools/Scenario.h"
+#include "vslink/SyncRecord.h"
+#include "win32/com/WideText.h"
+#include "win32/tools/DialogUser.h"
+#include "win32/tools/WinHostSession.h"
+
+namespace win32::host {
+namespace {
+
+namespace fs = std::filesystem;
+using halyard::host::CommandLine;
+using halyard::host::kExitDiffers;
+using halyard::host::kExitError;
+using halyard::host::kExitOk;
+using halyard::host::Scenario;
+using halyard::hostside::HostWork;
+
+constexpr const char* kUsage =
+    "usage: halyard-host.exe <command> [options]\n\n"
+    "commands (as halyard-host's; see tools/README.md):\n"
+    "  link      --repo FILE --solution SLN --package P [--project NAME] [--force]\n"
+    "  merge     --repo FILE --solution SLN --package P [--synch none|forward|reverse|both]\n"
+    "            [--export all|none|NAME,...] [--import all|none|NAME,...] [--ignore-locked]\n"
+    "  generate  --repo FILE --solution SLN --package P [--class NAME,...]\n"
+    "  build     --repo FILE --solution SLN --package P\n"
+    "  view      --repo FILE --solution SLN --package P --element NAME\n"
+    "  check     --repo FILE --solution SLN --package P [--json]\n"
+    "  demo      [--examples DIR] [--keep]\n\n"
+    "  --scenario FILE   answers for the dialogs and message boxes\n"
+    "  --yes             answer OK or Yes to every message box the scenario does not answer\n"
+    "  --quiet           print messages and results only\n\n"
+    "Halyard.dll must be registered; the add-in keeps its records in the user's application data.\n";
+
+const std::map<std::string, std::vector<std::string>> kOptions = {
+    {"demo", {"keep", "examples"}},
+    {"link", {"repo", "solution", "package", "project", "force"}},
+    {"merge", {"repo", "solution", "package", "synch", "export", "import", "ignore-locked"}},
+    {"generate", {"repo", "solution", "package", "class"}},
+    {"build", {"repo", "solution", "package"}},
+    {"view", {"repo", "solution", "package", "element", "code-id"}},
+    {"check", {"repo", "solution", "package", "json"}},
+};
+
+void CheckOptions(const CommandLine& line) {
+  auto known = kOptions.find(line.command);
+  if (known == kOptions.end()) throw std::runtime_error("unknown command '" + line.command + "'");
+  auto allowed = [&](const std::string& name) {
+    for (const auto& o : known->second)
+      if (o == name) return true;
+    return name == "scenario" || name == "yes" || name == "quiet";
+  };
+  for (const auto& [name, value] : line.options)
+    if (!allowed(name)) throw std::runtime_error("unknown option --" + name);
+  for (const auto& name : line.switches)
+    if (!allowed(name)) throw std::runtime_error("unknown option --" + name);
+  if (!line.positional.empty()) throw std::runtime_error("unexpected argument '" + line.positional.front() + "'");
+}
+
+// A session with its user: the scenario's answers (and those the command
+// adds) watched for from the start.
+struct Run {
+  Run(const CommandLine& line, const std::string& extra, bool needSolution)
+      : session(std::cout, line.Has("quiet")), user(ScenarioOf(line, extra), line.Has("yes")) {
+    user.Start();
+    session.OpenRepository(line.Require("repo"));
+    if (needSolution) {
+      std::string solution = FullPath(line.Require("solution"));
+      session.SetSolutionFolder(FromWide(fs::path(ToWide(solution)).parent_path().wstring()));
+      session.StartVisualStudio(solution);
+    }
+    if (!session.Connect()) Check(), throw std::runtime_error("the add-in refused to connect");
+  }
+  ~Run() { user.Stop(); }
+
+  static Scenario ScenarioOf(const CommandLine& line, const std::string& extra) {
+    std::string text = extra;
+    if (line.Has("scenario")) {
+      std::ifstream in(fs::path(ToWide(line.Get("scenario"))), std::ios::binary);
+      if (!in) throw std::runtime_error("cannot read the scenario " + line.Get("scenario"));
+      std::ostringstream s;
+      s << in.rdbuf();
+      text += "\n" + s.str();
+    }
+    return Scenario::Parse(text);
+  }
+  // Raises the user's failure: a window the scenario did not answer.
+  void Check() const { user.ThrowIfFailed(); }
+
+  standins::host::HostPackagePtr Package(const CommandLine& line) {
+    std::string which = line.Require("package");
+    auto package = session.FindPackage(which);
+    if (!package) throw std::runtime_error("no package " + which + " in " + session.RepositoryPath());
+    return package;
+  }
+  // The solution the package's record names, "" when it has none.
+  std::string RecordedSolution(const standins::host::HostPackage& package, std::string* recordPath = nullptr) {
+    halyard::TessaryVS& vs = session.Com().State();
+    std::string path = halyard::RecordPathFor(vs, package.guid);
+    if (recordPath) *recordPath = path;
+    auto record = path.empty() ? nullptr : halyard::LoadRecord(vs, path);
+    return record ? halyard::GetSolutionPath(record) : std::string();
+  }
+  void RequireLinked(const CommandLine& line, const standins::host::HostPackage& package) {
+    std::string path;
+    std::string recorded = RecordedSolution(package, &path);
+    if (recorded.empty())
+      throw std::runtime_error("package " + package.name + " is not linked here: no connection record " + path +
+                               " (link it first with 'halyard-host.exe link')");
+    std::string given = FullPath(line.Get("solution"));
+    if (!automation::EqualsNoCase(recorded, given))
+      throw std::runtime_error("package " + package.name + " is linked to a project of " + recorded + ", not of " +
+                               given + "; nothing was changed");
+  }
+
+  WinHostSession session;
+  DialogUser user;
+};
+
+std::string LinkScenario(const std::string& project) {
+  return "message ok \"Connect package\"\ndialog frmConnections\n  wait 1000\n  click ListViewTessaryPackages 0\n"
+         "  click ListViewVSProjects \"" + project + "\"\n  wait 1000\n  press cmdConnect\nend\n";
+}
+
+int Link(const CommandLine& line) {
+  Run run(line, line.Has("project") ? LinkScenario(line.Get("project")) : std::string(), true);
+  auto package = run.Package(line);
+  std::string recordPath;
+  std::string recorded = run.RecordedSolution(*package, &recordPath);
+  std::string given = FullPath(line.Require("solution"));
+  if (!recorded.empty() && !automation::EqualsNoCase(recorded, given)) {
+    if (!line.Has("force"))
+      throw std::runtime_error("package " + package->name + " is already linked to a project of " + recorded +
+                               "; nothing was changed (--force links it to " + given + " instead)");
+    run.session.Files().RemoveFile(recordPath);
+  }
+  automation::ObjectPtr repo = run.session.RepositoryObject();
+  int32_t id = package->id;
+  std::string guid = package->guid;
+  int32_t result = run.session.Com().Vantor_Connect(repo, id, guid);
+  run.session.Disconnect();
+  run.Check();
+  if (result != -1) {
+    std::cout << "Package " << package->name << " was not linked.\n";
+    return kExitError;
+  }
+  package->Linked(true);
+  run.session.SaveRepository();
+  std::cout << "Package " << package->name << " is linked; " << run.session.RepositoryPath() << " saved.\n";
+  return kExitOk;
+}
+
+int Merge(const CommandLine& line) {
+  bool answered = line.Has("synch") || line.Has("export") || line.Has("import");
+  if (!answered && !line.Has("scenario"))
+    throw std::runtime_error("the merge dialog needs answers: give --synch, --export or --import, or a --scenario");
+  Run run(line, answered ? halyard::host::MergeScenario(line) : std::string(), true);
+  auto package = run.Package(line);
+  run.RequireLinked(line, *package);
+  HostWork work;
+  size_t before = run.user.MessageCount();
+  auto outcome = halyard::hostside::RunMerge(run.session, package, work);
+  run.session.Disconnect();
+  run.Check();
+  if (outcome == halyard::hostside::MergeOutcome::kFailed) {
+    std::string problem = run.user.ProblemShownSince(before);
+    throw std::runtime_error("the merge could not run" + (problem.empty() ? std::string() : ": " + problem) +
+                             "; nothing was changed");
+  }
+  if (outcome != halyard::hostside::MergeOutcome::kDone) {
+    std::cout << "The merge was cancelled; nothing was changed.\n";
+    return kExitOk;
+  }
+  halyard::host::PrintWork(std::cout, work);
+  std::cout << run.session.RepositoryPath() << " saved.\n";
+  return kExitOk;
+}
+
+int Generate(const CommandLine& line) {
+  Run run(line, {}, true);
+  auto package = run.Package(line);
+  run.RequireLinked(line, *package);
+  std::vector<std::string> wanted = automation::Split(line.Get("class"), ',');
+  if (line.Get("class").empty()) wanted.clear();
+  HostWork work;
+  auto result = halyard::hostside::GenerateClasses(run.session, *package, wanted, work);
+  run.session.Disconnect();
+  run.Check();
+  if (result == halyard::hostside::GenerateResult::kCancelled) {
+    std::cout << "Generation was cancelled.\n";
+    return kExitOk;
+  }
+  halyard::host::PrintWork(std::cout, work);
+  if (result == halyard::hostside::GenerateResult::kNothing) std::cout << "Nothing to generate.\n";
+  return kExitOk;
+}
+
+// Build errors (high priority, with a file) in the instances' task lists;
+// -1 when none of them built.
+int32_t BuildErrorsOf(WinHostSession& session) {
+  int32_t errors = -1;
+  for (const auto& dte : session.Instances()) {
+    try {
+      automation::ObjectPtr taskList = dte->GetObjectRef("Windows")
+                                           ->GetObjectRef("Item", {automation::Variant("{4A9B7E51-AA16-11D0-A8C5-00A0C921A4D2}")})
+                                           ->GetObjectRef("Object");
+      int32_t found = 0;
+      automation::ForEachItem(taskList->GetObjectRef("TaskItems"), [&](const automation::Variant& v) {
+        auto item = v.ToObject();
+        if (item->Get("Priority").ToLong() == 3 && !item->Get("FileName").ToString().empty()) ++found;
+      });
+      auto build = dte->GetObjectRef("Solution")->GetObjectRef("SolutionBuild");
+      if (found > 0 || build->Get("LastBuildInfo").ToLong() >= 0) errors = std::max(errors, 0) + found;
+    } catch (const automation::Error&) {
+    }
+  }
+  return errors;
+}
+
+// Each build error of the task lists: file, line and text.
+void PrintBuildErrors(WinHostSession& session) {
+  for (const auto& dte : session.Instances()) {
+    try {
+      automation::ObjectPtr taskList = dte->GetObjectRef("Windows")
+                                           ->GetObjectRef("Item", {automation::Variant("{4A9B7E51-AA16-11D0-A8C5-00A0C921A4D2}")})
+                                           ->GetObjectRef("Object");
+      automation::ForEachItem(taskList->GetObjectRef("TaskItems"), [&](const automation::Variant& v) {
+        auto item = v.ToObject();
+        std::string file = item->Get("FileName").ToString();
+        if (item->Get("Priority").ToLong() != 3 || file.empty()) return;
+        std::cout << "  " << file << "(" << item->Get("Line").ToLong() << "): " << item->Get("Description").ToString()
+                  << "\n";
+      });
+    } catch (const automation::Error&) {
+    }
+  }
+}
+
+int Build(const CommandLine& line) {
+  std::string steps = line.Has("scenario") ? std::string()
+                                           : "dialog frmBuildVSProject\n  wait 1500\n  press cmdClose\nend\n";
+  Run run(line, steps, true);
+  auto package = run.Package(line);
+  run.RequireLinked(line, *package);
+  automation::ObjectPtr repo = run.session.RepositoryObject();
+  std::string guid = package->guid;
+  run.session.Com().Vantor_BuildProject(repo, guid);
+  run.Check();
+  int32_t errors = BuildErrorsOf(run.session);
+  run.session.Disconnect();
+  if (errors < 0) {
+    std::cout << "The build did not run.\n";
+    return kExitError;
+  }
+  std::cout << (errors == 0 ? std::string("The build succeeded.")
+                            : "The build found " + std::to_string(errors) + " error(s).")
+            << "\n";
+  return errors == 0 ? kExitOk : kExitDiffers;
+}
+
+void PrintDocuments(WinHostSession& session, const char* prefix) {
+  for (const auto& dte : session.Instances()) {
+    automation::ForEachItem(dte->GetObjectRef("Documents"), [&](const automation::Variant& doc) {
+      std::cout << prefix << doc.ToObject()->Get("FullName").ToString();
+      try {
+        auto text = doc.ToObject()->GetObjectRef("Object", {automation::Variant("TextDocument")});
+        std::cout << " at line " << text->GetObjectRef("Selection")->GetObjectRef("ActivePoint")->Get("Line").ToLong();
+      } catch (const automation::Error&) {
+      }
+      std::cout << "\n";
+    });
+  }
+}
+
+int View(const CommandLine& line) {
+  Run run(line, {}, true);
+  auto package = run.Package(line);
+  run.RequireLinked(line, *package);
+  std::string elementName = line.Require("element");
+  standins::host::HostElementPtr element = halyard::host::ElementNamed(*package, elementName);
+  if (!element) throw std::runtime_error("package " + package->name + " holds no element " + elementName);
+  run.session.Repository().SetContext(element);
+  std::string codeId = line.Get("code-id", halyard::hostside::CodeIdOf(*package, elementName));
+  automation::ObjectPtr repo = run.session.RepositoryObject();
+  std::string guid = package->guid;
+  size_t before = run.user.MessageCount();
+  bool shown = run.session.Com().Vantor_View(repo, guid, codeId);
+  run.Check();
+  std::string problem = run.user.ProblemShownSince(before);
+  PrintDocuments(run.session, "Visual Studio shows ");
+  run.session.Disconnect();
+  if (!shown || !problem.empty())
+    throw std::runtime_error("nothing was shown" + (problem.empty() ? std::string() : ": " + problem));
+  return kExitOk;
+}
+
+int Check(const CommandLine& line) {
+  if (line.Has("json")) throw std::runtime_error("--json is not offered by halyard-host.exe; use halyard-host");
+  Run run(line, {}, true);
+  auto package = run.Package(line);
+  run.RequireLinked(line, *package);
+  std::string folder = FromWide(fs::path(ToWide(FullPath(line.Require("solution")))).parent_path().wstring());
+  halyard::hostside::Analysis a = halyard::hostside::Analyse(run.session, *package, folder);
+  run.session.Disconnect();
+  run.Check();
+  std::string solution = FromWide(fs::path(ToWide(line.Get("solution"))).filename().wstring());
+  std::cout << "Package " << package->name << " and project " << a.project << " (" << solution << ") "
+            << (a.InSync() ? std::string("agree.\n")
+                           : "differ in " + std::to_string(a.differences.size()) +
+                                 (a.differences.size() == 1 ? " place:\n" : " places:\n"));
+  for (const auto& d : a.differences) {
+    std::cout << "  " << halyard::hostside::Describe(d);
+    if (!d.file.empty()) std::cout << " at " << d.file << (d.line > 0 ? ":" + std::to_string(d.line) : std::string());
+    std::cout << "\n";
+  }
+  return a.InSync() ? kExitOk : kExitDiffers;
+}
+
+// ---------------------------------------------------------------- demo
+
+
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    files[FromWide(fs::relative(entry.path(), root).generic_wstring())] = text.str();
+  }
+  return files;
+}
+
+void Section(int number, const std::string& title) {
+  std::cout << "\n==================================================================\n"
+            << number << ". " << title << "\n==================================================================\n";
+}
+
+int Demo(const CommandLine& line) {
+  fs::path examples = line.Has("examples") ? fs::path(ToWide(line.Get("examples"))) : fs::path(L"examples");
+  if (!fs::exists(examples / L"Shop2005" / L"Shop.sln"))
+    throw std::runtime_error("cannot find the examples folder (give --examples DIR)");
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  fs::path work = fs::path(temp) / (L"halyard-demo-" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  fs::create_directories(work);
+  fs::copy(examples, work / L"examples", fs::copy_options::recursive);
+  fs::path shop = work / L"examples" / L"Shop2005";
+  auto before = Snapshot(work / L"examples");
+  std::cout << "halyard-host.exe demo\n\nHalyard.dll is created by its ProgID; Visual Studio is a stand-in in a process "
+               "of its own;\nthe dialogs are the real ones, answered through window messages. On a copy in\n  "
+            << FromWide(work.wstring()) << "\n";
+  CommandLine demo;
+  demo.options["repo"] = FromWide((shop / L"Shop.repository.xml").wstring());
+  demo.options["solution"] = FromWide((shop / L"Shop.sln").wstring());
+  demo.switches.push_back("yes");
+  {
+    Run run(demo, halyard::host::DemoScenario("  wait 1500\n"), true);
+    Section(1, "Start: Visual Studio has the Shop solution open; the add-in connected.");
+    auto package = run.session.FindPackage("Shop");
+    if (!package) throw std::runtime_error("the example model has no package Shop");
+    automation::ObjectPtr repo = run.session.RepositoryObject();
+    std::string guid = package->guid;
+
+    Section(2, "Link: the package Shop to the project Shop, in the connections dialog.");
+    std::string recordPath = halyard::RecordPathFor(run.session.Com().State(), guid);
+    // A link left by an earlier demo in this account goes first.
+    if (!recordPath.empty() && run.session.Files().Exists(recordPath)) run.session.Files().RemoveFile(recordPath);
+    int32_t id = package->id;
+    int32_t linked = run.session.Com().Vantor_Connect(repo, id, guid);
+    run.Check();
+    std::cout << "Vantor_Connect answered " << linked << (linked == -1 ? " (linked)" : " (not linked)") << ".\n";
+    if (linked != -1) throw std::runtime_error("the link was not made");
+    package->Linked(true);
+
+    Section(3, "Merge: export Discount, import PaymentService, synchronise both ways.");
+    HostWork merged;
+    if (halyard::hostside::RunMerge(run.session, package, merged) != halyard::hostside::MergeOutcome::kDone)
+      run.Check(), throw std::runtime_error("the merge did not run");
+    halyard::host::PrintWork(std::cout, merged);
+
+    Section(4, "Build: the build dialog lists the errors of Broken.cs.");
+    run.session.Com().Vantor_BuildProject(repo, guid);
+    run.Check();
+    std::cout << "Build errors: " << BuildErrorsOf(run.session) << "\n";
+    PrintBuildErrors(run.session);
+
+    Section(5, "View code: the element Order.");
+    for (const auto& e : package->elements)
+      if (e->name == "Order") run.session.Repository().SetContext(e);
+    std::string codeId = halyard::hostside::CodeIdOf(*package, "Order");
+    bool shown = run.session.Com().Vantor_View(repo, guid, codeId);
+    run.Check();
+    std::cout << "Vantor_View(" << codeId << ") answered " << (shown ? "yes" : "no") << ".\n";
+    PrintDocuments(run.session, "Visual Studio has open: ");
+
+    Section(6, "Disconnect.");
+    run.session.Disconnect();
+    run.Check();
+    if (!recordPath.empty() && run.session.Files().Exists(recordPath)) run.session.Files().RemoveFile(recordPath);
+  }
+  Section(7, "What changed on disk, compared with the examples as they were copied.");
+  auto after = Snapshot(work / L"examples");
+  bool any = false;
+  for (const auto& [name, text] : after) {
+    auto old = before.find(name);
+    if (old == before.end()) std::cout << "  new       " << name << "\n", any = true;
+    else if (old->second != text) std::cout << "  changed   " << name << "\n", any = true;
+  }
+  for (const auto& [name, text] : before)
+    if (!after.count(name)) std::cout << "  removed   " << name << "\n", any = true;
+  if (!any) std::cout << "  nothing\n";
+  if (line.Has("keep")) {
+    std::cout << "\nThe copy stays in " << FromWide(work.wstring()) << "\n";
+  } else {
+    fs::remove_all(work, ec);
+    std::cout << "\nThe temporary copy was removed (run with --keep to look at it).\n";
+  }
+  return kExitOk;
+}
+
+int RunCommand(const CommandLine& line) {
+  CheckOptions(line);
+  const std::string& c = line.command;
+  if (c == "link") return Link(line);
+  if (c == "merge") return Merge(line);
+  if (c == "generate") return Generate(line);
+  if (c == "build") return Build(line);
+  if (c == "view") return View(line);
+  if (c == "check") return Check(line);
+  return Demo(line);
+}
+
+}  // namespace
+}  // namespace win32::host
+
+int wmain(int argc, wchar_t** argv) {
+  using namespace halyard::host;
+  std::vector<std::string> utf8;
+  for (int i = 0; i < argc; ++i) utf8.push_back(win32::FromWide(argv[i]));
+  std::vector<char*> args;
+  for (auto& a : utf8) args.push_back(a.data());
+  CommandLine line;
+  try {
+    line = CommandLine::Parse(argc, args.data(), {"help", "yes", "quiet", "json", "ignore-locked", "keep", "force"});
+  } catch (const std::exception& e) {
+    std::cerr << "halyard-host.exe: " << e.what() << "\n";
+    return kExitError;
+  }
+  if (line.command.empty() || line.command == "help" || line.Has("help")) {
+    std::cout << win32::host::kUsage;
+    return line.command.empty() ? kExitError : kExitOk;
+  }
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    std::cerr << "halyard-host.exe: COM would not start\n";
+    return kExitError;
+  }
+  int status = kExitError;
+  try {
+    status = win32::host::RunCommand(line);
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "halyard-host.exe " << line.command << ": " << e.what() << "\n";
+    status = kExitError;
+  }
+  std::cout.flush();
+  CoUninitialize();
+  return status;
+}
