@@ -239,9 +239,12 @@ void DialogUser::RunStep(HWND dialog, const Scenario::Step& step) {
   } else if (verb == "check" || verb == "uncheck") {
     int id = ControlId(dialog, arg(0));
     if (arg(1) == "all") {
-      // An empty list is no failure: there is nothing to check.
-      for (int i = 0; i < 20 && driver_->ListRowCount(dialog, id) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      // The rows may come after the dialog shows; a list that stays empty
+      // for the driver's whole wait is no failure: there is nothing to check.
+      try {
+        driver_->WaitUntil([&] { return driver_->ListRowCount(dialog, id) > 0; }, "rows in " + arg(0));
+      } catch (const uidriver::DriverError&) {
+      }
       for (int r = 0, n = driver_->ListRowCount(dialog, id); r < n; ++r) driver_->CheckRow(dialog, id, r, verb == "check");
     } else {
       driver_->CheckRow(dialog, id, RowOf(dialog, id, arg(1)), verb == "check");
