@@ -158,23 +158,42 @@ bool Vantor_PostGenerate(TessaryVS& vs, const ObjectPtr&, const std::string& pac
     vs.CurrentPackageGuid = packageGuid;
     if (!SetLastSyncDoc(vs)) return false;
 
+    bool created = false;
     if (!vs.os.files.Exists(filePath)) {
       // A new file only: what exists on disk is the user's.
       vs.os.files.CreateNewFile(filePath, GeneratedFileBytes(vs.os, fileContents));
+      created = true;
       result = true;
     }
 
-    vs.CurrentProject = OpenVSProject(vs, vs.CurrentProjectGuid, GetSolutionPath(vs.CurrentSyncDoc), false);
-    if (vs.CurrentProject) {
-      ObjectPtr dte = vs.CurrentProject->DTE;
-      // Keeps an instance started for this open once the add-in lets go.
-      if (!dte->Get("UserControl").ToBool()) dte->Put("UserControl", Variant(true));
-      try {
+    // A file this call wrote belongs in the project; one that cannot get
+    // there is taken back, so nothing is left half done and the host hears
+    // of it (once).
+    auto takeBack = [&] {
+      if (created && vs.os.files.Exists(filePath)) vs.os.files.RemoveFile(filePath);
+      result = false;
+    };
+    try {
+      vs.CurrentProject = OpenVSProject(vs, vs.CurrentProjectGuid, GetSolutionPath(vs.CurrentSyncDoc), false);
+      if (vs.CurrentProject) {
+        ObjectPtr dte = vs.CurrentProject->DTE;
+        // Keeps an instance started for this open once the add-in lets go.
+        if (!dte->Get("UserControl").ToBool()) dte->Put("UserControl", Variant(true));
         ObjectPtr project = vs.CurrentProject->Project;
         if (!ProjectListsFile(project, filePath))
           project->GetObjectRef("ProjectItems")->Call("AddFromFile", {Variant(filePath)});
-      } catch (const Error&) {
+      } else if (created) {
+        takeBack();
+        if (!vs.DisconnectReported) ShowMessage(vs.shell, GetResString(StringIDs::SolutionNotFound), ui::mb::kExclamation);
+        return result;
       }
+    } catch (const Error& e) {
+      takeBack();
+      ReportError(vs,
+                  Error(e.Number(), FormatResString(StringIDs::FileNotAdded, {Variant(filePath), Variant(e.Description())}),
+                        e.Source()),
+                  "Vantor_PostGenerate", 0);
+      return result;
     }
 
     if (fileContents.empty()) return result;
@@ -196,7 +215,7 @@ bool Vantor_PostGenerate(TessaryVS& vs, const ObjectPtr&, const std::string& pac
       }
     }
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "Vantor_PostGenerate", 0);
+    ReportError(vs, e, "Vantor_PostGenerate", 0);
   }
   return result;
 }
@@ -238,7 +257,7 @@ Variant Vantor_PreReverse(TessaryVS& vs, const ObjectPtr&, const std::string&, c
       }
     }
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "Vantor_PreReverse", 0);
+    ReportError(vs, e, "Vantor_PreReverse", 0);
   }
   // The host reverse-engineers in every case.
   return {};
@@ -257,7 +276,7 @@ std::string Vantor_NewClass(TessaryVS& vs, const ObjectPtr&, const std::string& 
       result = vs.CurrentProject->GetNewFilePath(codeId);
     }
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "Vantor_NewClass", 0);
+    ReportError(vs, e, "Vantor_NewClass", 0);
   }
   return result;
 }

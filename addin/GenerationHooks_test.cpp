@@ -315,6 +315,20 @@ TEST_F(GenerationHooksTest, NewClassProposesAFileAndTellsTheLanguage) {
   EXPECT_TRUE(automation::StartsWith(path, root + "/Shop/")) << path;
 }
 
+TEST_F(GenerationHooksTest, NewClassNamedAsNoFileGetsNoPathAndOneMessage) {
+  auto instance = StartInstance("Shop");
+  Link();
+  for (std::string id : {std::string("@Shop#../../../outside/Escaped"), std::string("@Shop#\0X", 8),
+                         std::string("@Shop#NUL")}) {
+    SCOPED_TRACE(id);
+    shell.ClearMessages();
+    std::string language;
+    shell.AnswerNext(ui::mb::kIdOk, "not a valid file name");
+    EXPECT_EQ(events::Vantor_NewClass(state, repository, kPackage, id, language), "");
+    EXPECT_EQ(shell.Messages().size(), 1u);
+  }
+}
+
 TEST_F(GenerationHooksTest, NewClassOfAnUnreachableProjectLeavesTheLanguage) {
   auto instance = StartInstance("Shop");
   Link();

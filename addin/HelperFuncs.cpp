@@ -1,5 +1,7 @@
 #include "addin/HelperFuncs.h"
 
+#include "addin/TessaryVS.h"
+
 #include <map>
 
 #include "automation/Text.h"
@@ -85,6 +87,16 @@ void ReportError(ui::Shell& shell, const automation::Error& error, const std::st
   } catch (const automation::Error&) {
     // Reporting must never fail its caller.
   }
+}
+
+bool IsDisconnect(const automation::Error& error) { return IsFatal(error.Number()); }
+
+void ReportError(TessaryVS& vs, const automation::Error& error, const std::string& procedureName, int mode) {
+  if (IsFatal(error.Number())) {
+    if (vs.DisconnectReported) return;
+    if (mode != 2) vs.DisconnectReported = true;
+  }
+  ReportError(vs.shell, error, procedureName, mode);
 }
 
 void ApplyStandardFont(ui::Dialog& dialog) {

@@ -19,6 +19,8 @@
 
 namespace halyard {
 
+struct TessaryVS;
+
 // GetResString returns the string-table text of entry `id`; a missing
 // entry raises an automation error (the platform's resource-not-found,
 // 326).
@@ -40,6 +42,13 @@ inline constexpr const char* kAppTitle = "Vantor Dudo for Visual Studio.NET";
 // it; mode 2 stays silent. Errors 462 and 0x80010108 (the Visual Studio
 // instance went away) count as fatal. Never raises.
 void ReportError(ui::Shell& shell, const automation::Error& error, const std::string& procedureName, int mode);
+// ReportError of the add-in: one fault, one message. Once a Visual Studio
+// that went away (462, 0x80010108) has been reported, in the current event
+// or anywhere in the current merge, what follows from it stays silent
+// (vs.DisconnectReported).
+void ReportError(TessaryVS& vs, const automation::Error& error, const std::string& procedureName, int mode);
+// IsDisconnect tells the errors of a Visual Studio that went away.
+bool IsDisconnect(const automation::Error& error);
 // The message ReportError builds, without the box; for callers that log.
 std::string ErrorMessageText(const automation::Error& error, const std::string& procedureName);
 

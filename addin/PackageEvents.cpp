@@ -65,10 +65,13 @@ std::optional<std::string> OptionText(const pugi::xml_document& record, const st
 
 // The element the host's current context item stands for, or null.
 ObjectPtr ContextElement(const ObjectPtr& repository) {
+  // The host may pass Nothing: that is error 91 for the event's trap, as
+  // any use of Nothing is.
+  if (!repository) throw Error::Standard(automation::errors::kObjectNotSet);
   int32_t kind = repository->Call("GetContextItemType").ToLong();
   if (kind != kContextElement && kind != kContextMethod) return nullptr;
   ObjectPtr item = automation::ObjectOf(repository->Call("GetContextObject"));
-  if (kind == kContextElement) return item;
+  if (kind == kContextElement || !item) return item;
   return automation::ObjectOf(repository->Call("GetElementByID", {item->Get("ParentID")}));
 }
 
@@ -79,11 +82,22 @@ int32_t Vantor_Connect(TessaryVS& vs, const ObjectPtr&, int32_t packageId, const
   try {
     EnsureUtility(vs);
     vs.CurrentPackageGuid = packageGuid;
+    // The dialog writes the record as the user connects; when the second
+    // write cannot confirm the link, the host hears "not linked", so the
+    // record must say the same: the one from before the event comes back.
+    const std::string path = IsPackageGuid(packageGuid) ? RecordPathFor(vs, packageGuid) : std::string();
+    auto isFile = [&] { return !path.empty() && vs.os.files.Exists(path) && !vs.os.files.IsDirectory(path); };
+    std::optional<std::string> before;
+    if (isFile()) before = vs.os.files.ReadFile(path);
     frmConnections dialog(vs);
     std::string projectGuid = dialog.ShowConnections(packageId);
     if (!projectGuid.empty()) result = CreateSyncFile(vs, packageGuid, projectGuid) ? -1 : 0;
+    if (!projectGuid.empty() && result == 0 && !path.empty()) {
+      if (before) vs.os.files.WriteFileAtomic(path, *before);
+      else if (isFile()) vs.os.files.RemoveFile(path);
+    }
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "Vantor_Connect", 0);
+    ReportError(vs, e, "Vantor_Connect", 0);
   }
   return result;
 }
@@ -99,7 +113,7 @@ bool Vantor_Disconnect(TessaryVS& vs, const ObjectPtr&, const std::string& packa
       result = true;
     }
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "Vantor_Disconnect", 0);
+    ReportError(vs, e, "Vantor_Disconnect", 0);
   }
   return result;
 }
@@ -110,7 +124,7 @@ Variant Vantor_GetConnectedPackages(TessaryVS& vs, const ObjectPtr&) {
     EnsureUtility(vs);
     result = GetConnectedPackages(vs);
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "Vantor_GetConnectedPackages", 0);
+    ReportError(vs, e, "Vantor_GetConnectedPackages", 0);
   }
   return result;
 }
@@ -134,7 +148,7 @@ Variant Vantor_GetProperty(TessaryVS& vs, const ObjectPtr&, const std::string& p
     if (!IsPlainElementName(propertyName)) return result;
     if (std::optional<std::string> text = OptionText(*vs.CurrentSyncDoc, propertyName)) result = Variant(*text);
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "Vantor_GetProperty", 0);
+    ReportError(vs, e, "Vantor_GetProperty", 0);
   }
   return result;
 }
@@ -147,7 +161,7 @@ void Vantor_RunExe(TessaryVS& vs, const ObjectPtr&, const std::string& packageGu
     Args args{Variant(kStandardCommandSet), Variant(kStartCommand), Variant::Short(0), Variant::Short(0)};
     vs.CurrentProject->DTE->GetObjectRef("Commands")->CallRef("Raise", args);
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "RunExe", 0);
+    ReportError(vs, e, "RunExe", 0);
   }
 }
 
@@ -158,7 +172,7 @@ void Vantor_BuildProject(TessaryVS& vs, const ObjectPtr&, const std::string& pac
     vs.CurrentPackageGuid = packageGuid;
     if (SetLastSyncDoc(vs)) ShowInVisualStudio(vs, kActionBuild, Variant(), std::string());
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "Vantor_BuildProject", 0);
+    ReportError(vs, e, "Vantor_BuildProject", 0);
   }
 }
 
@@ -176,7 +190,7 @@ bool Vantor_View(TessaryVS& vs, const ObjectPtr& repository, const std::string& 
       result = true;
     }
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "Vantor_View", 0);
+    ReportError(vs, e, "Vantor_View", 0);
   }
   return result;
 }

@@ -175,6 +175,14 @@ TEST_F(PackageEventsTest, ViewWithoutPackageTouchesNeitherHostNorVisualStudio) {
   EXPECT_TRUE(state.CurrentPackageGuid.empty());
 }
 
+TEST_F(PackageEventsTest, ViewWithTheRepositoryAsNothingReportsAndAnswersNo) {
+  auto instance = StartInstance("Shop");
+  Link();
+  shell.AnswerNext(ui::mb::kIdOk, "Object variable or With block variable not set");
+  EXPECT_FALSE(events::Vantor_View(state, nullptr, kPackage, "@Shop#Order"));
+  EXPECT_EQ(shell.Messages().size(), 1u);
+}
+
 TEST_F(PackageEventsTest, ViewShowsTheContextElementsCode) {
   auto instance = StartInstance("Shop");
   vs::ProjectItem& file = ProjectOf(instance).AddFile("Order.cs");

@@ -13,6 +13,8 @@ void TessaryVS::Release() {
 }
 
 void EnsureUtility(TessaryVS& vs) {
+  // Every event starts here; a merge's events share what was reported.
+  if (!vs.MergeInProgress) vs.DisconnectReported = false;
   if (!vs.RunningObjects) vs.RunningObjects = vs.os.objects.Create(kUtilityClsid);
 }
 

@@ -43,6 +43,9 @@ struct TessaryVS {
   // Quillet's running-object utility (IUtility), or null.
   automation::ObjectPtr RunningObjects;
   bool MergeInProgress = false;
+  // A Visual Studio that went away has been reported: in this event, or
+  // in this merge while MergeInProgress. One fault, one message.
+  bool DisconnectReported = false;
   // Project GUIDs read from project files (vslink/Discovery.h); a cache,
   // not state, so Release() keeps it.
   std::shared_ptr<ProjectGuidCache> ProjectGuids;

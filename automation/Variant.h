@@ -50,7 +50,7 @@ struct Array {
   VarType elementType = VarType::Variant;
   std::vector<Variant> items;
 
-  int32_t UpperBound() const { return lowerBound + static_cast<int32_t>(items.size()) - 1; }
+  int32_t UpperBound() const;
   // Element at automation index `index`; Error 9 outside the bounds.
   Variant& At(int32_t index);
   const Variant& At(int32_t index) const;
@@ -126,6 +126,10 @@ class Variant {
   ObjectPtr object_;
   std::unique_ptr<Array> array_;
 };
+
+// Defined here, where Variant is complete: a vector's size() needs its
+// element type.
+inline int32_t Array::UpperBound() const { return lowerBound + static_cast<int32_t>(items.size()) - 1; }
 
 // Automation equality of two scalar values: numbers by value, strings
 // exactly (binary compare), Empty equal to 0 and "".

@@ -126,7 +126,7 @@ bool frmBuildVSProject::RedoModelHandle() {
     SetCaption(FormatResString(StringIDs::BuildCaption, {vs_.CurrentProject->Project->Get("Name")}));
     return true;
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "RedoModelHandle", 0);
+    ReportError(vs_, e, "RedoModelHandle", 0);
     return false;
   }
 }
@@ -170,7 +170,7 @@ void frmBuildVSProject::BuildStart() {
     } catch (const Error&) {
     }
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "Build_Timer", 0);
+    ReportError(vs_, e, "Build_Timer", 0);
   }
 }
 
@@ -178,7 +178,7 @@ void frmBuildVSProject::m_BuildEvents_OnBuildDone(const Variant&, const Variant&
   try {
     BuildDone();
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "OnBuildDone", 0);
+    ReportError(vs_, e, "OnBuildDone", 0);
   }
 }
 
@@ -277,7 +277,7 @@ void frmBuildVSProject::OpenError() {
                               ui::mb::kYesNo | ui::mb::kQuestion) == ui::mb::kIdYes)
       Rebuild();
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "", 0);
+    ReportError(vs_, e, "", 0);
   }
 }
 
@@ -289,7 +289,7 @@ void frmBuildVSProject::ViewClick() {
   try {
     if (RedoModelHandle()) BringVSToForeground(vs_, vs_.CurrentProject->DTE);
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "", 0);
+    ReportError(vs_, e, "", 0);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "addin/TessaryVS.h"
 #include "automation/Text.h"
 #include "codemodel/HelperFuncs.h"
+#include "platform/FileNames.h"
 #include "ui/Controls.h"
 #include "vslink/Discovery.h"
 #include "vslink/SyncRecord.h"
@@ -18,6 +19,13 @@ using automation::ObjectPtr;
 using automation::Variant;
 
 namespace {
+
+// An id as a message can show it: control characters as "?".
+std::string PrintableId(std::string id) {
+  for (char& c : id)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return id;
+}
 
 // vsCMElement values the reader dispatches on.
 enum Kind : int32_t {
@@ -245,7 +253,10 @@ pugi::xml_node CVSModel::WriteClass(const ObjectPtr& cls, int32_t kind, pugi::xm
   std::string path;
   try {
     path = ItemPath(cls->GetObjectRef("ProjectItem"));
-  } catch (const automation::Error&) {
+  } catch (const automation::Error& e) {
+    // A Visual Studio that went away leaves the document incomplete: that
+    // is the load's failure, not a class without a file.
+    if (IsDisconnect(e)) throw;
     // Classes without a readable file (generated, linked) are still listed.
     return element;
   }
@@ -432,6 +443,11 @@ std::string CVSModel::GetFileExt() {
 std::string CVSModel::GetNewFilePath(const std::string& codeId) {
   const size_t cut = codeId.find_last_of("@#$%:");
   const std::string className = cut == std::string::npos ? std::string() : codeId.substr(cut + 1);
+  // A NUL would cut every candidate to the project folder, which exists:
+  // the search for a free name would never end.
+  if (platform::HasControlCharacters(codeId) || !platform::IsPlainFileName(className))
+    throw automation::Error(automation::errors::kInvalidProcedureCall,
+                            FormatResString(StringIDs::InvalidClassFileName, {Variant(PrintableId(codeId))}));
   CVSModel& reader = CurrentReader();
   // Without a language there is no project folder and no extension: no
   // file path can be proposed.
@@ -519,6 +535,7 @@ ObjectPtr CVSModel::CodeTypeFromFullName(const std::string& fullName, const std:
 }
 
 ObjectPtr CVSModel::CodeIDToElement(const std::string& codeId, const std::string& fileName) {
+  if (platform::HasControlCharacters(codeId)) return nullptr;
   try {
     const std::string sep = Language == kLanguageCpp ? "::" : ".";
     std::string id = automation::ReplaceAll(automation::ReplaceAll(codeId, "@", sep), "#", sep);
@@ -569,7 +586,10 @@ ObjectPtr CVSModel::CodeIDToElement(const std::string& codeId, const std::string
     }
     const Variant type = codeModel->Call("CodeTypeFromFullName", {Variant(id)});
     return type.IsObject() ? type.RawObject() : nullptr;
-  } catch (const automation::Error&) {
+  } catch (const automation::Error& e) {
+    // A Visual Studio that went away has not "no such element": its
+    // callers must not take it for an answer.
+    if (IsDisconnect(e)) throw;
     return nullptr;
   }
 }

@@ -102,14 +102,19 @@ class CVSModel {
   // GetFileExt is ".h", ".cs", ".vb", ".jsl" or "" by language.
   std::string GetFileExt();
   // GetNewFilePath proposes a file path for a new class that neither exists
-  // nor has been handed out by this reader before.
+  // nor has been handed out by this reader before. An id with a control
+  // character, or whose class name cannot be a file name (a separator, "..",
+  // a device name, empty), raises automation error 5 naming it: such a name
+  // never becomes a path.
   std::string GetNewFilePath(const std::string& codeId);
 
   // CodeTypeFromFullName asks the code model for type `fullName`; for a
   // partial type and a non-empty `fileName`, the part declared in that file.
   automation::ObjectPtr CodeTypeFromFullName(const std::string& fullName, const std::string& fileName = {});
   // CodeIDToElement resolves a host code id ("@" "#" scopes, "$" variable,
-  // "%" function or property); null on any failure, never raises.
+  // "%" function or property); null on any failure (an id with a control
+  // character among them), except that a Visual Studio that went away
+  // (462, 0x80010108) raises.
   automation::ObjectPtr CodeIDToElement(const std::string& codeId, const std::string& fileName = {});
   // CodeElementToCodeID is the dotted id of a code element ("" for kinds
   // that have none).

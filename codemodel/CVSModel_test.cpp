@@ -471,6 +471,33 @@ TEST_F(CodeModelTest, NewFilePathSkipsExistingAndHandedOutPaths) {
   EXPECT_EQ(second->GetNewFilePath("@Shapes#SHAPE"), folder + "SHAPE3.cs");
 }
 
+TEST_F(CodeModelTest, NewFilePathRefusesNamesThatAreNoFileNames) {
+  vs::Project& p = AddProject(kCSharp);
+  const std::string folder = Folder() + "/";
+  p.SetProperty("FullPath", Variant(folder));
+  std::filesystem::create_directories(Folder());
+  auto model = Bind(p);
+  // A NUL cut every candidate to the (existing) project folder: the search
+  // never ended. Separators and device names made paths outside the
+  // project or to a device.
+  for (std::string id : {std::string("@Shop#\0Discount", 15), std::string("@Shop#Dis\ncount"),
+                         std::string("@Shop#../../../outside/Escaped"), std::string("@Shop#..\\x"),
+                         std::string("@Shop#CON"), std::string("@Shop#"), std::string("Discount"),
+                         std::string("@Shop#.."), std::string("@Shop#Discount.")}) {
+    SCOPED_TRACE(id);
+    try {
+      model->GetNewFilePath(id);
+      ADD_FAILURE() << "no error";
+    } catch (const automation::Error& e) {
+      EXPECT_EQ(e.Number(), automation::errors::kInvalidProcedureCall);
+      EXPECT_NE(e.Description().find("not a valid file name"), std::string::npos);
+    }
+    EXPECT_EQ(model->CodeIDToElement(id), nullptr);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/outside"));
+  EXPECT_EQ(model->GetNewFilePath("@Shop#Caf\xC3\xA9"), folder + "Caf\xC3\xA9.cs");
+}
+
 TEST_F(CodeModelTest, NewFilePathWithoutLanguageIsEmpty) {
   vs::Project& p = AddProject(kNone);
   auto model = Bind(p);
@@ -723,11 +750,17 @@ TEST_F(CodeIdTest, Release2003ResolvesMembersWithoutAskingForParts) {
   old.Close();
 }
 
-TEST_F(CodeIdTest, LookupFailureGivesNothing) {
+TEST_F(CodeIdTest, LookupFailureGivesNothingButAVanishedInstanceRaises) {
   auto model = Shapes(kCSharp);
-  studio.Faults().FailFrom(1, automation::errors::kServerUnavailable);
+  studio.Faults().FailFrom(1, automation::errors::kInvalidProcedureCall);
   EXPECT_FALSE(model->CodeIDToElement("@Shapes@Circle%Area()", ""));
   EXPECT_FALSE(model->CodeIDToElement("@Shapes@Circle", ""));
+  // Gone is not "no such element": a caller must not report it as one.
+  for (int32_t gone : {automation::errors::kServerUnavailable, automation::errors::kRpcDisconnected}) {
+    studio.Faults().Clear();
+    studio.Faults().FailFrom(1, gone);
+    EXPECT_THROW(model->CodeIDToElement("@Shapes@Circle%Area()", ""), automation::Error);
+  }
 }
 
 }  // namespace

@@ -486,7 +486,15 @@ pugi::xml_node NearestType(pugi::xml_node node) {
 
 NewFilePathFn NewFilePathsOf(TessaryVS& vs) {
   return [&vs](const std::string& codeId) {
-    return vs.CurrentProject ? vs.CurrentProject->GetNewFilePath(codeId) : std::string();
+    if (!vs.CurrentProject) return std::string();
+    try {
+      return vs.CurrentProject->GetNewFilePath(codeId);
+    } catch (const automation::Error& e) {
+      // A name that cannot be a file gets no proposal; the export
+      // assignment asks for its file. Other failures are the analysis's.
+      if (e.Number() != automation::errors::kInvalidProcedureCall) throw;
+      return std::string();
+    }
   };
 }
 

@@ -98,7 +98,7 @@ void frmExportNewClass::FillList(const ChangeList& changes) {
       lvExport.SetSubItem(row, 1, shortPath, change->GenFile);
     }
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "frmExportNewClass - FillList", 0);
+    ReportError(vs_, e, "frmExportNewClass - FillList", 0);
   }
   UpdateAssignButton();
 }
@@ -113,7 +113,7 @@ std::vector<std::string> frmExportNewClass::GetSelectedItems() {
       }
     }
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "frmExportNewClass - GetSelectedItems", 0);
+    ReportError(vs_, e, "frmExportNewClass - GetSelectedItems", 0);
   }
   return keys;
 }
@@ -128,7 +128,7 @@ std::vector<std::string> frmExportNewClass::GetAllFiles() {
       }
     }
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "frmExportNewClass - GetAllFiles", 0);
+    ReportError(vs_, e, "frmExportNewClass - GetAllFiles", 0);
   }
   return files;
 }
@@ -155,7 +155,7 @@ void frmExportNewClass::lvExport_ItemCheck(int32_t /*row*/) {
   try {
     UpdateAssignButton();
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "frmExportNewClass - lvExport_ItemCheck", 0);
+    ReportError(vs_, e, "frmExportNewClass - lvExport_ItemCheck", 0);
   }
 }
 

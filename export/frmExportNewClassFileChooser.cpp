@@ -21,7 +21,7 @@ frmExportNewClassFileChooser::frmExportNewClassFileChooser(TessaryVS& vs)
     try {
       Browse();
     } catch (const automation::Error& e) {
-      ReportError(GetShell(), e, "frmExportNewClassFileChooser - cmdBrowse", 0);
+      ReportError(vs_, e, "frmExportNewClassFileChooser - cmdBrowse", 0);
     }
   };
   cmdOK.onClick = [this] { Accept(); };

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "addin/HelperFuncs.h"
 #include "hostside/RepositoryPaths.h"
 #include "vslink/Navigation.h"
 
@@ -78,7 +79,10 @@ std::vector<BuildMessage> BuildMessagesOf(const ObjectPtr& dte, const ObjectPtr&
         known = codeOf.emplace(file, code).first;
       }
       if (known->second) m.elementPath = PathAt(known->second->GetObjectRef("CodeElements"), m.line, "", false);
-    } catch (const automation::Error&) {
+    } catch (const automation::Error& e) {
+      // A Visual Studio that went away is no file without a code model:
+      // the report would be short of what it says.
+      if (IsDisconnect(e)) throw;
     }
     messages.push_back(std::move(m));
   });

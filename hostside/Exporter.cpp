@@ -125,10 +125,9 @@ void WriteGenerated(HostContext& host, const HostPackage& package, const std::st
   std::string guid = package.guid, path = file, contents = text;
   if (host.Files().Exists(file)) host.Files().WriteFileAtomic(file, bytes);
   host.Addin().Vantor_PostGenerate(repo, guid, path, contents);
-  if (!host.Files().Exists(file)) {
-    work.notes.push_back("the add-in did not write " + file);
-    return;
-  }
+  // The add-in writes a new file and adds it to the project; when it could
+  // not, it said why, and the run has failed.
+  if (!host.Files().Exists(file)) throw std::runtime_error("the add-in did not write " + file);
   work.filesWritten.push_back(file);
 }
 

@@ -199,7 +199,10 @@ void FileLayer::Discard() {
   folders_.clear();
 }
 
-void FileLayer::Before(FileChange, const std::string&) { ++changes_; }
+void FileLayer::Before(FileChange change, const std::string& path) {
+  ++changes_;
+  if (hook_) hook_(change, path, changes_);
+}
 
 void FileLayer::DiskCreate(const std::string& path, const std::string& bytes, const std::string& modeFrom) {
   Before(FileChange::kCreate, path);

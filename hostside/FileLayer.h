@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,6 +74,12 @@ class FileLayer : public platform::FileSystem {
   // Changes counts the changes that reached the disk so far.
   uint64_t Changes() const { return changes_; }
 
+  // A hook told of every change just before it reaches the disk, with the
+  // change's number from 1. The fault suite stops the process there to
+  // prove a run survives a kill at any point.
+  using ChangeHook = std::function<void(FileChange change, const std::string& path, uint64_t number)>;
+  void SetChangeHook(ChangeHook hook) { hook_ = std::move(hook); }
+
  private:
   struct Staged {
     std::optional<std::string> bytes;
@@ -98,6 +105,7 @@ class FileLayer : public platform::FileSystem {
   std::vector<std::string> folders_;  // made by the run, in order
   uint64_t changes_ = 0;
   uint64_t writes_ = 0;
+  ChangeHook hook_;
 };
 
 // UnifiedDiff returns the changes from `before` to `after` (UTF-8 texts) as

@@ -24,6 +24,10 @@ Variant Vantor_MergeEx(TessaryVS& vs, const ObjectPtr& /*repository*/, const std
     dialog.Project = vs.CurrentProject;
     vs.shell.ShowModal(dialog, nullptr);
 
+    // Visual Studio went away while the dialog ran, or the comparison
+    // failed (either was reported): that is no cancel but a merge that
+    // could not run, and the host hears False.
+    if (vs.DisconnectReported || dialog.AnalysisFailed) return result;
     // A cancelled merge reaches the host only as unchanged parameters.
     if (dialog.MergeAccepted) {
       out.SynchType = Variant(static_cast<int32_t>(dialog.SynchType));
@@ -37,7 +41,7 @@ Variant Vantor_MergeEx(TessaryVS& vs, const ObjectPtr& /*repository*/, const std
     }
     result = Variant(true);
   } catch (const automation::Error& e) {
-    ReportError(vs.shell, e, "Vantor_Merge", 0);
+    ReportError(vs, e, "Vantor_Merge", 0);
     result = Variant(false);
   }
   return result;
@@ -45,6 +49,7 @@ Variant Vantor_MergeEx(TessaryVS& vs, const ObjectPtr& /*repository*/, const std
 
 Variant Vantor_PreMerge(TessaryVS& vs, const ObjectPtr& /*repository*/, const std::string& /*packageGuid*/) {
   vs.MergeInProgress = true;
+  vs.DisconnectReported = false;
   return Variant(true);
 }
 

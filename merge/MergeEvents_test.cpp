@@ -360,7 +360,8 @@ TEST_F(MergeEventsTest, ModelThatCannotBeLoadedEndsTheMergeWithNothingWritten) {
   repo->FailNext("GetPackageByGuid", automation::Error(-2147467259, "Repository is busy"));
   shell.AnswerNext(ui::mb::kIdOk, "LoadFromRunningTessary - Repository is busy");
   Merge m = RunMerge();
-  EXPECT_TRUE(m.result.ToBool());
+  // No cancel: the merge could not run, and the host hears False.
+  EXPECT_FALSE(m.result.ToBool());
   for (size_t i = 1; i < m.args.size(); ++i) EXPECT_EQ(m.args[i].ToString(), "unset") << i;
   EXPECT_EQ(shell.DialogsShown(), (NameList{"frmMergeProject", "frmMergeProgress"}));
   EXPECT_EQ(shell.Messages().size(), 1u);

@@ -47,7 +47,7 @@ void frmMergeProgress::OnLoad() {
     tmr1.SetEnabled(true);
     Succeeded = true;
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "Loading Merge Screen", 0);
+    ReportError(vs_, e, "Loading Merge Screen", 0);
   }
 }
 
@@ -72,7 +72,11 @@ void frmMergeProgress::Tick() {
     ReleaseBar();
     Model.reset();
     project_.reset();
-    ShowMessage(GetShell(), std::string(kTimerFailure) + e.Description(), ui::mb::kCritical);
+    // One fault, one message: a Visual Studio already reported as gone is
+    // not reported again, and this report counts for the rest of the merge.
+    if (!(IsDisconnect(e) && vs_.DisconnectReported))
+      ShowMessage(GetShell(), std::string(kTimerFailure) + e.Description(), ui::mb::kCritical);
+    if (IsDisconnect(e)) vs_.DisconnectReported = true;
     Close();
   }
 }

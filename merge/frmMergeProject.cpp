@@ -119,7 +119,7 @@ void frmMergeProject::OnLoad() {
       throw Error(kInvalidPropertyValue, "Invalid property value");
     cmbSynch.SetListIndex(SynchType);
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "Loading Merge Screen", 0);
+    ReportError(vs_, e, "Loading Merge Screen", 0);
   }
 }
 
@@ -145,6 +145,7 @@ void frmMergeProject::RunAnalysis() {
   GetShell().ShowModal(progress, this);
   if (!progress.Succeeded) {
     MergeAccepted = false;
+    AnalysisFailed = true;
     Close();
     return;
   }
@@ -194,7 +195,7 @@ void frmMergeProject::FillList(int32_t list) {
       view.SetChecked(row, false);
     }
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "FillList", 0);
+    ReportError(vs_, e, "FillList", 0);
   }
 }
 
@@ -213,7 +214,7 @@ void frmMergeProject::Go() {
     MergeAccepted = true;
     Close();
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "", 0);
+    ReportError(vs_, e, "", 0);
   }
 }
 

@@ -53,6 +53,9 @@ class frmMergeProject : public ui::Dialog {
   int32_t SynchType = SynchNone;
   bool IgnoreLocked = false;
   bool MergeAccepted = false;
+  // AnalysisFailed: the comparison could not be made (the progress dialog
+  // said why); the dialog closed without the user's choice.
+  bool AnalysisFailed = false;
   // Name arrays (Empty or variants holding strings, indexed from 1).
   automation::Variant SynchObjects;   // type paths to synchronise
   automation::Variant ExportObjects;  // type paths of the classes to export

@@ -1,5 +1,7 @@
 #include "tools/Commands.h"
 
+#include "standins/visualstudio/Documents.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -345,17 +347,16 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
   bool shown = session.Addin().Vantor_View(repo, guid, codeId);
   // The add-in answers yes even when it could only say why it showed nothing.
   std::string problem = session.ProblemShownSince(before);
+  // What the user sees on the screen, read from the instances themselves:
+  // not through automation calls, which a Visual Studio that has gone
+  // would fail.
   for (auto& vs : session.AllInstances()) {
     if (vs.IsClosed()) continue;
-    automation::ForEachItem(vs.Dte()->GetObjectRef("Documents"), [&](const automation::Variant& doc) {
-      out << "Visual Studio shows " << doc.ToObject()->Get("FullName").ToString();
-      try {
-        auto text = doc.ToObject()->GetObjectRef("Object", {automation::Variant("TextDocument")});
-        out << " at line " << text->GetObjectRef("Selection")->GetObjectRef("ActivePoint")->Get("Line").ToLong();
-      } catch (const automation::Error&) {
-      }
+    for (const standins::vs::Document* doc : vs.OpenDocuments()) {
+      out << "Visual Studio shows " << doc->path;
+      if (doc->textDocument) out << " at line " << doc->textDocument->selectionLine;
       out << "\n";
-    });
+    }
   }
   session.Disconnect();
   if (!shown || !problem.empty())

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "automation/Text.h"
+#include "tools/TestAids.h"
 #include "hostside/RepositoryPaths.h"
 #include "treelist/Utility.h"
 #include "vslink/Discovery.h"
@@ -39,6 +40,13 @@ std::string ReleaseOf(int32_t year) {
 
 HostSession::HostSession(const HostOptions& options, std::ostream& out, std::istream& in)
     : options_(options), out_(out), os_(MakeNativeOptions(options, files_)), shell_(out, in, options.interactive) {
+  // A data folder that is a file would leave the records nowhere the next
+  // run looks (the platform falls back to the current folder).
+  for (const std::string& folder : {options.dataHome, options.configHome}) {
+    std::error_code ec;
+    if (!folder.empty() && std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+      throw std::runtime_error("--data " + folder + " names a file, not a folder");
+  }
   shell_.SetQuiet(options.quiet);
   // Events of the Visual Studio instances (a finished build) arrive while a
   // dialog idles, as a message loop delivers them.
@@ -49,6 +57,7 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ist
   os_.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os_.runningObjects));
   factory_ = std::make_unique<standins::vs::VisualStudioFactory>(os_);
   addin_ = std::make_unique<TessaryVSAddin>(os_.Get(), shell_);
+  InstallStopHook(files_);
   // A run that was cut short is settled before this one reads anything.
   std::string dataHome = options.dataHome.empty() ? platform::native::NativeOptions::FromEnvironment().dataHome
                                                   : options.dataHome;
@@ -70,6 +79,7 @@ void HostSession::Finish() {
 }
 
 HostSession::~HostSession() {
+  if (!instances_.empty()) RecordVisualStudioCalls(instances_.front().Calls().Total());
   addin_.reset();
   for (auto& vs : instances_)
     if (!vs.IsClosed()) vs.Close();
@@ -131,6 +141,7 @@ standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& so
     throw std::runtime_error("cannot open solution " + path + ": " + e.Description());
   }
   instances_.push_back(vs);
+  if (instances_.size() == 1) ApplyVisualStudioFault(instances_.back());
   Say("Visual Studio " + vs.VersionText() + " started with " + path);
   // Visual Studio shows a project it cannot load as unavailable; say which
   // and why rather than leave it out unnoticed.

@@ -164,7 +164,10 @@ int32_t GetSolutionVersion(platform::Platform& os, const std::string& solutionPa
     } else {
       text = os.ansi.FromAnsi(std::string(rest.substr(0, kHeaderBytes)));
     }
+    // A checkout that converted line endings leaves the blank first line
+    // as a line feed alone.
     if (automation::StartsWith(text, "\r\n")) text.erase(0, 2);
+    else if (automation::StartsWith(text, "\n")) text.erase(0, 1);
     text = automation::Trim(text);
     if (!automation::StartsWith(text, kSolutionHeader)) return 0;
     size_t at = text.find("Version");
@@ -279,7 +282,7 @@ std::shared_ptr<CVSModel> OpenVSProject(TessaryVS& vs, const std::string& projec
     reader->SetProject(project);
     return reader;
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "", 2);
+    ReportError(vs, e, "", 2);
     return nullptr;
   }
 }
@@ -293,7 +296,7 @@ void BringVSToForeground(TessaryVS& vs, const ObjectPtr& dte) {
     if (vs.os.windows.IsIconic(hwnd)) vs.os.windows.ShowWindow(hwnd, kShowRestore);
     vs.os.windows.SetForegroundWindow(hwnd);
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "BringVSToForeground", 0);
+    ReportError(vs, e, "BringVSToForeground", 0);
   }
 }
 

@@ -50,12 +50,20 @@ ObjectPtr WorkingInstance(TessaryVS& vs, const ObjectPtr& item) {
   return InstanceOf(vs, item);
 }
 
+// The editor's refusals are handled where they happen; a Visual Studio
+// that went away is no refusal, and ends the navigation for the event's
+// trap to report once.
+void RethrowIfGone(const Error& e) {
+  if (IsDisconnect(e)) throw e;
+}
+
 ObjectPtr TextDocumentOf(TessaryVS& vs, const ObjectPtr& item) {
   try {
     ObjectPtr document = ObjectOrNull(item->Get("Document"));
     if (document)
       if (ObjectPtr text = AsTextDocument(ObjectOrNull(document->Call("Object", {Variant("")})))) return text;
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    RethrowIfGone(e);
   }
   // An item shown in its designer: its code sits in another open document
   // of the same name.
@@ -71,11 +79,13 @@ ObjectPtr TextDocumentOf(TessaryVS& vs, const ObjectPtr& item) {
       if (!document || !automation::EqualsNoCase(document->Get("Name").ToString(), name)) return;
       try {
         found = AsTextDocument(ObjectOrNull(document->Call("Object", {Variant("TextDocument")})));
-      } catch (const Error&) {
+      } catch (const Error& e) {
+    RethrowIfGone(e);
       }
     });
     return found;
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    RethrowIfGone(e);
   }
   return nullptr;
 }
@@ -87,7 +97,8 @@ bool TryToShow(const ObjectPtr& editPoint) {
   try {
     editPoint->Call("TryToShow", {Variant(kPaneShowCentered)});
     return true;
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    RethrowIfGone(e);
     return false;
   }
 }
@@ -96,7 +107,8 @@ bool MoveSelection(const ObjectPtr& textDocument, int32_t line, int32_t offset) 
   try {
     textDocument->GetObjectRef("Selection")->Call("MoveToLineAndOffset", {Variant(line), Variant(offset), Variant(false)});
     return true;
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    RethrowIfGone(e);
     return false;
   }
 }
@@ -104,7 +116,8 @@ bool MoveSelection(const ObjectPtr& textDocument, int32_t line, int32_t offset) 
 std::string ItemFileName(const ObjectPtr& item) {
   try {
     return item->Get("FileNames", {Variant(int16_t{1})}).ToString();
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    RethrowIfGone(e);
     return {};
   }
 }
@@ -135,7 +148,8 @@ void ShowInVisualStudio(TessaryVS& vs, int32_t action, const Variant& codeId, co
 
   vs.CurrentProject = OpenVSProject(vs, vs.CurrentProjectGuid, GetSolutionPath(vs.CurrentSyncDoc), true);
   if (!vs.CurrentProject) {
-    ShowMessage(vs.shell, GetResString(StringIDs::SolutionNotFound), ui::mb::kExclamation);
+    // A Visual Studio already reported as gone needs no second box.
+    if (!vs.DisconnectReported) ShowMessage(vs.shell, GetResString(StringIDs::SolutionNotFound), ui::mb::kExclamation);
     return;
   }
   std::string id = codeId.ToString();
@@ -173,7 +187,8 @@ void ShowProjectItemLine(TessaryVS& vs, const ObjectPtr& item, int32_t line) {
     if (!item->Call("IsOpen", {Variant(kViewKindCode)}).ToBool()) {
       if (ObjectPtr window = ObjectOrNull(item->Call("Open", {Variant(kViewKindCode)}))) window->Call("Activate");
     }
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    RethrowIfGone(e);
   }
 
   ObjectPtr text = TextDocumentOf(vs, item);
@@ -183,7 +198,8 @@ void ShowProjectItemLine(TessaryVS& vs, const ObjectPtr& item, int32_t line) {
   try {
     editPoint = automation::ObjectOf(text->GetObjectRef("StartPoint")->Call("CreateEditPoint"));
     editPoint->Call("MoveToLineAndOffset", {Variant(line), Variant(1)});
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    RethrowIfGone(e);
   }
   if (!editPoint || !TryToShow(editPoint)) {
     vs.shell.Beep();
@@ -194,7 +210,8 @@ void ShowProjectItemLine(TessaryVS& vs, const ObjectPtr& item, int32_t line) {
         if (ObjectPtr designer = ObjectOrNull(item->Call("Open", {Variant(kViewKindDesigner)})))
           designer->Call("Close", {Variant(kSaveChangesNo)});
       }
-    } catch (const Error&) {
+    } catch (const Error& e) {
+    RethrowIfGone(e);
     }
     if (!editPoint || !TryToShow(editPoint))
       ShowMessage(vs.shell, FormatResString(StringIDs::CannotShow, {ItemFileName(item)}), ui::mb::kExclamation);
@@ -204,7 +221,8 @@ void ShowProjectItemLine(TessaryVS& vs, const ObjectPtr& item, int32_t line) {
     // Collapsed outlining hides the line.
     try {
       if (ObjectPtr dte = WorkingInstance(vs, item)) dte->Call("ExecuteCommand", {Variant("Edit.ToggleAllOutlining")});
-    } catch (const Error&) {
+    } catch (const Error& e) {
+    RethrowIfGone(e);
     }
     MoveSelection(text, line, 0);
   }

@@ -50,7 +50,7 @@ ObjectPtr GetPackagePertainingToSelection(TessaryVS& vs, const ObjectPtr& reposi
     if (current->Get(host::kParentId).ToLong() == 0) return nullptr;
     return current;
   } catch (const automation::Error& e) {
-    ReportError(vs.shell, e, "GetPackagePertainingToSelection", 0);
+    ReportError(vs, e, "GetPackagePertainingToSelection", 0);
     return nullptr;
   }
 }

@@ -101,7 +101,7 @@ std::shared_ptr<pugi::xml_document> CreateSyncFile(TessaryVS& vs, const std::str
     SaveRecord(vs, *doc, RecordPathFor(vs, packageGuid));
     return doc;
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "CreateSyncFile", 0);
+    ReportError(vs, e, "CreateSyncFile", 0);
     return nullptr;
   }
 }
@@ -114,7 +114,7 @@ bool SetLastSyncDoc(TessaryVS& vs) {
     vs.CurrentProjectGuid = RequiredText(*vs.CurrentSyncDoc, "VSProjectGuid");
     return true;
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "SetLastSyncDoc", 0);
+    ReportError(vs, e, "SetLastSyncDoc", 0);
     return false;
   }
 }
@@ -174,7 +174,7 @@ automation::Variant GetConnectedPackages(TessaryVS& vs) {
     if (guids.empty()) return {};
     return automation::StringArray(guids, 1);
   } catch (const Error& e) {
-    ReportError(vs.shell, e, "GetConnectedPackages", 0);
+    ReportError(vs, e, "GetConnectedPackages", 0);
     return {};
   }
 }

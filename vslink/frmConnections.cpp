@@ -53,7 +53,7 @@ frmConnections::frmConnections(TessaryVS& vs) : Dialog(vs.shell, "frmConnections
     try {
       RedoButtons();
     } catch (const Error& e) {
-      ReportError(GetShell(), e, "RedoButtons", 0);
+      ReportError(vs_, e, "RedoButtons", 0);
     }
   };
   ListViewVSProjects.onDblClick = [this] {
@@ -191,7 +191,7 @@ void frmConnections::AddConnectedPackage(const ObjectPtr& linked) {
     ListViewTessaryPackages.SetSubItem(row, 2, GetProjectName(record));
     ListViewTessaryPackages.SetSubItem(row, 3, RecordProjectGuid(record.get()));
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "Add connected package", 0);
+    ReportError(vs_, e, "Add connected package", 0);
   }
 }
 
@@ -245,7 +245,7 @@ void frmConnections::Connect() {
     Refresh();
     if (closeAfterConnect) Close();
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "", 0);
+    ReportError(vs_, e, "", 0);
   }
 }
 
@@ -258,7 +258,7 @@ void frmConnections::Browse() {
     request.filters.push_back({GetResString(StringIDs::SolutionFiles) + " (*.sln)", "*.sln"});
     request.title = GetResString(StringIDs::OpenSolutionTitle);
   } catch (const Error& e) {
-    ReportError(GetShell(), e, "", 0);
+    ReportError(vs_, e, "", 0);
     Timer1.SetEnabled(true);
     return;
   }

@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "automation/Collection.h"
+#include "platform/TextFile.h"
 
 namespace standins::host {
 
@@ -669,6 +670,24 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
   for (const auto& sub : package.packages) writePackage(sub);
 }
 
+// Deep enough for packages nested far beyond any real model, each holding
+// a Model document of the add-in's own depth limit.
+constexpr int kMaxFileDepth = 1024;
+
+bool NestedWithin(pugi::xml_document& document, int limit) {
+  struct Walker : pugi::xml_tree_walker {
+    int limit = 0;
+    bool within = true;
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() == pugi::node_element && depth() >= limit) within = false;
+      return within;
+    }
+  } walker;
+  walker.limit = limit;
+  document.traverse(walker);
+  return walker.within;
+}
+
 // Comments inside a package's CodeModel stay out of its contents: the
 // contents are a Model document, which holds none.
 void RemoveComments(pugi::xml_node node) {
@@ -684,13 +703,26 @@ void RemoveComments(pugi::xml_node node) {
 
 std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText) {
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_string(xmlText.c_str(), pugi::parse_default | pugi::parse_comments);
+  // The file says how it is encoded (byte-order mark, declaration); what
+  // claims UTF-8 must be UTF-8, or names read from it would be written back
+  // as bytes no reader can take.
+  pugi::xml_parse_result parsed = doc.load_buffer(xmlText.data(), xmlText.size(),
+                                                  pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
   if (!parsed)
     throw Error(automation::errors::kInvalidProcedureCall,
                 std::string("Repository file does not parse: ") + parsed.description() + " at offset " +
                     std::to_string(parsed.offset));
+  if (parsed.encoding == pugi::encoding_utf8 && !platform::IsUtf8(xmlText))
+    throw Error(automation::errors::kInvalidProcedureCall,
+                "Repository file is not valid UTF-8; a file in another encoding must say so in its XML "
+                "declaration (encoding=\"ISO-8859-1\", for example)");
   auto root = doc.child("Repository");
   if (!root) throw Error(automation::errors::kInvalidProcedureCall, "Repository file has no Repository element");
+  // The readers below recurse on packages and elements; a limit checked
+  // first, without recursion, keeps a deep file from overflowing the stack.
+  if (!NestedWithin(doc, kMaxFileDepth))
+    throw Error(automation::errors::kInvalidProcedureCall, "Repository file: elements are nested more than " +
+                                                               std::to_string(kMaxFileDepth) + " levels deep");
 
   IdPlan plan;
   plan.Walk(root);

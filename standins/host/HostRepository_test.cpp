@@ -326,5 +326,59 @@ TEST(HostRepositoryFile, BadFilesAreClearErrors) {
   EXPECT_THROW(HostRepository::Load("/nonexistent/repo.xml"), automation::Error);
 }
 
+// The file's own encoding is read: a declared Latin-1 file and a UTF-16 one
+// give the same names as UTF-8, and bytes that claim UTF-8 but are not are
+// refused instead of written back broken.
+TEST(HostRepositoryFile, EncodingsAreReadAsDeclaredAndWrittenAsUtf8) {
+  const std::string body = "<Repository><Package Name='Caf\xE9'/></Repository>";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("<Repository><Package Name='Caf\xE9'/></Repository>")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  for (const std::string& text : {"<?xml version='1.0' encoding='ISO-8859-1'?>" + body,
+                                  std::string("<Repository><Package Name='Caf\xC3\xA9'/></Repository>"), utf16}) {
+    SCOPED_TRACE(text.substr(0, 12));
+    auto repo = HostRepository::Parse(text);
+    ASSERT_EQ(repo->Roots().size(), 1u);
+    EXPECT_EQ(repo->Roots()[0]->name, "Caf\xC3\xA9");
+    EXPECT_NE(repo->ToXml().find("Caf\xC3\xA9"), std::string::npos);
+  }
+  try {
+    HostRepository::Parse(body);
+    ADD_FAILURE() << "no error";
+  } catch (const automation::Error& e) {
+    EXPECT_NE(e.Description().find("not valid UTF-8"), std::string::npos) << e.Description();
+  }
+}
+
+// Packages and model documents nested past any real model once overflowed
+// the readers' stack; now they are refused, and what is within the limit
+// still loads and saves.
+TEST(HostRepositoryFile, DeepNestingIsRefusedNotACrash) {
+  auto nested = [](int packages, int modelDepth) {
+    std::string text = "<Repository>";
+    for (int i = 0; i < packages; ++i) text += "<Package Name='p" + std::to_string(i) + "'>";
+    text += "<CodeModel Name='m'>";
+    for (int i = 0; i < modelDepth; ++i) text += "<Namespace Name='n'>";
+    for (int i = 0; i < modelDepth; ++i) text += "</Namespace>";
+    text += "</CodeModel>";
+    for (int i = 0; i < packages; ++i) text += "</Package>";
+    return text + "</Repository>";
+  };
+  for (auto [packages, modelDepth] : {std::pair{5000, 0}, std::pair{1, 100000}, std::pair{1100, 1}}) {
+    SCOPED_TRACE(std::to_string(packages) + " packages, model " + std::to_string(modelDepth) + " deep");
+    try {
+      HostRepository::Parse(nested(packages, modelDepth));
+      ADD_FAILURE() << "no error";
+    } catch (const automation::Error& e) {
+      EXPECT_EQ(e.Number(), automation::errors::kInvalidProcedureCall);
+      EXPECT_NE(e.Description().find("nested more than 1024 levels"), std::string::npos) << e.Description();
+    }
+  }
+  auto repo = HostRepository::Parse(nested(700, 256));
+  EXPECT_EQ(HostRepository::Parse(repo->ToXml())->ToXml(), repo->ToXml());
+}
+
 }  // namespace
 }  // namespace standins::host

@@ -224,7 +224,11 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
       wrapClose = "</ItemGroup>";
     }
   } else if (format == "2003") {
-    container = root.first_child().child("Files").child("Include");
+    // The language element, found as the reader finds it: text or comments
+    // before it are not it.
+    container = root.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; })
+                    .child("Files")
+                    .child("Include");
     item = "<File RelPath = \"" + windowsPath + "\" SubType = \"Code\" BuildAction = \"Compile\" />";
   } else if (format == "vcproj") {
     container = root.child("Files");

@@ -263,9 +263,10 @@ const MemberTable<ProjectItem>& ProjectItem::Members() {
                [](ProjectItem& i, Args&) {
                  auto self = std::static_pointer_cast<ProjectItem>(i.shared_from_this());
                  std::vector<std::string> names{"FullPath", "FileName", "LocalPath", "URL", "Extension"};
-                 for (auto& [n, v] : i.properties)
-                   if (std::none_of(names.begin(), names.end(), [&](auto& x) { return EqualsNoCase(x, n); }))
-                     names.push_back(n);
+                 for (const auto& property : i.properties)
+                   if (std::none_of(names.begin(), names.end(),
+                                    [&](auto& x) { return EqualsNoCase(x, property.first); }))
+                     names.push_back(property.first);
                  std::weak_ptr<ProjectItem> weak = self;
                  return Variant(ObjectPtr(std::make_shared<Properties>(
                      i.InstancePtr(), names, [weak](const std::string& n, bool& found) -> Variant {
@@ -725,9 +726,10 @@ const MemberTable<Project>& Project::Members() {
                  } else {
                    names.insert(names.end(), {"RootNamespace", "DefaultNamespace", "AssemblyName"});
                  }
-                 for (auto& [n, v] : p.properties)
-                   if (std::none_of(names.begin(), names.end(), [&](auto& x) { return EqualsNoCase(x, n); }))
-                     names.push_back(n);
+                 for (const auto& property : p.properties)
+                   if (std::none_of(names.begin(), names.end(),
+                                    [&](auto& x) { return EqualsNoCase(x, property.first); }))
+                     names.push_back(property.first);
                  std::weak_ptr<Project> weak = std::static_pointer_cast<Project>(p.shared_from_this());
                  return Variant(ObjectPtr(std::make_shared<Properties>(
                      p.InstancePtr(), names,

@@ -128,6 +128,9 @@ TEST(HostProgramArguments, BadArgumentsFailWithAReason) {
       {"link --repo", "needs a value"},
       {"check --repo r.xml --frobnicate x", "unknown option --frobnicate"},
       {"packages --repo r.xml extra", "unexpected argument 'extra'"},
+      // Records would land in the current folder, where a check run from
+      // elsewhere finds no link.
+      {"packages --repo r.xml --data " + std::string(HALYARD_EXAMPLES) + "/README.md", "names a file, not a folder"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.arguments);

@@ -90,10 +90,17 @@ Variant FromSafeArray(SAFEARRAY* sa) {
   SafeArrayGetUBound(sa, 1, &upper);
   array.lowerBound = lower;
   array.elementType = ElementType(vt);
+  // An element is copied into the VARIANT's union only when it fits there;
+  // a decimal fills the whole VARIANT, and records have no VARIANT form.
+  const UINT size = SafeArrayGetElemsize(sa);
+  if (vt != VT_VARIANT && vt != VT_DECIMAL && (vt == VT_RECORD || size > sizeof(LONGLONG))) throw Mismatch();
   for (LONG i = lower; i <= upper; ++i) {
     UniqueVariant element;
     if (vt == VT_VARIANT) {
       if (FAILED(SafeArrayGetElement(sa, &i, element.get()))) throw Mismatch();
+    } else if (vt == VT_DECIMAL) {
+      if (FAILED(SafeArrayGetElement(sa, &i, &V_DECIMAL(element.get())))) throw Mismatch();
+      V_VT(element.get()) = VT_DECIMAL;
     } else {
       // Every member of the VARIANT's union starts at the same place.
       if (FAILED(SafeArrayGetElement(sa, &i, &V_I4(element.get())))) throw Mismatch();
@@ -146,10 +153,15 @@ const void* VtblOf(IDispatch* disp) { return *reinterpret_cast<void* const*>(dis
 Variant FromVariant(const VARIANT& v) {
   VARTYPE vt = V_VT(&v);
   if (vt == (VT_BYREF | VT_VARIANT)) {
-    if (!V_VARIANTREF(&v)) return {};
-    return FromVariant(*V_VARIANTREF(&v));
+    const VARIANT* referenced = V_VARIANTREF(&v);
+    if (!referenced) return {};
+    // A by-reference variant may not point at another one; one that points
+    // at itself would never end.
+    if (V_VT(referenced) == (VT_BYREF | VT_VARIANT)) throw Mismatch();
+    return FromVariant(*referenced);
   }
   if (vt & VT_BYREF) {
+    if (!V_BYREF(&v)) throw Mismatch();
     UniqueVariant value;
     if (FAILED(VariantCopyInd(value.get(), const_cast<VARIANT*>(&v)))) throw Mismatch();
     return FromVariant(*value.get());
@@ -257,21 +269,49 @@ void ToVariant(const Variant& v, VARIANT* out) {
   }
 }
 
+namespace {
+
+bool IsScalar(VARTYPE vt) {
+  switch (vt) {
+    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8:
+    case VT_INT: case VT_UINT: case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_DECIMAL:
+    case VT_BOOL: case VT_BSTR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Replaces a VARIANT the caller holds with `v`, in the type it held when
+// the value converts to it (a host's VT_UI4 stays VT_UI4).
+void Replace(const Variant& v, VARIANT* slot) {
+  UniqueVariant value;
+  ToVariant(v, value.get());
+  VARTYPE held = V_VT(slot);
+  if (IsScalar(held) && IsScalar(V_VT(value.get())) && V_VT(value.get()) != held) {
+    UniqueVariant kept;
+    if (SUCCEEDED(VariantChangeType(kept.get(), value.get(), 0, held))) {
+      VariantClear(value.get());
+      kept.detach_to(value.get());
+    }
+  }
+  VariantClear(slot);
+  value.detach_to(slot);
+}
+
+}  // namespace
+
 void WriteBack(const Variant& v, VARIANT* target) {
   VARTYPE vt = V_VT(target);
   if (!(vt & VT_BYREF)) {
-    UniqueVariant value;
-    ToVariant(v, value.get());
-    VariantClear(target);
-    value.detach_to(target);
+    Replace(v, target);
     return;
   }
   if (vt == (VT_BYREF | VT_VARIANT)) {
-    if (!V_VARIANTREF(target)) return;
-    UniqueVariant value;
-    ToVariant(v, value.get());
-    VariantClear(V_VARIANTREF(target));
-    value.detach_to(V_VARIANTREF(target));
+    VARIANT* referenced = V_VARIANTREF(target);
+    if (!referenced) return;
+    if (V_VT(referenced) == (VT_BYREF | VT_VARIANT)) throw Mismatch();
+    Replace(v, referenced);
     return;
   }
   VARTYPE base = vt & ~VT_BYREF;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "win32/com/ComPtr.h"
 #include "win32/com/Module.h"
 
 namespace win32 {
@@ -69,6 +70,71 @@ HRESULT ModuleTypeInfo(REFGUID guid, ComPtr<ITypeInfo>& info) {
     g_library = library.detach();
   }
   return g_library->GetTypeInfoOfGuid(guid, info.put());
+}
+
+namespace {
+
+// The automation type a parameter of `desc` takes, pointers followed:
+// VT_VARIANT accepts anything; interfaces read as VT_DISPATCH or
+// VT_UNKNOWN; VT_EMPTY when it cannot be told (left to DispInvoke).
+VARTYPE ParameterType(ITypeInfo* info, const TYPEDESC* desc) {
+  while (desc->vt == VT_PTR) desc = desc->lptdesc;
+  if (desc->vt != VT_USERDEFINED) return desc->vt;
+  ComPtr<ITypeInfo> ref;
+  if (FAILED(info->GetRefTypeInfo(desc->hreftype, ref.put()))) return VT_EMPTY;
+  TYPEATTR* attr = nullptr;
+  if (FAILED(ref->GetTypeAttr(&attr))) return VT_EMPTY;
+  VARTYPE vt = attr->typekind == TKIND_DISPATCH ? VT_DISPATCH
+               : attr->typekind == TKIND_INTERFACE
+                   ? (IsEqualIID(attr->guid, IID_IUnknown) ? VT_UNKNOWN : VT_DISPATCH)
+                   : VT_EMPTY;
+  ref->ReleaseTypeAttr(attr);
+  return vt;
+}
+
+HRESULT CheckArgument(VARTYPE want, const VARIANT& arg, bool optional) {
+  if (want == VT_EMPTY || want == VT_VARIANT) return S_OK;
+  VARTYPE vt = V_VT(&arg);
+  if (vt == VT_ERROR && V_ERROR(&arg) == DISP_E_PARAMNOTFOUND) return optional ? S_OK : DISP_E_PARAMNOTFOUND;
+  if (vt & VT_BYREF) {
+    if ((vt & ~VT_BYREF) == want && V_BYREF(&arg)) return S_OK;
+    if (vt != (VT_BYREF | VT_VARIANT) || !V_VARIANTREF(&arg)) return DISP_E_TYPEMISMATCH;
+    const VARIANT& inner = *V_VARIANTREF(&arg);
+    if (V_VT(&inner) & VT_BYREF) return DISP_E_TYPEMISMATCH;
+    return CheckArgument(want, inner, optional);
+  }
+  if (vt == want) return S_OK;
+  UniqueVariant converted;
+  return SUCCEEDED(VariantChangeType(converted.get(), const_cast<VARIANT*>(&arg), 0, want)) ? S_OK
+                                                                                            : DISP_E_TYPEMISMATCH;
+}
+
+}  // namespace
+
+HRESULT CheckInvokeArguments(ITypeInfo* info, DISPID id, const DISPPARAMS* params, UINT* argErr) {
+  if (!info || !params || params->cNamedArgs || (params->cArgs && !params->rgvarg)) return S_OK;
+  TYPEATTR* attr = nullptr;
+  if (FAILED(info->GetTypeAttr(&attr))) return S_OK;
+  const WORD functions = attr->cFuncs;
+  info->ReleaseTypeAttr(attr);
+  for (WORD f = 0; f < functions; ++f) {
+    FUNCDESC* desc = nullptr;
+    if (FAILED(info->GetFuncDesc(f, &desc))) continue;
+    HRESULT hr = S_OK;
+    if (desc->memid == id && params->cArgs == static_cast<UINT>(desc->cParams)) {
+      for (SHORT p = 0; p < desc->cParams && hr == S_OK; ++p) {
+        const ELEMDESC& param = desc->lprgelemdescParam[p];
+        const UINT index = params->cArgs - 1 - static_cast<UINT>(p);  // arguments come last to first
+        hr = CheckArgument(ParameterType(info, &param.tdesc), params->rgvarg[index],
+                           (param.paramdesc.wParamFlags & PARAMFLAG_FOPT) != 0);
+        if (hr != S_OK && argErr) *argErr = index;
+      }
+    }
+    const bool found = desc->memid == id;
+    info->ReleaseFuncDesc(desc);
+    if (found) return hr;
+  }
+  return S_OK;
 }
 
 void ReleaseModuleTypeLibrary() {

@@ -19,6 +19,13 @@ HRESULT ModuleTypeInfo(REFGUID guid, ComPtr<ITypeInfo>& info);
 HRESULT ModuleGetTypeInfo(REFGUID guid, UINT index, ITypeInfo** info);
 HRESULT ModuleGetIDsOfNames(REFGUID guid, LPOLESTR* names, UINT count, DISPID* ids);
 
+// CheckInvokeArguments answers S_OK when every positional argument of a
+// call of member `id` converts to its parameter's type, else the
+// HRESULT DispInvoke would give (DISP_E_TYPEMISMATCH, DISP_E_PARAMNOTFOUND)
+// with the argument's index in `argErr`. Checked before DispInvoke: Wine's
+// leaks the arguments it had already converted when a later one fails.
+HRESULT CheckInvokeArguments(ITypeInfo* info, DISPID id, const DISPPARAMS* params, UINT* argErr);
+
 // Called when the module is unloaded.
 void ReleaseModuleTypeLibrary();
 

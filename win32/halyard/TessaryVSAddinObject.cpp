@@ -92,20 +92,60 @@ class LongArg {
   int32_t value;
 };
 
+// A VARIANT parameter is written back only when the member assigned it:
+// an argument it left alone keeps the caller's value, type and references.
+// An output the member never reads is not converted either, so a value
+// the bridge has no form for (a 2-D array) cannot fail the call.
 class VariantArg {
  public:
-  explicit VariantArg(VARIANT* slot) : slot_(slot), value(FromVariant(*slot)) {}
+  // ReadOrEmpty: a value without a form in the core reads as Empty, which
+  // the member takes as "nothing given".
+  enum class Use { ReadOrEmpty, WriteOnly };
+  VariantArg(VARIANT* slot, Use use) : slot_(slot), value(Read(*slot, use)), original_(value) {}
   void WriteBack() {
-    if (value.IsEmpty() && V_VT(slot_) == VT_EMPTY) return;
+    // An omitted optional argument has nowhere to go.
+    if (V_VT(slot_) == VT_ERROR && V_ERROR(slot_) == DISP_E_PARAMNOTFOUND) return;
+    if (Same(value, original_)) return;
     win32::WriteBack(value, slot_);
   }
 
  private:
+  static Variant Read(const VARIANT& slot, Use use) {
+    if (use == Use::WriteOnly) return {};
+    try {
+      return FromVariant(slot);
+    } catch (const automation::Error&) {
+      return {};
+    }
+  }
+  static bool Same(const Variant& a, const Variant& b) {
+    if (a.Type() != b.Type()) return false;
+    switch (a.Type()) {
+      case automation::VarType::String: return a.RawString() == b.RawString();
+      case automation::VarType::Object: return a.RawObject() == b.RawObject();
+      case automation::VarType::Single:
+      case automation::VarType::Double: return a.RawDouble() == b.RawDouble();
+      case automation::VarType::Array: {
+        const auto &x = a.ToArray(), &y = b.ToArray();
+        if (x.lowerBound != y.lowerBound || x.elementType != y.elementType || x.items.size() != y.items.size())
+          return false;
+        for (size_t i = 0; i < x.items.size(); ++i)
+          if (!Same(x.items[i], y.items[i])) return false;
+        return true;
+      }
+      default: return a.RawInt() == b.RawInt();
+    }
+  }
+
   VARIANT* slot_;
 
  public:
   Variant value;
+
+ private:
+  Variant original_;
 };
+constexpr VariantArg::Use kOutput = VariantArg::Use::WriteOnly;
 
 void SetResult(const Variant& v, VARIANT* out) { ToVariant(v, out); }
 void SetResult(const std::string& s, BSTR* out) { *out = ToBstr(s).detach(); }
@@ -257,6 +297,8 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Invoke(DISPID id, REFIID riid, L
   ComPtr<ITypeInfo> typeInfo;
   HRESULT hr = ModuleTypeInfo(IID__TessaryVSAddin, typeInfo);
   if (FAILED(hr)) return hr;
+  hr = CheckInvokeArguments(typeInfo.get(), id, params, argErr);
+  if (FAILED(hr)) return hr;
   return DispInvoke(static_cast<_TessaryVSAddin*>(this), typeInfo.get(), id, flags, params, result, excep, argErr);
 }
 
@@ -342,8 +384,9 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_Merge(IDispatch** Reposit
   return Call([&] {
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid), language(Language);
-    VariantArg synchObjects(SynchObjects), synchType(SynchType), exportObjects(ExportObjects),
-        exportFiles(ExportFiles), importFiles(ImportFiles), ignoreLocked(IgnoreLocked);
+    VariantArg synchObjects(SynchObjects, kOutput), synchType(SynchType, kOutput),
+        exportObjects(ExportObjects, kOutput), exportFiles(ExportFiles, kOutput), importFiles(ImportFiles, kOutput),
+        ignoreLocked(IgnoreLocked, kOutput);
     Variant r = addin_.Vantor_Merge(repo.value, guid.value, synchObjects.value, synchType.value, exportObjects.value,
                                     exportFiles.value, importFiles.value, ignoreLocked.value, language.value);
     WriteBackAll(repo, guid, synchObjects, synchType, exportObjects, exportFiles, importFiles, ignoreLocked, language);
@@ -488,7 +531,7 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_PreReverse(IDispatch** Re
   return Call([&] {
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid);
-    VariantArg paths(FilePaths);
+    VariantArg paths(FilePaths, VariantArg::Use::ReadOrEmpty);
     Variant r = addin_.Vantor_PreReverse(repo.value, guid.value, paths.value);
     WriteBackAll(repo, guid, paths);
     SetResult(r, result);
@@ -540,8 +583,9 @@ HRESULT STDMETHODCALLTYPE TessaryVSAddinObject::Vantor_MergeEx(IDispatch** Repos
   return Call([&] {
     RepositoryArg repo(Repository);
     StringArg guid(PackageGuid), language(Language);
-    VariantArg synchObjects(SynchObjects), synchType(SynchType), exportObjects(ExportObjects),
-        exportFiles(ExportFiles), importObjects(ImportObjects), importFiles(ImportFiles), ignoreLocked(IgnoreLocked);
+    VariantArg synchObjects(SynchObjects, kOutput), synchType(SynchType, kOutput),
+        exportObjects(ExportObjects, kOutput), exportFiles(ExportFiles, kOutput),
+        importObjects(ImportObjects, kOutput), importFiles(ImportFiles, kOutput), ignoreLocked(IgnoreLocked, kOutput);
     Variant r = addin_.Vantor_MergeEx(repo.value, guid.value, synchObjects.value, synchType.value,
                                       exportObjects.value, exportFiles.value, importObjects.value, importFiles.value,
                                       ignoreLocked.value, language.value);

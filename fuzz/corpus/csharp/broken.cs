@@ -1,0 +1,1 @@
+namespace Broken { class Ok {} class {{{ 
