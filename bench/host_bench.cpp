@@ -146,6 +146,8 @@ const World& WorldOf(int types, Package kind) {
   for (auto& a : Common(w)) link.push_back(a);
   link.push_back("--project");
   link.push_back("App");
+  // The moved package names files outside the solution folder.
+  link.push_back("--force");
   link.push_back("--yes");
   ChildRun run = RunChildProcess(link, 600);
   if (run.status != 0) {
