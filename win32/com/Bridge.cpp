@@ -7,6 +7,7 @@
 
 #include "win32/com/Errors.h"
 #include "win32/com/Module.h"
+#include "win32/com/SingleInterface.h"
 #include "win32/com/SinglePointEnum.h"
 #include "win32/com/WideText.h"
 
@@ -550,37 +551,6 @@ Variant EnumVariantObject::Invoke(std::string_view name, InvokeKind, Args& args)
 bool EnumVariantObject::HasMember(std::string_view name) const { return automation::EqualsNoCase(name, "Next"); }
 
 namespace {
-
-// IUnknown for the small objects here that offer one interface: the
-// interface and IUnknown, a reference count, the module kept loaded while
-// one lives.
-template <class Interface, const IID& kIid>
-class SingleInterface : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, kIid)) {
-      *ppv = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
-
- protected:
-  SingleInterface() { ModuleAddRef(); }
-  virtual ~SingleInterface() { ModuleRelease(); }
-
- private:
-  LONG refs_ = 1;
-};
 
 // An enumerator of the core served as IEnumVARIANT, which is what For
 // Each asks a collection's _NewEnum for.

@@ -9,32 +9,13 @@
 #include <new>
 
 #include "win32/com/ComPtr.h"
-#include "win32/com/Module.h"
+#include "win32/com/SingleInterface.h"
 
 namespace win32 {
 
-class SinglePointEnum final : public IEnumConnectionPoints {
+class SinglePointEnum final : public SingleInterface<IEnumConnectionPoints, IID_IEnumConnectionPoints> {
  public:
-  explicit SinglePointEnum(ComPtr<IConnectionPoint> point, ULONG at = 0) : point_(std::move(point)), at_(at) {
-    ModuleAddRef();
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumConnectionPoints)) {
-      *ppv = static_cast<IEnumConnectionPoints*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
+  explicit SinglePointEnum(ComPtr<IConnectionPoint> point, ULONG at = 0) : point_(std::move(point)), at_(at) {}
 
   HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** points, ULONG* fetched) override {
     if (!points || (count > 1 && !fetched)) return E_POINTER;
@@ -63,9 +44,6 @@ class SinglePointEnum final : public IEnumConnectionPoints {
   }
 
  private:
-  ~SinglePointEnum() { ModuleRelease(); }
-
-  LONG refs_ = 1;
   ComPtr<IConnectionPoint> point_;
   ULONG at_;
 };

@@ -7,6 +7,7 @@
 #include "win32/com/ClassFactory.h"
 #include "win32/com/Errors.h"
 #include "win32/com/Module.h"
+#include "win32/com/SingleInterface.h"
 #include "win32/com/WideText.h"
 #include "win32/quillet/CorvaneCompareTreeObject.h"
 #include "win32/quillet/QuilletResources.h"
@@ -47,26 +48,8 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
 
 // ---------------------------------------------------------------- object state
 
-class PropPageObject final : public IPropertyPage {
+class PropPageObject final : public SingleInterface<IPropertyPage, IID_IPropertyPage> {
  public:
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyPage)) {
-      *ppv = static_cast<IPropertyPage*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
-
   // IPropertyPage
   HRESULT STDMETHODCALLTYPE SetPageSite(IPropertyPageSite* site) override {
     site_ = ComPtr<IPropertyPageSite>(site);
@@ -122,9 +105,7 @@ class PropPageObject final : public IPropertyPage {
   }
 
  private:
-  ~PropPageObject() { Deactivate(); }
-  LONG refs_ = 1;
-  ModuleReference module_;
+  ~PropPageObject() override { Deactivate(); }
   ComPtr<IPropertyPageSite> site_;
   HWND dialog_ = nullptr;
 };
