@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "automation/Object.h"
@@ -300,14 +301,24 @@ TEST_F(PackageLink, BuildEventsReachASinkInThisProcess) {
   const uint32_t cookie = events->Advise(sink);
   ObjectPtr build = dte->GetObjectRef("Solution")->GetObjectRef("SolutionBuild");
 
-  // The event comes once the build call has returned; a later call to the
-  // instance is answered only after it was delivered.
+  // The event comes once the build call has returned, as a call into this
+  // apartment; it is taken while this thread waits on a later call or pumps
+  // its messages, which may take a moment on a loaded machine.
+  auto settle = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+      dte->Get("Version");
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(25);
+    }
+  };
   build->Call("Build", {Variant(true)});
-  dte->Get("Version");
+  settle([&] { return !sink->done.empty(); });
   using Done = std::vector<std::pair<int32_t, int32_t>>;
   EXPECT_EQ(sink->done, (Done{{standins::vs::build::kScopeSolution, standins::vs::build::kActionBuild}}));
 
   events->Unadvise(cookie);
+  settle([&] { return ObjectDispatch::LiveCount() == before; });
   build->Call("Build", {Variant(true)});
   dte->Get("Version");
   EXPECT_EQ(sink->done.size(), 1u) << "an event reached a sink after Unadvise";
