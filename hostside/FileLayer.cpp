@@ -135,6 +135,8 @@ bool FileLayer::MakeDirectory(const std::string& path) {
 
 void FileLayer::WriteFileAtomic(const std::string& path, const std::string& bytes) {
   if (!inRun_) {
+    // Replacing the file would take a read-only one's place all the same.
+    if (IsReadOnly(WriteTarget(path))) Raise(errors::kPermissionDenied, path + " is read-only; it was not changed");
     Before(FileChange::kWrite, path);
     disk_.WriteFileAtomic(path, bytes);
     return;

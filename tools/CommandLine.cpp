@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <stdexcept>
@@ -91,6 +93,11 @@ std::string MergeScenario(const CommandLine& line) {
   return s;
 }
 
+std::string LinkScenario(const std::string& project) {
+  return "message ok \"Connect package\"\ndialog frmConnections\n  wait 1000\n  click ListViewTessaryPackages 0\n"
+         "  click ListViewVSProjects \"" + project + "\"\n  wait 1000\n  press cmdConnect\nend\n";
+}
+
 // What the user would do in each dialog of the demo.
 std::string DemoScenario(const std::string& buildWait) {
   return R"(# Link: pick the package's row and the project, connect.
@@ -122,6 +129,78 @@ end
 )";
 }
 
+void DemoSection(std::ostream& out, int number, const std::string& title, const std::string& what) {
+  out << "\n==================================================================\n"
+      << number << ". " << title << "\n   " << what << "\n"
+      << "==================================================================\n";
+}
+
+namespace {
+
+int CountLines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n + (!text.empty() && text.back() != '\n');
+}
+
+}  // namespace
+
+void PrintChanges(std::ostream& out, const std::string& title, const std::map<std::string, std::string>& before,
+                  const std::map<std::string, std::string>& after) {
+  out << title << "\n";
+  bool any = false;
+  for (const auto& [name, text] : after) {
+    auto old = before.find(name);
+    if (old == before.end()) {
+      out << "  new       " << name << " (" << CountLines(text) << " lines)\n";
+      any = true;
+    } else if (old->second != text) {
+      out << "  changed   " << name << " (" << CountLines(old->second) << " -> " << CountLines(text) << " lines)\n";
+      any = true;
+    }
+  }
+  for (const auto& [name, text] : before)
+    if (!after.count(name)) {
+      out << "  removed   " << name << "\n";
+      any = true;
+    }
+  if (!any) out << "  nothing\n";
+}
+
+void RunDemoSteps(std::ostream& out, const DemoCalls& calls) {
+  DemoSection(out, 1, "Start", "Visual Studio opens the Shop solution; the host loads its model and the add-in.");
+  calls.start();
+  out << "The add-in connected and answered \"Vantor\".\n";
+
+  DemoSection(out, 2, "Link", "The package \"Shop\" is tied to the project \"Shop\" in the connections dialog.");
+  int32_t linked = calls.link();
+  out << "Vantor_Connect answered " << linked << (linked == -1 ? " (linked)" : " (not linked)") << ".\n";
+  if (linked != -1) throw std::runtime_error("the link was not made");
+
+  DemoSection(out, 3, "Merge",
+              "The add-in compares the package with the project; the user exports Discount (only in the\n"
+              "   model), imports PaymentService (only in the code) and synchronises the rest both ways.");
+  hostside::HostWork merged;
+  if (!calls.merge(merged)) throw std::runtime_error("the merge did not run");
+  for (const auto& t : merged.typesExported) out << "exported: " << t << "\n";
+  for (const auto& t : merged.typesImported) out << "imported into the model: " << t << "\n";
+  for (const auto& t : merged.typesSynchronised) out << "synchronised: " << t << "\n";
+  for (const auto& n : merged.notes) out << "left alone: " << n << "\n";
+
+  DemoSection(out, 4, "Build", "The build dialog builds the project and lists its errors (Broken.cs has some).");
+  calls.build();
+
+  DemoSection(out, 5, "View code", "The host asks to see the code of the element Order.");
+  std::string codeId;
+  bool shown = calls.view("Order", codeId);
+  out << "Vantor_View(" << codeId << ") answered " << (shown ? "yes" : "no") << ".\n";
+  calls.shown();
+
+  DemoSection(out, 6, "Disconnect", "The host unloads the add-in.");
+  calls.disconnect();
+  out << "Disconnected.\n";
+}
+
 std::shared_ptr<standins::host::HostElement> ElementNamed(const standins::host::HostPackage& package,
                                                           const std::string& name) {
   for (const auto& e : package.elements)
@@ -129,6 +208,47 @@ std::shared_ptr<standins::host::HostElement> ElementNamed(const standins::host::
   for (const auto& child : package.packages)
     if (auto e = ElementNamed(*child, name)) return e;
   return nullptr;
+}
+
+standins::host::HostPackagePtr PackageNamed(const standins::host::HostRepository& repository, const std::string& which) {
+  if (!which.empty() && which.front() == '{') return repository.FindPackage(which);
+  // "/A/B" starts at a root.
+  bool fromRoot = !which.empty() && which.front() == '/';
+  std::vector<std::string> parts = automation::Split(fromRoot ? which.substr(1) : which, '/');
+  std::vector<standins::host::HostPackagePtr> matches;
+  // A path of names may start at any package ("Shop/Model" as well as
+  // "Model/Shop/Model"); a single name may sit anywhere.
+  std::function<void(const standins::host::HostPackagePtr&, size_t)> follow =
+      [&](const standins::host::HostPackagePtr& p, size_t depth) {
+        if (p->name != parts[depth]) return;
+        if (depth + 1 == parts.size()) {
+          if (std::find(matches.begin(), matches.end(), p) == matches.end()) matches.push_back(p);
+          return;
+        }
+        for (const auto& child : p->packages) follow(child, depth + 1);
+      };
+  std::function<void(const standins::host::HostPackagePtr&)> everywhere = [&](const standins::host::HostPackagePtr& p) {
+    follow(p, 0);
+    for (const auto& child : p->packages) everywhere(child);
+  };
+  for (const auto& root : repository.Roots()) {
+    if (fromRoot) follow(root, 0);
+    else everywhere(root);
+  }
+  // Of packages with the same name, the one linked to a project is meant.
+  if (matches.size() > 1) {
+    std::vector<standins::host::HostPackagePtr> linked;
+    for (const auto& m : matches)
+      if (m->linked) linked.push_back(m);
+    if (linked.size() == 1) return linked.front();
+  }
+  if (matches.size() > 1) {
+    std::string candidates;
+    for (const auto& m : matches) candidates += (candidates.empty() ? "" : ", ") + m->guid;
+    throw std::runtime_error("more than one package is named " + which + " (" + candidates +
+                             "); give its path of names from a root (/Model/Shop) or its GUID");
+  }
+  return matches.empty() ? nullptr : matches.front();
 }
 
 }  // namespace halyard::host

@@ -193,11 +193,7 @@ void RequireProject(HostSession& session, const std::string& name, const std::st
 int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostSession session(OptionsFrom(line), out, in);
   if (line.Has("project")) {
-    std::ostringstream steps;
-    steps << "message ok \"Connect package\"\n"
-          << "dialog frmConnections\n  wait 1000\n  click ListViewTessaryPackages 0\n"
-          << "  click ListViewVSProjects \"" << line.Get("project") << "\"\n  wait 1000\n  press cmdConnect\nend\n";
-    Scenario answers = Scenario::Parse(steps.str());
+    Scenario answers = Scenario::Parse(LinkScenario(line.Get("project")));
     answers.SetOrigins([&](const Scenario::Step&) { return "--project " + line.Get("project"); });
     session.Shell().Load(answers);
   }

@@ -1,6 +1,8 @@
 // Commands: the subcommands of halyard-host.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 namespace standins::host {
+class HostRepository;
 class HostPackage;
 class HostElement;
 }
@@ -56,12 +59,42 @@ std::shared_ptr<standins::host::HostPackage> PackageOf(HostSession& session, con
 void RequireLinked(HostSession& session, const CommandLine& line, const standins::host::HostPackage& package);
 void PrintHelp(std::ostream& out, const std::string& command);
 
+// The connections dialog's steps that link the package to `project`, and
+// the answer to the box that asks.
+std::string LinkScenario(const std::string& project);
 // The merge dialog's steps that --synch, --export, --import and
 // --ignore-locked ask for; raises std::runtime_error for a bad --synch.
 std::string MergeScenario(const CommandLine& line);
 // The demo's answers: link, merge, export, build. `buildWait` is the
 // steps that let the build finish before its dialog is closed.
 std::string DemoScenario(const std::string& buildWait);
+// The package `which` names: a GUID, a name anywhere, or a path of names
+// ("Shop/Model", or "/Model/Shop" from a root); of packages with the same
+// name the linked one; null when none. Raises std::runtime_error when the
+// name is ambiguous.
+std::shared_ptr<standins::host::HostPackage> PackageNamed(const standins::host::HostRepository& repository,
+                                                          const std::string& which);
+// DemoCalls: what each program does for a step of the demo; RunDemoSteps
+// runs them in order under the demo's headings, the same for both.
+struct DemoCalls {
+  std::function<void()> start;                             // Visual Studio, the model, the add-in connected
+  std::function<int32_t()> link;                           // Vantor_Connect's answer
+  std::function<bool(hostside::HostWork&)> merge;          // true when the merge ran to the end
+  std::function<void()> build;                             // Vantor_BuildProject, and what it found
+  // Vantor_View's answer for the element, and the code id it was given.
+  std::function<bool(const std::string& element, std::string& codeId)> view;
+  std::function<void()> shown;                             // what Visual Studio has open
+  std::function<void()> disconnect;
+};
+// Runs the steps; raises std::runtime_error when the link or the merge
+// did not happen. The last heading, what changed on disk, is the caller's.
+void RunDemoSteps(std::ostream& out, const DemoCalls& calls);
+// The demo's heading for step `number`.
+void DemoSection(std::ostream& out, int number, const std::string& title, const std::string& what);
+// Each file of `after` that is new or changed against `before`, and each
+// one removed, under `title`.
+void PrintChanges(std::ostream& out, const std::string& title, const std::map<std::string, std::string>& before,
+                  const std::map<std::string, std::string>& after);
 // The element named `name` of the package or its sub-packages, or null.
 std::shared_ptr<standins::host::HostElement> ElementNamed(const standins::host::HostPackage& package,
                                                           const std::string& name);

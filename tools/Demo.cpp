@@ -47,40 +47,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   return files;
 }
 
-int CountLines(const std::string& text) {
-  int n = 0;
-  for (char c : text) n += c == '\n';
-  return n + (!text.empty() && text.back() != '\n');
-}
-
-void Section(std::ostream& out, int number, const std::string& title, const std::string& what) {
-  out << "\n==================================================================\n"
-      << number << ". " << title << "\n   " << what << "\n"
-      << "==================================================================\n";
-}
-
-void Changes(std::ostream& out, const std::string& title, const std::map<std::string, std::string>& before,
-             const std::map<std::string, std::string>& after) {
-  out << title << "\n";
-  bool any = false;
-  for (const auto& [name, text] : after) {
-    auto old = before.find(name);
-    if (old == before.end()) {
-      out << "  new       " << name << " (" << CountLines(text) << " lines)\n";
-      any = true;
-    } else if (old->second != text) {
-      out << "  changed   " << name << " (" << CountLines(old->second) << " -> " << CountLines(text) << " lines)\n";
-      any = true;
-    }
-  }
-  for (const auto& [name, text] : before)
-    if (!after.count(name)) {
-      out << "  removed   " << name << "\n";
-      any = true;
-    }
-  if (!any) out << "  nothing\n";
-}
-
 }  // namespace
 
 int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
@@ -105,62 +71,52 @@ int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
     HostSession session(options, out, in);
     session.Shell().Load(Scenario::Parse(DemoScenario("  wait 100\n  wait 100\n")));
 
-    Section(out, 1, "Start", "Visual Studio opens the Shop solution; the host loads its model and the add-in.");
-    session.StartVisualStudio((shop / "Shop.sln").string());
-    session.OpenRepository((shop / "Shop.repository.xml").string());
-    // Paths are kept relative to the solution, as every other command keeps them.
-    session.SetSolutionFolder(shop.string());
-    if (!session.Connect()) throw std::runtime_error("the add-in refused to connect");
-    out << "The add-in connected and answered \"Vantor\".\n";
-    auto package = session.FindPackage("Shop");
-    if (!package) throw std::runtime_error("the example model has no package Shop");
-    automation::ObjectPtr repo = session.RepositoryObject();
-    std::string guid = package->guid;
-
-    Section(out, 2, "Link", "The package \"Shop\" is tied to the project \"Shop\" in the connections dialog.");
-    int32_t id = package->id;
-    int32_t linked = session.Addin().Vantor_Connect(repo, id, guid);
-    out << "Vantor_Connect answered " << linked << (linked == -1 ? " (linked)" : " (not linked)") << ".\n";
-    if (linked != -1) throw std::runtime_error("the link was not made");
-    package->Linked(true);
-
-    Section(out, 3, "Merge",
-            "The add-in compares the package with the project; the user exports Discount (only in the\n"
-            "   model), imports PaymentService (only in the code) and synchronises the rest both ways.");
-    HostWork merged;
-    if (RunMerge(session, package, merged) != hostside::MergeOutcome::kDone)
-      throw std::runtime_error("the merge did not run");
-    for (const auto& t : merged.typesExported) out << "exported: " << t << "\n";
-    for (const auto& t : merged.typesImported) out << "imported into the model: " << t << "\n";
-    for (const auto& t : merged.typesSynchronised) out << "synchronised: " << t << "\n";
-    for (const auto& n : merged.notes) out << "left alone: " << n << "\n";
-
-    Section(out, 4, "Build", "The build dialog builds the project and lists its errors (Broken.cs has some).");
-    session.Addin().Vantor_BuildProject(repo, guid);
-
-    Section(out, 5, "View code", "The host asks to see the code of the element Order.");
-    for (const auto& e : package->elements)
-      if (e->name == "Order") session.Repository().SetContext(e);
-    std::string codeId = CodeIdOf(*package, "Order");
-    bool shown = session.Addin().Vantor_View(repo, guid, codeId);
-    out << "Vantor_View(" << codeId << ") answered " << (shown ? "yes" : "no") << ".\n";
-    for (auto& vs : session.AllInstances()) {
-      if (vs.IsClosed()) continue;
-      auto dte = vs.Dte();
-      automation::ForEachItem(dte->GetObjectRef("Documents"), [&](const automation::Variant& doc) {
-        out << "Visual Studio has open: " << doc.ToObject()->Get("FullName").ToString() << "\n";
-      });
-    }
-
-    Section(out, 6, "Disconnect", "The host unloads the add-in.");
-    session.Disconnect();
-    session.Finish();
-    out << "Disconnected.\n";
+    standins::host::HostPackagePtr package;
+    std::string guid;
+    automation::ObjectPtr repo;
+    DemoCalls calls;
+    calls.start = [&] {
+      session.StartVisualStudio((shop / "Shop.sln").string());
+      session.OpenRepository((shop / "Shop.repository.xml").string());
+      // Paths are kept relative to the solution, as every other command keeps them.
+      session.SetSolutionFolder(shop.string());
+      if (!session.Connect()) throw std::runtime_error("the add-in refused to connect");
+      package = session.FindPackage("Shop");
+      if (!package) throw std::runtime_error("the example model has no package Shop");
+      repo = session.RepositoryObject();
+      guid = package->guid;
+    };
+    calls.link = [&] {
+      int32_t id = package->id;
+      int32_t linked = session.Addin().Vantor_Connect(repo, id, guid);
+      if (linked == -1) package->Linked(true);
+      return linked;
+    };
+    calls.merge = [&](hostside::HostWork& work) { return RunMerge(session, package, work) == hostside::MergeOutcome::kDone; };
+    calls.build = [&] { session.Addin().Vantor_BuildProject(repo, guid); };
+    calls.view = [&](const std::string& element, std::string& codeId) {
+      if (auto e = ElementNamed(*package, element)) session.Repository().SetContext(e);
+      codeId = CodeIdOf(*package, element);
+      return session.Addin().Vantor_View(repo, guid, codeId);
+    };
+    calls.shown = [&] {
+      for (auto& vs : session.AllInstances()) {
+        if (vs.IsClosed()) continue;
+        automation::ForEachItem(vs.Dte()->GetObjectRef("Documents"), [&](const automation::Variant& doc) {
+          out << "Visual Studio has open: " << doc.ToObject()->Get("FullName").ToString() << "\n";
+        });
+      }
+    };
+    calls.disconnect = [&] {
+      session.Disconnect();
+      session.Finish();
+    };
+    RunDemoSteps(out, calls);
   }
 
-  Section(out, 7, "What changed on disk", "Compared with the examples as they were copied.");
-  Changes(out, "In the example folder:", before, Snapshot(work / "examples"));
-  Changes(out, "In the add-in's data folder:", {}, Snapshot(data));
+  DemoSection(out, 7, "What changed on disk", "Compared with the examples as they were copied.");
+  PrintChanges(out, "In the example folder:", before, Snapshot(work / "examples"));
+  PrintChanges(out, "In the add-in's data folder:", {}, Snapshot(data));
   if (line.Has("keep")) {
     out << "\nThe copy stays in " << work.string() << "\n";
   } else {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "automation/Text.h"
+#include "tools/Commands.h"
 #include "tools/TestAids.h"
 #include "hostside/RepositoryPaths.h"
 #include "treelist/Utility.h"
@@ -173,45 +174,7 @@ bool HostSession::Connect() {
 void HostSession::Disconnect() { addin_->Tessary_Disconnect(); }
 
 standins::host::HostPackagePtr HostSession::FindPackage(const std::string& which) const {
-  if (!repository_) return nullptr;
-  if (!which.empty() && which.front() == '{') return repository_->FindPackage(which);
-  // "/A/B" starts at a root.
-  bool fromRoot = !which.empty() && which.front() == '/';
-  std::vector<std::string> parts = automation::Split(fromRoot ? which.substr(1) : which, '/');
-  std::vector<standins::host::HostPackagePtr> matches;
-  // A path of names may start at any package ("Shop/Model" as well as
-  // "Model/Shop/Model"); a single name may sit anywhere.
-  std::function<void(const standins::host::HostPackagePtr&, size_t)> follow =
-      [&](const standins::host::HostPackagePtr& p, size_t depth) {
-        if (p->name != parts[depth]) return;
-        if (depth + 1 == parts.size()) {
-          if (std::find(matches.begin(), matches.end(), p) == matches.end()) matches.push_back(p);
-          return;
-        }
-        for (const auto& child : p->packages) follow(child, depth + 1);
-      };
-  std::function<void(const standins::host::HostPackagePtr&)> everywhere = [&](const standins::host::HostPackagePtr& p) {
-    follow(p, 0);
-    for (const auto& child : p->packages) everywhere(child);
-  };
-  for (const auto& root : repository_->Roots()) {
-    if (fromRoot) follow(root, 0);
-    else everywhere(root);
-  }
-  // Of packages with the same name, the one linked to a project is meant.
-  if (matches.size() > 1) {
-    std::vector<standins::host::HostPackagePtr> linked;
-    for (const auto& m : matches)
-      if (m->linked) linked.push_back(m);
-    if (linked.size() == 1) return linked.front();
-  }
-  if (matches.size() > 1) {
-    std::string candidates;
-    for (const auto& m : matches) candidates += (candidates.empty() ? "" : ", ") + m->guid;
-    throw std::runtime_error("more than one package is named " + which + " (" + candidates +
-                             "); give its path of names from a root (/Model/Shop) or its GUID");
-  }
-  return matches.empty() ? nullptr : matches.front();
+  return repository_ ? PackageNamed(*repository_, which) : nullptr;
 }
 
 }  // namespace halyard::host

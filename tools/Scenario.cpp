@@ -1,5 +1,6 @@
 #include "tools/Scenario.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -119,6 +120,41 @@ Scenario Scenario::FromFile(const std::string& path) {
 void Scenario::SetOrigins(const std::function<std::string(const Step&)>& of) {
   for (auto& d : dialogs)
     for (auto& step : d.steps) step.origin = of(step);
+}
+
+int32_t Scenario::RowNamed(const std::vector<std::vector<std::string>>& rows, const std::string& which,
+                           const std::string& list) {
+  bool numeric = !which.empty() && std::all_of(which.begin(), which.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (numeric) {
+    size_t index = std::stoul(which);
+    if (index < rows.size()) return static_cast<int32_t>(index);
+  }
+  auto lastPart = [](const std::string& cell) {
+    size_t at = cell.rfind("::");
+    return at == std::string::npos ? cell : cell.substr(at + 2);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    auto matches = [&](const std::string& cell) { return pass == 0 ? cell == which : lastPart(cell) == which; };
+    int32_t found = -1;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (std::none_of(rows[r].begin(), rows[r].end(), matches)) continue;
+      if (found >= 0 && found != static_cast<int32_t>(r))
+        throw std::runtime_error("\"" + which + "\" names more than one row in " + list + " (\"" +
+                                 rows[static_cast<size_t>(found)].front() + "\", \"" + rows[r].front() +
+                                 "\"); give the whole name");
+      found = static_cast<int32_t>(r);
+    }
+    if (found >= 0) return found;
+  }
+  return -1;
+}
+
+std::string Scenario::NoRow(const std::vector<std::vector<std::string>>& rows, const std::string& which,
+                            const std::string& list) {
+  std::string names;
+  for (size_t r = 0; r < rows.size(); ++r) names += (r ? ", \"" : "\"") + (rows[r].empty() ? "" : rows[r].front()) + "\"";
+  return "no row \"" + which + "\" in " + list +
+         (names.empty() ? std::string(" (the list is empty)") : " (rows: " + names + ")");
 }
 
 }  // namespace halyard::host

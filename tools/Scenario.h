@@ -59,6 +59,17 @@ struct Scenario {
   static int AnswerFromWord(const std::string& word);
   // Gives each dialog step the origin `of(step)` returns.
   void SetOrigins(const std::function<std::string(const Step&)>& of);
+
+  // The row of a list that a step's word `which` names, given each row's
+  // cells: an index, a cell's whole text, or the last part of a cell's
+  // qualified name ("Book" for "Acme::Book"). A part of a name never picks
+  // a row: "Book" must not choose "Acme::Books::Author". -1 for none;
+  // raises std::runtime_error naming `list` when it names more than one.
+  static int32_t RowNamed(const std::vector<std::vector<std::string>>& rows, const std::string& which,
+                          const std::string& list);
+  // The error for a row that no row of `list` answers to.
+  static std::string NoRow(const std::vector<std::vector<std::string>>& rows, const std::string& which,
+                           const std::string& list);
 };
 
 }  // namespace halyard::host

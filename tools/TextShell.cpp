@@ -66,38 +66,17 @@ std::string Bar(double min, double max, double value, int width) {
   return "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(width - filled), '.') + "]";
 }
 
-// The row of `list` that `which` names: an index, a cell's whole text, or
-// the last part of a cell's qualified name ("Book" for "Acme::Book"). A part
-// of a name never picks a row: "Book" must not choose "Acme::Books::Author".
+// The row of `list` that `which` names (see Scenario::RowNamed).
 int32_t FindRow(const ui::ListView& list, const std::string& which) {
-  bool numeric = !which.empty() && std::all_of(which.begin(), which.end(), ::isdigit);
-  if (numeric) {
-    int32_t index = std::stoi(which);
-    if (index < list.RowCount()) return index;
+  std::vector<std::vector<std::string>> rows;
+  for (int32_t r = 0; r < list.RowCount(); ++r) {
+    const auto& row = list.RowAt(r);
+    rows.push_back({row.text});
+    for (const auto& sub : row.subItems) rows.back().push_back(sub.text);
   }
-  auto lastPart = [](const std::string& cell) {
-    size_t at = cell.rfind("::");
-    return at == std::string::npos ? cell : cell.substr(at + 2);
-  };
-  for (int pass = 0; pass < 2; ++pass) {
-    auto matches = [&](const std::string& cell) { return pass == 0 ? cell == which : lastPart(cell) == which; };
-    int32_t found = -1;
-    for (int32_t r = 0; r < list.RowCount(); ++r) {
-      const auto& row = list.RowAt(r);
-      bool hit = matches(row.text);
-      for (const auto& sub : row.subItems) hit = hit || matches(sub.text);
-      if (!hit) continue;
-      if (found >= 0 && found != r)
-        throw std::runtime_error("\"" + which + "\" names more than one row in " + list.Name() + " (\"" +
-                                 list.RowAt(found).text + "\", \"" + row.text + "\"); give the whole name");
-      found = r;
-    }
-    if (found >= 0) return found;
-  }
-  std::string rows;
-  for (int32_t r = 0; r < list.RowCount(); ++r) rows += (r ? ", \"" : "\"") + list.RowAt(r).text + "\"";
-  throw std::runtime_error("no row \"" + which + "\" in " + list.Name() +
-                           (rows.empty() ? std::string(" (the list is empty)") : " (rows: " + rows + ")"));
+  int32_t found = Scenario::RowNamed(rows, which, list.Name());
+  if (found < 0) throw std::runtime_error(Scenario::NoRow(rows, which, list.Name()));
+  return found;
 }
 
 int32_t FindItem(const std::vector<std::string>& items, const std::string& which, const std::string& name) {

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/TwinRun.h"
+
 namespace halyard::e2e {
 
 namespace fs = std::filesystem;
@@ -22,34 +24,23 @@ struct HostRun {
   std::string output;
 };
 
-// Runs halyard-host with `arguments` in folder `cwd` (the test's own).
+// Runs halyard-host with `arguments` in folder `cwd` (the test's own); in
+// a twin run, halyard-host.exe too (see TwinRun.h).
 inline HostRun RunHostIn(const fs::path& cwd, const std::string& arguments) {
-  std::string command = "cd '" + cwd.string() + "' && " + std::string(HALYARD_HOST) + " " + arguments + " 2>&1 </dev/null";
-  HostRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  fs::path data;
+  std::set<std::string> records;
+  bool twin = twin::BeginStep(cwd, arguments, &data, &records);
+  auto out = twin::Shell("cd '" + cwd.string() + "' && " + std::string(HALYARD_HOST) + " " + arguments);
+  HostRun run{out.status, out.text};
+  if (twin) twin::RunWindows(cwd, arguments, run.status, run.output, data, records);
   return run;
 }
 
 // Runs halyard-host with `arguments` in the test's working folder.
 inline HostRun RunHost(const std::string& arguments) { return RunHostIn(fs::current_path(), arguments); }
 
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+inline std::string ReadBytes(const fs::path& path) { return twin::Bytes(path); }
+inline void WriteBytes(const fs::path& path, const std::string& bytes) { twin::PutBytes(path, bytes); }
 
 // Every file below `root` (links not followed) with its bytes.
 inline std::map<std::string, std::string> SnapshotOf(const fs::path& root) {

@@ -27,6 +27,7 @@ TEST(Acme2008, LinkCheckGenerateMergeBothWaysAndBuild) {
   fs::path root = fs::temp_directory_path() / ("halyard-acme-" + std::to_string(::getpid()));
   fs::remove_all(root);
   fs::create_directories(root);
+  TwinFolder(root);
   fs::copy(fs::path(HALYARD_EXAMPLES) / "Acme2008", root / "Acme2008", fs::copy_options::recursive);
   fs::create_directories(root / "cwd");
   fs::path acme = root / "Acme2008";

@@ -23,6 +23,7 @@ class CheckGate : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
+    halyard::e2e::TwinFolder(root_);
   }
   void TearDown() override { fs::remove_all(root_); }
 

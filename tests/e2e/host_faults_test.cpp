@@ -32,6 +32,7 @@ class SmallSolution : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "cwd");
+    TwinFolder(root_);
   }
   void TearDown() override {
     std::error_code ec;
@@ -227,6 +228,8 @@ TEST_F(SmallSolution, AReadOnlyFileStopsTheRunAndALinkIsWrittenThrough) {
         "        <Element Name=\"Invoice\" CodeFile=\"Core\\Program.cs\"/>\n"
         "        <Element Name=\"Supplier\" CodeFile=\"Core\\Supplier.cs\"/>\n      </Package>\n");
   Link();
+  TwinOff("halyard-host.exe writes each file as its step goes, so the files before a read-only one are written; "
+          "and Wine shows a link as the file it points at");
   fs::permissions(root_ / "Core/Program.cs", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   auto before = Files();
   HostRun refused = Run("generate " + Common());
@@ -389,6 +392,7 @@ TEST_F(SmallSolution, ADryRunShowsTheDiffAndChangesNothing) {
 }
 
 TEST_F(SmallSolution, TheNextCommandFinishesARunThatWasCutShort) {
+  TwinOff("the journal that completes a run cut short is the native program's");
   Write({{"Program.cs", kProgram}}, "");
   Link();
   // What a run killed after its commit point leaves: the journal, a new

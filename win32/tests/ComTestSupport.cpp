@@ -1,8 +1,10 @@
 #include "win32/tests/ComTestSupport.h"
 
 #include <shlobj.h>
+#include <winternl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -236,6 +238,91 @@ std::string BuildFolder() {
   GetModuleFileNameW(nullptr, buffer, MAX_PATH);
   std::wstring path = buffer;
   return FromWide(path.substr(0, path.find_last_of(L"\\/")));
+}
+
+namespace {
+
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// Wine keeps a process's GDI handles in a table the process can read,
+// named by its PEB; an entry with a type is a live object.
+long WineGdiObjects(std::map<int, int>* kinds) {
+#pragma pack(push, 1)
+  struct Entry {
+    uint64_t object;
+    uint32_t owner;
+    uint16_t unique;
+    uint8_t type;
+    uint8_t flags;
+    uint64_t user;
+  };
+#pragma pack(pop)
+  static_assert(sizeof(Entry) == 24);
+  constexpr size_t kEntries = 0x10000;
+  constexpr size_t kPebGdiTable = 0x94;  // PEB.GdiSharedHandleTable, 32-bit
+  auto* peb = reinterpret_cast<const char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+  auto* table = *reinterpret_cast<const Entry* const*>(peb + kPebGdiTable);
+  if (!table) return -1;
+  long n = 0;
+  for (size_t i = 0; i < kEntries; ++i)
+    if (table[i].type) ++n, ++(*kinds)[table[i].type];
+  return n;
+}
+
+BOOL CALLBACK NoteChild(HWND hwnd, LPARAM param) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  ++(*reinterpret_cast<std::map<std::wstring, int>*>(param))[name];
+  return TRUE;
+}
+
+BOOL CALLBACK NoteWindowAndChildren(HWND hwnd, LPARAM param) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != GetCurrentProcessId()) return TRUE;
+  NoteChild(hwnd, param);
+  EnumChildWindows(hwnd, NoteChild, param);
+  return TRUE;
+}
+
+long ProcessWindows(std::map<std::wstring, int>* classes) {
+  auto param = reinterpret_cast<LPARAM>(classes);
+  EnumWindows(NoteWindowAndChildren, param);
+  for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
+       w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr))
+    NoteWindowAndChildren(w, param);
+  long n = 0;
+  // COM's apartment window is COM's: made by the first call across
+  // apartments, it stays until CoUninitialize.
+  for (const auto& [name, count] : *classes) n += name == L"OleMainThreadWndClass" ? 0 : count;
+  return n;
+}
+
+}  // namespace
+
+GuiObjects CountGuiObjects() {
+  GuiObjects counts;
+  std::map<std::wstring, int> classes;
+  long windows = ProcessWindows(&classes);
+  std::map<int, int> kinds;
+  if (UnderWine()) {
+    counts.gdi = WineGdiObjects(&kinds);
+    counts.user = windows;
+  } else {
+    counts.gdi = static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+    counts.user = static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
+  }
+  for (const auto& [name, n] : classes) counts.what += " " + FromWide(name) + "x" + std::to_string(n);
+  if (!kinds.empty()) counts.what += " | GDI by kind:";
+  for (const auto& [kind, n] : kinds) counts.what += " " + std::to_string(kind) + "x" + std::to_string(n);
+  return counts;
+}
+
+std::ostream& operator<<(std::ostream& out, const GuiObjects& counts) {
+  return out << "GDI " << counts.gdi << ", USER " << counts.user << " (windows:" << counts.what << ")";
 }
 
 }  // namespace win32::testing

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <map>
+#include <ostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -104,6 +106,27 @@ class VsServer {
   HANDLE stopEvent_ = nullptr;
   bool ready_ = false;
 };
+
+// GuiObjects: what this process holds of the window system. On Windows
+// both counts are GetGuiResources'. Wine's GetGuiResources is a stub that
+// answers 0, so under Wine `gdi` is read from the process's GDI handle table
+// (every live pen, brush, font, bitmap, region, device context), and `user`
+// counts this process's windows of every thread: top-level, child and
+// message-only, but for COM's apartment window. Menus, cursors, icons,
+// hooks and window classes are not in Wine's `user` (a class is checked by
+// name where it matters). Both counts include what the window system keeps
+// once made (Wine keeps every device context it made, for one), so a leak
+// shows as growth when the same work is done again.
+struct GuiObjects {
+  long gdi = 0;
+  long user = 0;
+  // What they are, for a failure message: the windows' classes, and under
+  // Wine the GDI objects by kind.
+  std::string what;
+  bool operator==(const GuiObjects& o) const { return gdi == o.gdi && user == o.user; }
+};
+GuiObjects CountGuiObjects();
+std::ostream& operator<<(std::ostream& out, const GuiObjects& counts);
 
 // The folder of this test program (the stand-in server is built beside it).
 std::string BuildFolder();

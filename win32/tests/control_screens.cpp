@@ -63,7 +63,16 @@ VARIANT Short(short n) {
 
 bool Exists(const std::string& path) { return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void Touch(const std::string& path) { std::ofstream(path) << "ready\n"; }
+// The screen rectangle to photograph, as ImageMagick's -crop takes it.
+std::string Geometry(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" + std::to_string(r.left) +
+         "+" + std::to_string(r.top);
+}
+
+// Says the picture can be taken, and of which rectangle.
+void Touch(const std::string& path, const std::string& geometry) { std::ofstream(path) << geometry << "\n"; }
 
 // Keeps the window painted until the photograph is taken.
 void WaitFor(const std::string& done) {
@@ -81,7 +90,7 @@ HWND VisiblePopup() {
 }
 
 struct MenuPhoto {
-  std::string ready, done;
+  std::string ready, done, geometry;
 };
 
 DWORD WINAPI WatchMenu(void* p) {
@@ -89,7 +98,7 @@ DWORD WINAPI WatchMenu(void* p) {
   HWND popup = nullptr;
   for (int i = 0; i < 500 && !(popup = VisiblePopup()); ++i) Sleep(10);
   Sleep(300);
-  Touch(photo->ready);
+  Touch(photo->ready, photo->geometry);
   for (int i = 0; i < 3000 && !Exists(photo->done); ++i) Sleep(10);
   if (popup) PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
   return 0;
@@ -149,7 +158,7 @@ int main(int argc, char** argv) {
     host.Paint();
     ControlHost::Pump();
     if (mode == "menu" && pick) {
-      MenuPhoto photo{ready, done};
+      MenuPhoto photo{ready, done, Geometry(host.host)};
       HANDLE watcher = CreateThread(nullptr, 0, &WatchMenu, &photo, 0, nullptr);
       POINT pt = host.CellPoint(3, reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(pick)));
       POINT screen = pt;
@@ -162,7 +171,7 @@ int main(int argc, char** argv) {
     } else {
       Sleep(300);
       ControlHost::Pump();
-      Touch(ready);
+      Touch(ready, Geometry(host.host));
       WaitFor(done);
     }
   }

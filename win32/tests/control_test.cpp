@@ -625,7 +625,7 @@ TEST_F(ControlTest, ThePropertiesVerbOpensThePageAndTheAboutBoxShows) {
 
 TEST(ControlResources, NoDrawingObjectOutlivesTheRowsOrTheControl) {
   OleInitialize(nullptr);
-  auto gdi = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
+  auto gdi = [] { return CountGuiObjects().gdi; };
   auto round = [](HWND* tree) {
     auto host = std::make_unique<ControlHost>(640, 320);
     if (!host->Ok()) return false;
@@ -651,11 +651,11 @@ TEST(ControlResources, NoDrawingObjectOutlivesTheRowsOrTheControl) {
   HWND tree = nullptr;
   // The first control loads what every later one shares (fonts, classes).
   ASSERT_TRUE(round(&tree));
-  const DWORD before = gdi();
+  const long before = gdi();
   ASSERT_TRUE(round(&tree));
   ASSERT_TRUE(round(&tree));
   EXPECT_FALSE(IsWindow(tree));
-  if (before == 0) {
+  if (before <= 0) {
     OleUninitialize();
     GTEST_SKIP() << "this system does not count drawing objects";
   }

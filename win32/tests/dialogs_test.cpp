@@ -17,6 +17,7 @@
 #include "win32/com/Bridge.h"
 #include "win32/com/WideText.h"
 #include "win32/dialogs/DialogIds.h"
+#include "win32/tests/AddinTest.h"
 #include "win32/tests/ComTestSupport.h"
 #include "win32/uidriver/UiDriver.h"
 
@@ -29,7 +30,6 @@ using standins::host::HostRepository;
 using uidriver::Driver;
 using namespace win32::testing;
 
-constexpr const wchar_t* kAddinProgId = L"Halyard.TessaryVSAddin";
 // The "Shop" package of examples/Shop2005/Shop.repository.xml.
 constexpr const wchar_t* kShopPackage = L"{3F2A9C10-5B7D-4E21-9A64-0C1D2E3F4A52}";
 constexpr int32_t kShopPackageId = 2;
@@ -98,61 +98,17 @@ int TopLevelDialogs() {
   return n;
 }
 
-class Dialogs : public ::testing::Test {
+class Dialogs : public AddinTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    gdiBefore_ = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    userBefore_ = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-
-    // A copy of the example, so that nothing the test does reaches
-    // examples/.
-    wchar_t temp[MAX_PATH] = {};
-    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
-    work_ = fs::path(temp) / (L"halyard-dialogs-" + std::to_wstring(GetCurrentProcessId()));
-    std::error_code ec;
-    fs::remove_all(work_, ec);
-    fs::create_directories(work_);
-    fs::copy(fs::path(WindowsPath(std::string(HALYARD_EXAMPLES_DIR) + "/Shop2005")), work_ / L"Shop2005",
-             fs::copy_options::recursive);
-    solution_ = work_ / L"Shop2005" / L"Shop.sln";
-    repository_ = HostRepository::Load(FromWide((work_ / L"Shop2005" / L"Shop.repository.xml").wstring()));
+    SetUpWork(L"halyard-dialogs-");
+    ASSERT_FALSE(HasFatalFailure());
+    guiBefore_ = CountGuiObjects();
+    auto repository = HostRepository::Load(FromWide((work_ / L"Shop2005" / L"Shop.repository.xml").wstring()));
     // No work-item component here.
-    repository_->SetLibraryVersion(785);
-    repo_ = DispatchFromObject(repository_);
-
-    record_ = ConnectionRecordPath(kShopPackage);
-    ASSERT_FALSE(record_.empty());
-    fs::remove(record_, ec);
+    repository->SetLibraryVersion(785);
+    UseRepository(repository, kShopPackage);
   }
-
-  void TearDown() override {
-    addin_.reset();
-    server_.reset();
-    repo_.reset();
-    repository_.reset();
-    std::error_code ec;
-    fs::remove(record_, ec);
-    fs::remove_all(work_, ec);
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-  }
-
-  void StartServer() {
-    server_ = std::make_unique<VsServer>(BuildFolder() + "\\vs_server.exe", "8.0", L"\"" + solution_.wstring() + L"\"");
-    ASSERT_TRUE(server_->Ready());
-  }
-
-  void Connect() {
-    HRESULT hr = S_OK;
-    addin_ = Create(kAddinProgId, &hr);
-    ASSERT_TRUE(addin_) << std::hex << hr;
-    auto connect = CallByName(addin_.get(), L"Tessary_Connect", {Repo()});
-    ASSERT_EQ(connect.hr, S_OK) << connect.description;
-    ASSERT_STREQ(V_BSTR(connect.value.get()), L"Vantor");
-  }
-
-  void WriteRecord() { ASSERT_TRUE(WriteShopRecord(record_.wstring(), solution_.wstring())); }
 
   // Runs `call` while `script` acts on the windows; the script's failure
   // fails the test.
@@ -162,7 +118,7 @@ class Dialogs : public ::testing::Test {
   }
 
   // Everything the add-in was given is let go, both modules may unload,
-  // and every window and GDI object the dialogs made is gone.
+  // and every window the dialogs made is gone.
   void DisconnectAndCheckNothingLeaks() {
     ASSERT_EQ(CallByName(addin_.get(), L"Tessary_Disconnect", {}).hr, S_OK);
     addin_.reset();
@@ -175,20 +131,58 @@ class Dialogs : public ::testing::Test {
     wc.cbSize = sizeof wc;
     EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(L"Halyard.dll"), uidriver::kHalyardDialog, &wc))
         << "the dialog class is still registered";
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore_);
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), userBefore_);
+    // The windows the dialogs made are gone; their GDI objects are counted
+    // by DialogsOpenedAgainLeaveNoObjectBehind, against a first round.
+    GuiObjects now = CountGuiObjects();
+    EXPECT_EQ(now.user, guiBefore_.user) << now;
   }
 
-  VARIANT Repo() { return Disp(repo_.get()); }
-
   Driver ui_;
-  std::unique_ptr<VsServer> server_;
-  ComPtr<IDispatch> addin_;
-  std::shared_ptr<HostRepository> repository_;
-  ComPtr<IDispatch> repo_;
-  fs::path work_, solution_, record_;
-  DWORD gdiBefore_ = 0, userBefore_ = 0;
+  GuiObjects guiBefore_;
 };
+
+// The leak check above is only as good as its counts: each kind of object
+// a dialog makes is seen while it lives and gone once it is let go.
+TEST(GuiObjectCounts, SeeEachKindOfObjectComeAndGo) {
+  struct Row {
+    const char* what;
+    std::function<std::function<void()>()> make;  // makes one; answers what lets it go
+    bool gdi;
+  };
+  const Row rows[] = {
+      {"a brush", [] { HBRUSH b = CreateSolidBrush(RGB(1, 2, 3)); return [b] { DeleteObject(b); }; }, true},
+      {"a font",
+       [] {
+         HFONT f = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+         return [f] { DeleteObject(f); };
+       },
+       true},
+      {"a device context", [] { HDC dc = CreateCompatibleDC(nullptr); return [dc] { DeleteDC(dc); }; }, true},
+      {"a top-level window with a child",
+       [] {
+         HWND w = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+         CreateWindowExW(0, L"BUTTON", L"", WS_CHILD, 0, 0, 5, 5, w, nullptr, nullptr, nullptr);
+         return [w] { DestroyWindow(w); };
+       },
+       false},
+      {"a message-only window",
+       [] {
+         HWND w = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+         return [w] { DestroyWindow(w); };
+       },
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    GuiObjects before = CountGuiObjects();
+    auto release = row.make();
+    GuiObjects during = CountGuiObjects();
+    if (row.gdi) EXPECT_GT(during.gdi, before.gdi);
+    else EXPECT_GT(during.user, before.user);
+    release();
+    EXPECT_EQ(CountGuiObjects(), before);
+  }
+}
 
 TEST_F(Dialogs, AboutShowsTheVersionLineAndClosesByOkOrTheCloseBox) {
   Connect();
@@ -545,6 +539,58 @@ TEST_F(Dialogs, AMergeLeftWithoutGoChangesNoFile) {
   }
   server_.reset();
   DisconnectAndCheckNothingLeaks();
+}
+
+// A second and a third time through the dialogs leave the process holding
+// just what the first left: what the first made and kept is the window
+// system's (device contexts Wine keeps, the list views' shared images);
+// anything more is a leak of a window, a font, a brush or a bitmap.
+TEST_F(Dialogs, DialogsOpenedAgainLeaveNoObjectBehind) {
+  WriteRecord();
+  StartServer();
+  ASSERT_FALSE(HasFatalFailure());
+  auto menu = [&](const wchar_t* item) {
+    auto r = CallByName(addin_.get(), L"Tessary_MenuClick", {Repo(), Str(L"MainMenu"), Str(L"-&Visual Studio"), Str(item)});
+    EXPECT_EQ(r.hr, S_OK) << r.description;
+  };
+  std::vector<GuiObjects> after;
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    Drive(
+        [&](Driver& ui) {
+          HWND d = ui.WaitForDialog(kConnections);
+          ui.WaitUntil([&] { return ui.ListFind(d, IDC_ListViewTessaryPackages, L"Shop", 2) >= 0; },
+                       "the linked package's row");
+          ui.Click(d, IDC_cmdClose);
+          ui.WaitUntilGone(d);
+        },
+        [&] { menu(L"View &Project Connections ..."); });
+    MergeArgs args;
+    Drive(
+        [&](Driver& ui) {
+          HWND merge = ui.WaitForDialog(kMerge);
+          ui.WaitUntil([&] { return ui.IsEnabled(merge, IDC_cmdRun); }, "Go to be enabled");
+          ui.Click(merge, IDC_cmdCancel);
+          ui.WaitUntilGone(merge);
+        },
+        [&] { Merge(addin_.get(), Repo(), args); });
+    Drive(
+        [&](Driver& ui) {
+          HWND about = ui.WaitForDialog(kTitle);
+          ui.Click(about, IDC_cmdOK);
+          ui.WaitUntilGone(about);
+        },
+        [&] { menu(L"&About"); });
+    ASSERT_EQ(CallByName(addin_.get(), L"Tessary_Disconnect", {}).hr, S_OK);
+    addin_.reset();
+    CoFreeUnusedLibraries();
+    after.push_back(CountGuiObjects());
+  }
+  EXPECT_EQ(after[1], after[0]) << "after the first round: " << after[0] << "\nafter the second: " << after[1];
+  EXPECT_EQ(after[2], after[0]) << "after the first round: " << after[0] << "\nafter the third: " << after[2];
+  server_.reset();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "standins/visualstudio/Constants.h"
 #include "win32/com/Bridge.h"
 #include "win32/com/WideText.h"
+#include "win32/tests/AddinTest.h"
 #include "win32/tests/ComTestSupport.h"
 
 namespace win32 {
@@ -27,7 +28,6 @@ using automation::Variant;
 using standins::host::HostRepository;
 using namespace win32::testing;
 
-constexpr const wchar_t* kAddinProgId = L"Halyard.TessaryVSAddin";
 constexpr const wchar_t* kUtilityProgId = L"CorvaneCompareLib.Utility";
 constexpr const wchar_t* kPackageGuid = L"{5C1E2D3F-4A5B-4C6D-8E7F-00112233AA01}";
 // vsViewKindCode.
@@ -52,48 +52,17 @@ class BuildSink : public automation::Object {
   std::vector<std::pair<int32_t, int32_t>> done;
 };
 
-class PackageLink : public ::testing::Test {
+class PackageLink : public AddinTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    repository_ = HostRepository::Create();
-    repository_->SetLibraryVersion(785);
-    repository_->SetConnectionsEnabled(true);
-    repository_->AddRootPackage("Shop", FromWide(kPackageGuid));
-    repo_ = DispatchFromObject(repository_);
-
-    // A copy of the example, so that what the test adds to the project
-    // never reaches examples/.
-    wchar_t temp[MAX_PATH] = {};
-    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
-    work_ = fs::path(temp) / (L"halyard-link-" + std::to_wstring(GetCurrentProcessId()));
-    std::error_code ec;
-    fs::remove_all(work_, ec);
-    fs::create_directories(work_);
-    fs::copy(fs::path(WindowsPath(std::string(HALYARD_EXAMPLES_DIR) + "/Shop2005")), work_ / L"Shop2005",
-             fs::copy_options::recursive);
-    solution_ = work_ / L"Shop2005" / L"Shop.sln";
-    ASSERT_TRUE(fs::exists(solution_));
-
-    record_ = ConnectionRecordPath(kPackageGuid);
-    ASSERT_FALSE(record_.empty());
+    SetUpWork(L"halyard-link-");
+    ASSERT_FALSE(HasFatalFailure());
+    auto repository = HostRepository::Create();
+    repository->SetLibraryVersion(785);
+    repository->SetConnectionsEnabled(true);
+    repository->AddRootPackage("Shop", FromWide(kPackageGuid));
+    UseRepository(repository, kPackageGuid);
   }
-
-  void TearDown() override {
-    addin_.reset();
-    server_.reset();
-    repo_.reset();
-    repository_.reset();
-    std::error_code ec;
-    fs::remove(record_, ec);
-    fs::remove_all(work_, ec);
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-  }
-
-  // The connection record, as linking the package through the connections
-  // dialog writes it.
-  void WriteRecord() { ASSERT_TRUE(WriteShopRecord(record_.wstring(), solution_.wstring())); }
 
   // The server's root object, found from this process as the add-in finds
   // it.
@@ -133,15 +102,10 @@ class PackageLink : public ::testing::Test {
   // Starts the server on the copy, writes the record and connects an
   // add-in made by ProgID.
   void StartLinked() {
-    server_ = std::make_unique<VsServer>(BuildFolder() + "\\vs_server.exe", "8.0", L"\"" + solution_.wstring() + L"\"");
-    ASSERT_TRUE(server_->Ready());
+    StartServer();
+    ASSERT_FALSE(HasFatalFailure());
     WriteRecord();
-    HRESULT hr = S_OK;
-    addin_ = Create(kAddinProgId, &hr);
-    ASSERT_TRUE(addin_) << std::hex << hr;
-    auto connect = CallByName(addin_.get(), L"Tessary_Connect", {Disp(repo_.get())});
-    ASSERT_EQ(connect.hr, S_OK) << connect.description;
-    EXPECT_STREQ(V_BSTR(connect.value.get()), L"Vantor");
+    Connect();
   }
 
   // A Boolean member's answer; false for anything else.
@@ -162,14 +126,7 @@ class PackageLink : public ::testing::Test {
     EXPECT_EQ(CanUnload(L"Quillet.ocx"), S_OK);
   }
 
-  VARIANT Repo() { return Disp(repo_.get()); }
-
   MessageBoxWatcher boxes_;
-  std::unique_ptr<VsServer> server_;
-  ComPtr<IDispatch> addin_;
-  std::shared_ptr<HostRepository> repository_;
-  ComPtr<IDispatch> repo_;
-  fs::path work_, solution_, record_;
 };
 
 TEST_F(PackageLink, GeneratedClassReachesTheProjectInAnotherProcess) {

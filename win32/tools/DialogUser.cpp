@@ -177,6 +177,8 @@ void DialogUser::RunDialog(HWND dialog, const std::string& name) {
     if (blockUsed_[i] || scenario_.dialogs[i].dialog != name) continue;
     blockUsed_[i] = true;
     std::printf("-- dialog \"%s\" (%s)\n", caption.c_str(), name.c_str());
+    // As a person, who acts on what the dialog shows once it has shown it.
+    driver_->Settle(dialog);
     for (const auto& step : scenario_.dialogs[i].steps) {
       std::string words = step.verb;
       for (const auto& a : step.args) words += " " + a;
@@ -199,25 +201,27 @@ int DialogUser::ControlId(HWND dialog, const std::string& name) const {
 }
 
 int DialogUser::RowOf(HWND dialog, int list, const std::string& row) {
-  if (IsIndex(row)) {
-    int n = std::stoi(row);
-    driver_->WaitUntil([&] { return driver_->ListRowCount(dialog, list) > n; }, "row " + row + " of the list");
-    return n;
-  }
-  std::wstring want = ToWide(row);
+  const std::string name = win32::ControlNameOfId(list);
+  // Rows may come after the dialog shows: a row that no row answers to is
+  // waited for, and refused once the list has held still for a second.
+  std::vector<std::vector<std::string>> cells;
   int found = -1;
+  auto still = std::chrono::steady_clock::now();
   driver_->WaitUntil(
       [&] {
+        std::vector<std::vector<std::string>> now;
         int rows = driver_->ListRowCount(dialog, list), columns = std::max(1, driver_->ListColumnCount(dialog, list));
-        for (int pass = 0; pass < 2 && found < 0; ++pass)
-          for (int r = 0; r < rows && found < 0; ++r)
-            for (int c = 0; c < columns && found < 0; ++c) {
-              std::wstring cell = driver_->ListText(dialog, list, r, c);
-              if (pass == 0 ? cell == want : cell.find(want) != std::wstring::npos) found = r;
-            }
-        return found >= 0;
+        for (int r = 0; r < rows; ++r) {
+          now.emplace_back();
+          for (int c = 0; c < columns; ++c) now.back().push_back(FromWide(driver_->ListText(dialog, list, r, c)));
+        }
+        found = Scenario::RowNamed(now, row, name);
+        if (found >= 0) return true;
+        if (now != cells) cells = now, still = std::chrono::steady_clock::now();
+        return !cells.empty() && std::chrono::steady_clock::now() - still > std::chrono::seconds(1);
       },
-      "a row \"" + row + "\" in the list");
+      "a row \"" + row + "\" in " + name);
+  if (found < 0) throw std::runtime_error(Scenario::NoRow(cells, row, name));
   return found;
 }
 
@@ -283,6 +287,11 @@ void DialogUser::RunStep(HWND dialog, const Scenario::Step& step) {
   }
   // Let the dialog take the action in before the next step reads it.
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  // What may close the dialog or start a long step is not waited for: the
+  // thread may not pump again until that step is over.
+  bool mayLeave = verb == "press" || verb == "toggle" || verb == "escape" || verb == "enter" || verb == "close" ||
+                  verb == "dblclick";
+  if (!mayLeave && IsWindow(dialog) && IsWindowEnabled(dialog)) driver_->Settle(dialog);
 }
 
 }  // namespace win32::host

@@ -10,6 +10,7 @@
 #include "codemodel/CVSModel.h"
 #include "compare/CTessaryModel.h"
 #include "hostside/RepositoryPaths.h"
+#include "tools/Commands.h"
 #include "vslink/Discovery.h"
 #include "vslink/SyncRecord.h"
 #include "win32/com/Bridge.h"
@@ -323,22 +324,7 @@ void WinHostSession::Disconnect() {
 }
 
 standins::host::HostPackagePtr WinHostSession::FindPackage(const std::string& which) const {
-  if (!repository_) return nullptr;
-  if (!which.empty() && which.front() == '{') return repository_->FindPackage(which);
-  std::vector<standins::host::HostPackagePtr> matches;
-  std::function<void(const standins::host::HostPackagePtr&)> walk = [&](const standins::host::HostPackagePtr& p) {
-    if (p->name == which) matches.push_back(p);
-    for (const auto& child : p->packages) walk(child);
-  };
-  for (const auto& root : repository_->Roots()) walk(root);
-  if (matches.size() > 1) {
-    std::vector<standins::host::HostPackagePtr> linked;
-    for (const auto& m : matches)
-      if (m->linked) linked.push_back(m);
-    if (linked.size() == 1) return linked.front();
-    throw std::runtime_error("more than one package is named " + which + "; give its GUID");
-  }
-  return matches.empty() ? nullptr : matches.front();
+  return repository_ ? halyard::host::PackageNamed(*repository_, which) : nullptr;
 }
 
 }  // namespace win32::host

@@ -114,6 +114,7 @@ struct Run {
     std::string which = line.Require("package");
     auto package = session.FindPackage(which);
     if (!package) throw std::runtime_error("no package " + which + " in " + session.RepositoryPath());
+    halyard::hostside::RequireNamespaceNames(*package, which);
     return package;
   }
   // The solution the package's record names, "" when it has none.
@@ -140,23 +141,26 @@ struct Run {
   DialogUser user;
 };
 
-std::string LinkScenario(const std::string& project) {
-  return "message ok \"Connect package\"\ndialog frmConnections\n  wait 1000\n  click ListViewTessaryPackages 0\n"
-         "  click ListViewVSProjects \"" + project + "\"\n  wait 1000\n  press cmdConnect\nend\n";
-}
-
 int Link(const CommandLine& line) {
-  Run run(line, line.Has("project") ? LinkScenario(line.Get("project")) : std::string(), true);
+  Run run(line, line.Has("project") ? halyard::host::LinkScenario(line.Get("project")) : std::string(), true);
   auto package = run.Package(line);
   std::string recordPath;
   std::string recorded = run.RecordedSolution(*package, &recordPath);
   std::string given = FullPath(line.Require("solution"));
-  if (!recorded.empty() && !automation::EqualsNoCase(recorded, given)) {
-    if (!line.Has("force"))
-      throw std::runtime_error("package " + package->name + " is already linked to a project of " + recorded +
-                               "; nothing was changed (--force links it to " + given + " instead)");
-    run.session.Files().RemoveFile(recordPath);
+  bool here = !recorded.empty() && automation::EqualsNoCase(recorded, given);
+  if (here && !line.Has("force")) {
+    halyard::TessaryVS& vs = run.session.Com().State();
+    std::cout << "Package " << package->name << " is already linked to project "
+              << halyard::GetProjectName(halyard::LoadRecord(vs, recordPath)) << " of " << given
+              << "; nothing was changed (--force links it again).\n";
+    run.session.Disconnect();
+    return kExitOk;
   }
+  if (!recorded.empty() && !here && !line.Has("force"))
+    throw std::runtime_error("package " + package->name + " is already linked to a project of " + recorded +
+                             "; nothing was changed (--force links it to " + given + " instead)");
+  // The old link goes, so the connections dialog offers the new one.
+  if (!recorded.empty()) run.session.Files().RemoveFile(recordPath);
   automation::ObjectPtr repo = run.session.RepositoryObject();
   int32_t id = package->id;
   std::string guid = package->guid;
@@ -355,11 +359,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   return files;
 }
 
-void Section(int number, const std::string& title) {
-  std::cout << "\n==================================================================\n"
-            << number << ". " << title << "\n==================================================================\n";
-}
-
 int Demo(const CommandLine& line) {
   fs::path examples = line.Has("examples") ? fs::path(ToWide(line.Get("examples"))) : fs::path(L"examples");
   if (!fs::exists(examples / L"Shop2005" / L"Shop.sln"))
@@ -382,60 +381,54 @@ int Demo(const CommandLine& line) {
   demo.switches.push_back("yes");
   {
     Run run(demo, halyard::host::DemoScenario("  wait 1500\n"), true);
-    Section(1, "Start: Visual Studio has the Shop solution open; the add-in connected.");
-    auto package = run.session.FindPackage("Shop");
-    if (!package) throw std::runtime_error("the example model has no package Shop");
-    automation::ObjectPtr repo = run.session.RepositoryObject();
-    std::string guid = package->guid;
-
-    Section(2, "Link: the package Shop to the project Shop, in the connections dialog.");
-    std::string recordPath = halyard::RecordPathFor(run.session.Com().State(), guid);
-    // A link left by an earlier demo in this account goes first.
-    if (!recordPath.empty() && run.session.Files().Exists(recordPath)) run.session.Files().RemoveFile(recordPath);
-    int32_t id = package->id;
-    int32_t linked = run.session.Com().Vantor_Connect(repo, id, guid);
-    run.Check();
-    std::cout << "Vantor_Connect answered " << linked << (linked == -1 ? " (linked)" : " (not linked)") << ".\n";
-    if (linked != -1) throw std::runtime_error("the link was not made");
-    package->Linked(true);
-
-    Section(3, "Merge: export Discount, import PaymentService, synchronise both ways.");
-    HostWork merged;
-    if (halyard::hostside::RunMerge(run.session, package, merged) != halyard::hostside::MergeOutcome::kDone)
-      run.Check(), throw std::runtime_error("the merge did not run");
-    halyard::host::PrintWork(std::cout, merged);
-
-    Section(4, "Build: the build dialog lists the errors of Broken.cs.");
-    run.session.Com().Vantor_BuildProject(repo, guid);
-    run.Check();
-    std::cout << "Build errors: " << BuildErrorsOf(run.session) << "\n";
-    PrintBuildErrors(run.session);
-
-    Section(5, "View code: the element Order.");
-    for (const auto& e : package->elements)
-      if (e->name == "Order") run.session.Repository().SetContext(e);
-    std::string codeId = halyard::hostside::CodeIdOf(*package, "Order");
-    bool shown = run.session.Com().Vantor_View(repo, guid, codeId);
-    run.Check();
-    std::cout << "Vantor_View(" << codeId << ") answered " << (shown ? "yes" : "no") << ".\n";
-    PrintDocuments(run.session, "Visual Studio has open: ");
-
-    Section(6, "Disconnect.");
-    run.session.Disconnect();
-    run.Check();
-    if (!recordPath.empty() && run.session.Files().Exists(recordPath)) run.session.Files().RemoveFile(recordPath);
+    standins::host::HostPackagePtr package;
+    std::string guid, recordPath;
+    automation::ObjectPtr repo;
+    halyard::host::DemoCalls calls;
+    calls.start = [&] {
+      package = run.session.FindPackage("Shop");
+      if (!package) throw std::runtime_error("the example model has no package Shop");
+      repo = run.session.RepositoryObject();
+      guid = package->guid;
+      recordPath = halyard::RecordPathFor(run.session.Com().State(), guid);
+    };
+    calls.link = [&] {
+      // A link left by an earlier demo in this account goes first.
+      if (!recordPath.empty() && run.session.Files().Exists(recordPath)) run.session.Files().RemoveFile(recordPath);
+      int32_t id = package->id;
+      int32_t linked = run.session.Com().Vantor_Connect(repo, id, guid);
+      run.Check();
+      if (linked == -1) package->Linked(true);
+      return linked;
+    };
+    calls.merge = [&](HostWork& work) {
+      bool done = halyard::hostside::RunMerge(run.session, package, work) == halyard::hostside::MergeOutcome::kDone;
+      if (!done) run.Check();
+      return done;
+    };
+    calls.build = [&] {
+      run.session.Com().Vantor_BuildProject(repo, guid);
+      run.Check();
+      std::cout << "Build errors: " << BuildErrorsOf(run.session) << "\n";
+      PrintBuildErrors(run.session);
+    };
+    calls.view = [&](const std::string& element, std::string& codeId) {
+      if (auto e = halyard::host::ElementNamed(*package, element)) run.session.Repository().SetContext(e);
+      codeId = halyard::hostside::CodeIdOf(*package, element);
+      bool shown = run.session.Com().Vantor_View(repo, guid, codeId);
+      run.Check();
+      return shown;
+    };
+    calls.shown = [&] { PrintDocuments(run.session, "Visual Studio has open: "); };
+    calls.disconnect = [&] {
+      run.session.Disconnect();
+      run.Check();
+      if (!recordPath.empty() && run.session.Files().Exists(recordPath)) run.session.Files().RemoveFile(recordPath);
+    };
+    halyard::host::RunDemoSteps(std::cout, calls);
   }
-  Section(7, "What changed on disk, compared with the examples as they were copied.");
-  auto after = Snapshot(work / L"examples");
-  bool any = false;
-  for (const auto& [name, text] : after) {
-    auto old = before.find(name);
-    if (old == before.end()) std::cout << "  new       " << name << "\n", any = true;
-    else if (old->second != text) std::cout << "  changed   " << name << "\n", any = true;
-  }
-  for (const auto& [name, text] : before)
-    if (!after.count(name)) std::cout << "  removed   " << name << "\n", any = true;
-  if (!any) std::cout << "  nothing\n";
+  halyard::host::DemoSection(std::cout, 7, "What changed on disk", "Compared with the examples as they were copied.");
+  halyard::host::PrintChanges(std::cout, "In the example folder:", before, Snapshot(work / L"examples"));
   if (line.Has("keep")) {
     std::cout << "\nThe copy stays in " << FromWide(work.wstring()) << "\n";
   } else {

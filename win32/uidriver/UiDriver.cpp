@@ -220,13 +220,15 @@ void Driver::DoubleClickRow(HWND dialog, int id, int row) {
 void Driver::ChooseComboItem(HWND dialog, int id, int index) {
   HWND combo = Control(dialog, id);
   Send(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  // Sent, as the combo box sends it: the handler (which may refill the
+  // dialog's lists) has run before the next step acts on them.
+  Send(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
 
 void Driver::TypeComboText(HWND dialog, int id, const std::wstring& text) {
   HWND combo = Control(dialog, id);
   Send(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
+  Send(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
 }
 
 void Driver::PressKey(HWND window, UINT virtualKey) {
@@ -235,6 +237,39 @@ void Driver::PressKey(HWND window, UINT virtualKey) {
 }
 
 void Driver::CloseBox(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+namespace {
+
+// The mark Settle posts and the hook that sees it taken off the queue.
+const UINT kSettleMark = RegisterWindowMessageW(L"HalyardDriverSettle");
+std::atomic<unsigned> settleSeen{0};
+
+LRESULT CALLBACK SeeSettleMark(int code, WPARAM wp, LPARAM lp) {
+  auto* msg = reinterpret_cast<MSG*>(lp);
+  if (code == HC_ACTION && wp == PM_REMOVE && msg->message == kSettleMark) settleSeen = static_cast<unsigned>(msg->wParam);
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+}  // namespace
+
+void Driver::Settle(HWND dialog) {
+  static std::atomic<unsigned> next{0};
+  DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+  if (!thread || thread == GetCurrentThreadId() || !kSettleMark) return;
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, SeeSettleMark, nullptr, thread);
+  if (!hook) return;
+  unsigned mark = ++next;
+  if (PostMessageW(dialog, kSettleMark, mark, 0)) {
+    try {
+      WaitUntil([&] { return settleSeen.load() == mark || !IsWindow(dialog); },
+                "the dialog \"" + Narrow(Text(dialog)) + "\" to take in what was posted to it");
+    } catch (...) {
+      UnhookWindowsHookEx(hook);
+      throw;
+    }
+  }
+  UnhookWindowsHookEx(hook);
+}
 
 namespace {
 

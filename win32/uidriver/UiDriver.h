@@ -95,10 +95,19 @@ class Driver {
   void CheckRow(HWND dialog, int id, int row, bool checked);
   void SelectRow(HWND dialog, int id, int row);  // and the click that does it
   void DoubleClickRow(HWND dialog, int id, int row);
+  // CB_SETCURSEL and the CBN_SELCHANGE a real choice sends; returns when
+  // the dialog has handled it.
   void ChooseComboItem(HWND dialog, int id, int index);
+  // WM_SETTEXT and CBN_EDITCHANGE, sent likewise.
   void TypeComboText(HWND dialog, int id, const std::wstring& text);
   void PressKey(HWND window, UINT virtualKey);  // posted key down and up
   void CloseBox(HWND dialog);                   // the window's close box
+  // Returns once the dialog's thread has taken every message posted to it
+  // before this call (the driver's clicks, the dialog's own deferred list
+  // writes and activation): a mark is posted behind them and a message hook
+  // on that thread sees it arrive. A dialog that never takes it fails the
+  // wait like any other.
+  void Settle(HWND dialog);
 
   // --- message boxes
   MessageBox WaitForMessageBox();
