@@ -371,7 +371,12 @@ std::mt19937_64 HostRepository::SeededRandom() {
 }
 
 void HostRepository::NoteGuid(const std::string& guid) {
-  if (!guid.empty()) usedGuids_.insert(automation::ToUpperAscii(guid));
+  if (guid.empty()) return;
+  // Most GUIDs are written in capitals already; those need no copy to look up.
+  if (std::none_of(guid.begin(), guid.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    usedGuids_.insert(guid);
+  else
+    usedGuids_.insert(automation::ToUpperAscii(guid));
 }
 
 std::string HostRepository::NewGuid() {
@@ -712,18 +717,20 @@ void RemoveComments(pugi::xml_node node) {
 
 }  // namespace
 
-std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText) {
+std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   pugi::xml_document doc;
   // The file says how it is encoded (byte-order mark, declaration); what
   // claims UTF-8 must be UTF-8, or names read from it would be written back
   // as bytes no reader can take.
-  pugi::xml_parse_result parsed = doc.load_buffer(xmlText.data(), xmlText.size(),
-                                                  pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
+  // Parsed in place: a large model's file would otherwise be held twice.
+  const bool validUtf8 = platform::IsUtf8(xmlText);
+  pugi::xml_parse_result parsed = doc.load_buffer_inplace(xmlText.data(), xmlText.size(),
+                                                          pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
   if (!parsed)
     throw Error(automation::errors::kInvalidProcedureCall,
                 std::string("Repository file does not parse: ") + parsed.description() + " at offset " +
                     std::to_string(parsed.offset));
-  if (parsed.encoding == pugi::encoding_utf8 && !platform::IsUtf8(xmlText))
+  if (parsed.encoding == pugi::encoding_utf8 && !validUtf8)
     throw Error(automation::errors::kInvalidProcedureCall,
                 "Repository file is not valid UTF-8; a file in another encoding must say so in its XML "
                 "declaration (encoding=\"ISO-8859-1\", for example)");
@@ -859,11 +866,15 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
 }
 
 std::shared_ptr<HostRepository> HostRepository::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw Error(automation::errors::kFileNotFound, "File not found: " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
+  // Read at its size in one go: a large model's file is megabytes.
+  std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.gcount() != static_cast<std::streamsize>(text.size()))
+    throw Error(automation::errors::kFileNotFound, "The file could not be read whole: " + path);
+  return Parse(std::move(text));
 }
 
 std::string HostRepository::ToXml() const {

@@ -530,6 +530,38 @@ TEST_F(LoaderTest, FilesAddedOneByOneGiveTheViewARebuildGives) {
   }
 }
 
+// Many files are parsed side by side; each item must still get its own
+// file's code at its own lines.
+TEST_F(LoaderTest, ManyFilesEachGetTheirOwnCode) {
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (int i = 0; i < 150; ++i) {
+    std::string n = std::to_string(i);
+    std::string text = std::string(i % 7, '\n') + "namespace N" + std::to_string(i % 3) + " { public class C" + n +
+                       " { int f" + n + "; } }";
+    if (i % 50 == 49) text += " namespace Cut { public enum E { A, ";
+    sources.emplace_back("F" + n + ".cs", text);
+  }
+  vs::Project& p = LoadCs(sources);
+  int checked = 0;
+  for (vs::ProjectItem* item : p.AllItems()) {
+    SCOPED_TRACE(item->name);
+    std::string n = item->name.substr(1, item->name.size() - 4);
+    int i = std::stoi(n);
+    ASSERT_GE(item->code.size(), 1u);
+    const vs::CodeElement& ns = *item->code[0];
+    ASSERT_EQ(ns.children.size(), 1u);
+    const vs::CodeElement& type = *ns.children[0];
+    EXPECT_EQ(ns.name, "N" + std::to_string(i % 3));
+    EXPECT_EQ(type.name, "C" + n);
+    EXPECT_EQ(type.startLine, i % 7 + 1);
+    ASSERT_EQ(type.children.size(), 1u);
+    EXPECT_EQ(type.children[0]->name, "f" + n);
+    EXPECT_EQ(type.item.lock().get(), item);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 150);
+}
+
 // The examples, read by the code model reader as the add-in reads them.
 class ExamplesTest : public testing::Test {
  protected:
