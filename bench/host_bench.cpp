@@ -85,7 +85,14 @@ void WriteWorld(World& w, int types, Package kind) {
       code += "<Namespace Name=\"" + area + "\">";
       for (int f = folder * kFilesPerFolder; f < std::min(files, (folder + 1) * kFilesPerFolder); ++f) {
         const std::string newFile = w.root + "/App/" + FileName(f);
-        const std::string oldFile = kind == Package::Moved ? "/old/place/App/" + FileName(f) : newFile;
+        // Moved: the files as halyard-host writes them, relative to the
+        // solution's folder, which was elsewhere when the package was linked.
+        std::string oldFile = newFile;
+        if (kind == Package::Moved) {
+          oldFile = "App\\" + FileName(f);
+          for (char& c : oldFile)
+            if (c == '/') c = '\\';
+        }
         for (int t = 0; t < kTypesPerFile; ++t) {
           const std::string id = std::to_string(f) + "_" + std::to_string(t);
           static const char* const kPrefix[] = {"C", "I", "S", "E"};
@@ -142,16 +149,32 @@ const World& WorldOf(int types, Package kind) {
   w.modelXml = w.root + "/model.xml";
   w.codeXml = w.root + "/code.xml";
   WriteWorld(w, types, kind);
-  std::vector<std::string> link = {HalyardHost(), "link"};
-  for (auto& a : Common(w)) link.push_back(a);
-  link.push_back("--project");
-  link.push_back("App");
-  // The moved package names files outside the solution folder.
-  link.push_back("--force");
-  link.push_back("--yes");
-  ChildRun run = RunChildProcess(link, 600);
-  if (run.status != 0) {
-    std::fprintf(stderr, "linking the generated package failed (%d); see %s\n", run.status, run.output.c_str());
+  auto link = [&](const std::string& solution, bool force) {
+    std::vector<std::string> args = {HalyardHost(), "link"};
+    for (auto& a : Common(w)) args.push_back(a == w.solution ? solution : a);
+    for (const char* a : {"--project", "App", "--yes"}) args.push_back(a);
+    if (force) args.push_back("--force");
+    ChildRun run = RunChildProcess(args, 600);
+    if (run.status != 0)
+      std::fprintf(stderr, "linking the generated package failed (%d); see %s\n", run.status, run.output.c_str());
+    return run.status == 0;
+  };
+  bool linked = true;
+  if (kind == Package::Moved) {
+    // Linked where the solution was; moved here since, so the record names
+    // the old place until `link --force` points it here.
+    const std::string before = w.root + "/before";
+    fs::create_directories(before);
+    fs::rename(w.root + "/App", before + "/App");
+    fs::rename(w.solution, before + "/App.sln");
+    linked = link(before + "/App.sln", false);
+    fs::rename(before + "/App", w.root + "/App");
+    fs::rename(before + "/App.sln", w.solution);
+    linked = linked && link(w.solution, true);
+  } else {
+    linked = link(w.solution, false);
+  }
+  if (!linked) {
     w.pristine.clear();
     return w;
   }
