@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/Report.h"
+#include "merge/frmMergeProject.h"
 
 namespace bench {
 namespace {
@@ -185,6 +186,11 @@ const World& WorldOf(int types, Package kind) {
 void RunHost(benchmark::State& state, const char* function, Package kind, const std::vector<std::string>& command) {
   const int types = static_cast<int>(state.range(0));
   const std::string name = std::string(function) + "/" + std::to_string(types);
+  // A merge passes the types it brings over in name arrays of at most
+  // 32 767 entries and refuses more (automation error 6) before it changes
+  // anything: such a size is not a merge a user can run.
+  if (command[0] == "merge" && types > static_cast<int>(halyard::kMaxNameArrayEntries))
+    return NotRun(state, name, "not run: a merge refuses more than 32 767 types in one list");
   const World& w = WorldOf(types, kind);
   if (w.pristine.empty()) return NotRun(state, name, "the package could not be linked");
   // A size ten times one that already took a tenth of the limit is not
