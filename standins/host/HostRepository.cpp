@@ -55,12 +55,6 @@ ObjectPtr CollectionOf(const std::vector<std::shared_ptr<T>>& items) {
   return c;
 }
 
-pugi::xml_node ChildNamed(pugi::xml_node parent, const char* tag, const std::string& name) {
-  for (auto child : parent.children(tag))
-    if (name == child.attribute("Name").value()) return child;
-  return {};
-}
-
 const char* ExportTag(const HostElement& element) {
   if (element.type == "Class" || element.type == "Interface") return "Class";
   if (element.type == "Enumeration") return "Enum";
@@ -81,20 +75,31 @@ bool HoldsUnplaced(const HostPackage& package, const std::set<std::string>& plac
 // for the types `placed` names (given contents place them already); with
 // contents, a sub-package with nothing to add adds no Namespace.
 void WriteExport(pugi::xml_node parent, const HostPackage& package, const std::set<std::string>* placed) {
+  // The children of `parent` by tag and name, the first of equal ones, so
+  // that a package of many elements is not scanned once per element.
+  std::unordered_map<std::string, pugi::xml_node> children;
+  auto keyOf = [](const char* tag, const std::string& name) { return std::string(tag) + '|' + name; };
+  for (auto child : parent.children())
+    if (child.type() == pugi::node_element) children.emplace(keyOf(child.name(), child.attribute("Name").value()), child);
+  auto append = [&](const char* tag, const std::string& name) {
+    auto node = parent.append_child(tag);
+    node.append_attribute("Name") = name.c_str();
+    children.emplace(keyOf(tag, name), node);
+    return node;
+  };
   for (const auto& sub : package.packages) {
-    auto ns = ChildNamed(parent, "Namespace", sub->name);
+    auto found = children.find(keyOf("Namespace", sub->name));
+    pugi::xml_node ns = found == children.end() ? pugi::xml_node() : found->second;
     if (!ns) {
       if (placed && !HoldsUnplaced(*sub, *placed)) continue;
-      ns = parent.append_child("Namespace");
-      ns.append_attribute("Name") = sub->name.c_str();
+      ns = append("Namespace", sub->name);
     }
     WriteExport(ns, *sub, placed);
   }
   for (const auto& element : package.elements) {
     const char* tag = ExportTag(*element);
-    if (!tag || (placed && placed->count(element->name)) || ChildNamed(parent, tag, element->name)) continue;
-    auto node = parent.append_child(tag);
-    node.append_attribute("Name") = element->name.c_str();
+    if (!tag || (placed && placed->count(element->name)) || children.count(keyOf(tag, element->name))) continue;
+    auto node = append(tag, element->name);
     if (!element->codeFile.empty()) node.append_child("GenFile").text() = element->codeFile.c_str();
     if (element->type != "Enumeration") continue;
     // The constants, as the code side lists an enumeration's.
@@ -366,7 +371,12 @@ std::mt19937_64 HostRepository::SeededRandom() {
 }
 
 void HostRepository::NoteGuid(const std::string& guid) {
-  if (!guid.empty()) usedGuids_.insert(automation::ToUpperAscii(guid));
+  if (guid.empty()) return;
+  // Most GUIDs are written in capitals already; those need no copy to look up.
+  if (std::none_of(guid.begin(), guid.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    usedGuids_.insert(guid);
+  else
+    usedGuids_.insert(automation::ToUpperAscii(guid));
 }
 
 std::string HostRepository::NewGuid() {
@@ -717,18 +727,20 @@ void RemoveComments(pugi::xml_node node) {
 
 }  // namespace
 
-std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText) {
+std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   pugi::xml_document doc;
   // The file says how it is encoded (byte-order mark, declaration); what
   // claims UTF-8 must be UTF-8, or names read from it would be written back
   // as bytes no reader can take.
-  pugi::xml_parse_result parsed = doc.load_buffer(xmlText.data(), xmlText.size(),
-                                                  pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
+  // Parsed in place: a large model's file would otherwise be held twice.
+  const bool validUtf8 = platform::IsUtf8(xmlText);
+  pugi::xml_parse_result parsed = doc.load_buffer_inplace(xmlText.data(), xmlText.size(),
+                                                          pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
   if (!parsed)
     throw Error(automation::errors::kInvalidProcedureCall,
                 std::string("Repository file does not parse: ") + parsed.description() + " at offset " +
                     std::to_string(parsed.offset));
-  if (parsed.encoding == pugi::encoding_utf8 && !platform::IsUtf8(xmlText))
+  if (parsed.encoding == pugi::encoding_utf8 && !validUtf8)
     throw Error(automation::errors::kInvalidProcedureCall,
                 "Repository file is not valid UTF-8; a file in another encoding must say so in its XML "
                 "declaration (encoding=\"ISO-8859-1\", for example)");
@@ -864,11 +876,15 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
 }
 
 std::shared_ptr<HostRepository> HostRepository::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw Error(automation::errors::kFileNotFound, "File not found: " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
+  // Read at its size in one go: a large model's file is megabytes.
+  std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.gcount() != static_cast<std::streamsize>(text.size()))
+    throw Error(automation::errors::kFileNotFound, "The file could not be read whole: " + path);
+  return Parse(std::move(text));
 }
 
 std::string HostRepository::ToXml() const {
