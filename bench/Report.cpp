@@ -190,8 +190,8 @@ std::string Missing(const std::vector<std::string>& names) {
 }
 
 // measured ÷ baseline, min over min and median over median.
-Line Ratio(const std::string& figure, const std::string& measured, const std::string& baseline, double goal) {
-  Spread a = Times(measured), b = Times(baseline);
+Line RatioOf(const std::string& figure, const Spread& a, const Spread& b, const std::string& measured,
+             const std::string& baseline, double goal) {
   Spread r;
   if (a.ok() && b.ok()) r = {a.min / b.min, a.median / b.median};
   Line line{figure, "<= " + Fixed(goal, goal < 1 ? 2 : 1), MinMedian(r, 3),
@@ -200,16 +200,15 @@ Line Ratio(const std::string& figure, const std::string& measured, const std::st
   return line;
 }
 
-// The same for a counter of both (processor time of a child, say).
+// Of the wall times.
+Line Ratio(const std::string& figure, const std::string& measured, const std::string& baseline, double goal) {
+  return RatioOf(figure, Times(measured), Times(baseline), measured, baseline, goal);
+}
+
+// Of a counter of both (processor time of a child, say).
 Line CounterRatio(const std::string& figure, const std::string& measured, const std::string& baseline,
                   const std::string& counter, double goal) {
-  Spread a = Counter(measured, counter), b = Counter(baseline, counter);
-  Spread r;
-  if (a.ok() && b.ok()) r = {a.min / b.min, a.median / b.median};
-  Line line{figure, "<= " + Fixed(goal, goal < 1 ? 2 : 1), MinMedian(r, 3),
-            Duration(a.median) + " vs " + Duration(b.median), Verdict(r, goal, true)};
-  if (std::string why = Missing({measured, baseline}); !why.empty()) line.baseline = why;
-  return line;
+  return RatioOf(figure, Counter(measured, counter), Counter(baseline, counter), measured, baseline, goal);
 }
 
 // Time per item at the largest size ÷ at the smallest.
