@@ -140,7 +140,7 @@ const std::vector<ScalingFigure>& ScalingFigures() {
       {"scaling: code of new classes written into a project (generate), per class, 100 -> 10 000",
        "BM_GenerateClasses", {100, 1000, 10000}, ""},
       {"scaling: halyard-host check in sync, per type, 2 000 -> 200 000", "BM_Check", {2000, 20000, 200000}, ""},
-      {"scaling: halyard-host merge, solution folder moved, per type, 2 000 -> 200 000", "BM_MergeMoved",
+      {"scaling: halyard-host merge, project folder moved, per type, 2 000 -> 200 000", "BM_MergeMoved",
        {2000, 20000, 200000}, ""},
       {"scaling: halyard-host merge, first import, per type, 2 000 -> 200 000", "BM_MergeFirstImport",
        {2000, 20000, 200000}, ""},
@@ -164,7 +164,7 @@ const std::vector<MemoryFigure>& MemoryFigures() {
        "BM_BareParsePeak/20000", "bare parse of both Model documents:"},
       {"peak memory: halyard-host check, 200 000 types", "BM_Check/200000", 0, "BM_BareParsePeak/200000",
        "bare parse of both Model documents:"},
-      {"peak memory: halyard-host merge, solution folder moved, 20 000 types", "BM_MergeMoved/20000", 0,
+      {"peak memory: halyard-host merge, project folder moved, 20 000 types", "BM_MergeMoved/20000", 0,
        "BM_BareParsePeak/20000", "bare parse of both Model documents:"},
       {"peak memory: halyard-host merge, first import, 20 000 types", "BM_MergeFirstImport/20000", 0,
        "BM_BareParsePeak/20000", "bare parse of both Model documents:"},
@@ -212,21 +212,31 @@ Line CounterRatio(const std::string& figure, const std::string& measured, const 
 }
 
 // Time per item at the largest size ÷ at the smallest.
+// When the largest size did not run (a merge of 200 000 types is more than
+// a name array holds), the largest that did stands in, and the line says so.
 Line Scaling(const std::string& figure, const std::string& function, const std::vector<int>& sizes,
              const std::string& suffix = {}) {
-  const std::string small = function + "/" + std::to_string(sizes.front()) + suffix;
-  const std::string large = function + "/" + std::to_string(sizes.back()) + suffix;
+  auto nameOf = [&](int size) { return function + "/" + std::to_string(size) + suffix; };
+  const std::string small = nameOf(sizes.front());
+  size_t last = sizes.size() - 1;
+  while (last > 1 && !Times(nameOf(sizes[last])).ok()) --last;
+  const std::string large = nameOf(sizes[last]);
   Spread a = Times(large), b = Times(small);
-  const double n = sizes.back(), m = sizes.front();
+  const double n = sizes[last], m = sizes.front();
   Spread r;
   if (a.ok() && b.ok()) r = {(a.min / n) / (b.min / m), (a.median / n) / (b.median / m)};
   std::string per;
   for (int size : sizes) {
-    Spread t = Times(function + "/" + std::to_string(size) + suffix);
+    Spread t = Times(nameOf(size));
     per += (per.empty() ? "" : ", ") + Duration(t.median / size);
   }
   Line line{figure, "<= 1.5", MinMedian(r, 2), "per item " + per, Verdict(r, 1.5, true)};
-  if (std::string why = Missing({small, large}); !why.empty()) line.baseline = why;
+  if (std::string why = Missing({small, large}); !why.empty()) {
+    line.baseline = why;
+  } else if (last + 1 < sizes.size()) {
+    line.figure += " (to " + std::to_string(sizes[last]) + ")";
+    line.baseline += "; " + Missing({nameOf(sizes.back())});
+  }
   return line;
 }
 

@@ -1,5 +1,5 @@
 // halyard-host run as a user runs it, on generated solutions: check, and
-// merge with a moved solution folder and with a first import. Each run is
+// merge after the project folder moved and with a first import. Each run is
 // a child process: its wall time is the benchmark's time and its peak
 // resident size a counter (peak_mb).
 #include <benchmark/benchmark.h>
@@ -37,7 +37,9 @@ const char* const kProjectGuid = "{A1B2C3D4-0000-4000-8000-00000000AB01}";
 
 // A solution of `types` types and a host repository whose linked package
 // holds them with their files where they are (in sync), or where they were
-// before the solution folder moved, or holds nothing yet (a first import).
+// before the project folder moved within the solution (paths are kept
+// relative to the solution folder, so moving that alone changes none), or
+// holds nothing yet (a first import).
 enum class Package { InSync, Moved, Empty };
 
 struct World {
@@ -85,7 +87,7 @@ void WriteWorld(World& w, int types, Package kind) {
       code += "<Namespace Name=\"" + area + "\">";
       for (int f = folder * kFilesPerFolder; f < std::min(files, (folder + 1) * kFilesPerFolder); ++f) {
         const std::string newFile = w.root + "/App/" + FileName(f);
-        const std::string oldFile = kind == Package::Moved ? "/old/place/App/" + FileName(f) : newFile;
+        const std::string oldFile = kind == Package::Moved ? w.root + "/Before/App/" + FileName(f) : newFile;
         for (int t = 0; t < kTypesPerFile; ++t) {
           const std::string id = std::to_string(f) + "_" + std::to_string(t);
           static const char* const kPrefix[] = {"C", "I", "S", "E"};
@@ -146,8 +148,6 @@ const World& WorldOf(int types, Package kind) {
   for (auto& a : Common(w)) link.push_back(a);
   link.push_back("--project");
   link.push_back("App");
-  // The moved package names files outside the solution folder.
-  link.push_back("--force");
   link.push_back("--yes");
   ChildRun run = RunChildProcess(link, 600);
   if (run.status != 0) {
@@ -157,6 +157,19 @@ const World& WorldOf(int types, Package kind) {
   }
   fs::copy_file(w.repository, w.pristine, fs::copy_options::overwrite_existing);
   return w;
+}
+
+// The error a failed run showed, or its last line: its output file goes
+// with the run's folders.
+std::string WhatFailed(const std::string& output) {
+  std::ifstream in(output, std::ios::binary);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("**   Error:", 0) == 0) return line.substr(5);
+    if (!line.empty()) last = line;
+  }
+  return last;
 }
 
 void RunHost(benchmark::State& state, const char* function, Package kind, const std::vector<std::string>& command) {
@@ -185,7 +198,7 @@ void RunHost(benchmark::State& state, const char* function, Package kind, const 
       run.seconds = kLimitSeconds;
     } else if (run.status != 0 && !(command[0] == "check" && run.status == 1)) {
       // check: 0 agree, 1 differ; the others: 0.
-      NoteFailure(state, name, "exit status " + std::to_string(run.status) + ", output in " + run.output);
+      NoteFailure(state, name, "exit status " + std::to_string(run.status) + ": " + WhatFailed(run.output));
     }
     peak = std::max(peak, run.peakMb);
     slowest = std::max(slowest, run.seconds);
