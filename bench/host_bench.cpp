@@ -1,5 +1,5 @@
 // halyard-host run as a user runs it, on generated solutions: check, and
-// merge after the project folder moved and with a first import. Each run is
+// merge with a moved solution folder and with a first import. Each run is
 // a child process: its wall time is the benchmark's time and its peak
 // resident size a counter (peak_mb).
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/Report.h"
+#include "merge/frmMergeProject.h"
 
 namespace bench {
 namespace {
@@ -37,9 +38,7 @@ const char* const kProjectGuid = "{A1B2C3D4-0000-4000-8000-00000000AB01}";
 
 // A solution of `types` types and a host repository whose linked package
 // holds them with their files where they are (in sync), or where they were
-// before the project folder moved within the solution (paths are kept
-// relative to the solution folder, so moving that alone changes none), or
-// holds nothing yet (a first import).
+// before the solution folder moved, or holds nothing yet (a first import).
 enum class Package { InSync, Moved, Empty };
 
 struct World {
@@ -87,7 +86,14 @@ void WriteWorld(World& w, int types, Package kind) {
       code += "<Namespace Name=\"" + area + "\">";
       for (int f = folder * kFilesPerFolder; f < std::min(files, (folder + 1) * kFilesPerFolder); ++f) {
         const std::string newFile = w.root + "/App/" + FileName(f);
-        const std::string oldFile = kind == Package::Moved ? w.root + "/Before/App/" + FileName(f) : newFile;
+        // Moved: the files as halyard-host writes them, relative to the
+        // solution's folder, which was elsewhere when the package was linked.
+        std::string oldFile = newFile;
+        if (kind == Package::Moved) {
+          oldFile = "App\\" + FileName(f);
+          for (char& c : oldFile)
+            if (c == '/') c = '\\';
+        }
         for (int t = 0; t < kTypesPerFile; ++t) {
           const std::string id = std::to_string(f) + "_" + std::to_string(t);
           static const char* const kPrefix[] = {"C", "I", "S", "E"};
@@ -144,14 +150,32 @@ const World& WorldOf(int types, Package kind) {
   w.modelXml = w.root + "/model.xml";
   w.codeXml = w.root + "/code.xml";
   WriteWorld(w, types, kind);
-  std::vector<std::string> link = {HalyardHost(), "link"};
-  for (auto& a : Common(w)) link.push_back(a);
-  link.push_back("--project");
-  link.push_back("App");
-  link.push_back("--yes");
-  ChildRun run = RunChildProcess(link, 600);
-  if (run.status != 0) {
-    std::fprintf(stderr, "linking the generated package failed (%d); see %s\n", run.status, run.output.c_str());
+  auto link = [&](const std::string& solution, bool force) {
+    std::vector<std::string> args = {HalyardHost(), "link"};
+    for (auto& a : Common(w)) args.push_back(a == w.solution ? solution : a);
+    for (const char* a : {"--project", "App", "--yes"}) args.push_back(a);
+    if (force) args.push_back("--force");
+    ChildRun run = RunChildProcess(args, 600);
+    if (run.status != 0)
+      std::fprintf(stderr, "linking the generated package failed (%d); see %s\n", run.status, run.output.c_str());
+    return run.status == 0;
+  };
+  bool linked = true;
+  if (kind == Package::Moved) {
+    // Linked where the solution was; moved here since, so the record names
+    // the old place until `link --force` points it here.
+    const std::string before = w.root + "/before";
+    fs::create_directories(before);
+    fs::rename(w.root + "/App", before + "/App");
+    fs::rename(w.solution, before + "/App.sln");
+    linked = link(before + "/App.sln", false);
+    fs::rename(before + "/App", w.root + "/App");
+    fs::rename(before + "/App.sln", w.solution);
+    linked = linked && link(w.solution, true);
+  } else {
+    linked = link(w.solution, false);
+  }
+  if (!linked) {
     w.pristine.clear();
     return w;
   }
@@ -175,6 +199,11 @@ std::string WhatFailed(const std::string& output) {
 void RunHost(benchmark::State& state, const char* function, Package kind, const std::vector<std::string>& command) {
   const int types = static_cast<int>(state.range(0));
   const std::string name = std::string(function) + "/" + std::to_string(types);
+  // A merge passes the types it brings over in name arrays of at most
+  // 32 767 entries and refuses more (automation error 6) before it changes
+  // anything: such a size is not a merge a user can run.
+  if (command[0] == "merge" && types > static_cast<int>(halyard::kMaxNameArrayEntries))
+    return NotRun(state, name, "not run: a merge refuses more than 32 767 types in one list");
   const World& w = WorldOf(types, kind);
   if (w.pristine.empty()) return NotRun(state, name, "the package could not be linked");
   // A size ten times one that already took a tenth of the limit is not
