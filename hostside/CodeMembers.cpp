@@ -150,6 +150,7 @@ size_t TakeCodeMembers(HostElement& element, const std::vector<CodeMember>& memb
     // method by name and parameter types, else the only one of its name
     // that the code does not match otherwise.
     HostItem* match = nullptr;
+    bool parametersTaken = false;
     size_t nameOnly = element.items.size(), sameName = 0;
     for (size_t i = 0; i < element.items.size() && !match; ++i) {
       HostItem& item = *element.items[i];
@@ -172,7 +173,7 @@ size_t TakeCodeMembers(HostElement& element, const std::vector<CodeMember>& memb
         // One method of that name on each side: the code's parameters.
         if (!SameParameterTypes(*match, member)) {
           match->parameters = member.parameters;
-          ++changed;
+          parametersTaken = true;
         }
       }
     }
@@ -182,7 +183,7 @@ size_t TakeCodeMembers(HostElement& element, const std::vector<CodeMember>& memb
       claimed.push_back(true);
       match = item.get();
     }
-    if (Take(*match, member, isNew)) ++changed;
+    if (Take(*match, member, isNew) || parametersTaken) ++changed;
   }
   return changed;
 }
