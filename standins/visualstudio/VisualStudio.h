@@ -195,6 +195,10 @@ class VisualStudio {
   bool UserControl() const;
   void SetUserControl(bool on);
 
+  // A file of the solution changed outside the instance: as Visual Studio
+  // reloads it, the code model of its items is read again from the file.
+  void FileChangedOnDisk(const std::string& path);
+
   // Source control: `path` under source control, checked out or not.
   void SetSourceControl(const std::string& path, bool checkedOut);
 
