@@ -59,6 +59,9 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ist
   };
   os_.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os_.runningObjects));
   factory_ = std::make_unique<standins::vs::VisualStudioFactory>(os_);
+  // Project files are saved once, at the end of the run (Finish), as a user
+  // saves the solution after the work: not once per added file.
+  factory_->onStart = [](standins::vs::VisualStudio& vs) { vs.DeferProjectSaves(true); };
   addin_ = std::make_unique<TessaryVSAddin>(os_.Get(), shell_);
   InstallStopHook(files_);
   // A run that was cut short is settled before this one reads anything.
@@ -71,6 +74,8 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ist
 }
 
 void HostSession::Finish() {
+  for (auto& vs : AllInstances())
+    if (!vs.IsClosed()) vs.SaveProjects();
   if (!options_.dryRun) {
     files_.Commit();
     return;
@@ -167,7 +172,9 @@ standins::vs::VisualStudio HostSession::OpenSolutionQuietly(const std::string& s
   if (release.empty())
     throw std::runtime_error(path + " is not a solution file of Visual Studio 2003, 2005 or 2008 (format 8.00, 9.00 or "
                              "10.00)");
-  auto vs = standins::vs::VisualStudio::Start(os_, release, standins::vs::StartOptions::UserStarted());
+  auto start = standins::vs::StartOptions::UserStarted();
+  start.deferProjectSaves = true;
+  auto vs = standins::vs::VisualStudio::Start(os_, release, start);
   try {
     vs.OpenSolution(path);
   } catch (const automation::Error& e) {

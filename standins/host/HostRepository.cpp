@@ -56,12 +56,6 @@ ObjectPtr CollectionOf(const std::vector<std::shared_ptr<T>>& items) {
   return c;
 }
 
-pugi::xml_node ChildNamed(pugi::xml_node parent, const char* tag, const std::string& name) {
-  for (auto child : parent.children(tag))
-    if (name == child.attribute("Name").value()) return child;
-  return {};
-}
-
 const char* ExportTag(const HostElement& element) {
   if (element.type == "Class" || element.type == "Interface") return "Class";
   if (element.type == "Enumeration") return "Enum";
@@ -82,20 +76,31 @@ bool HoldsUnplaced(const HostPackage& package, const std::set<std::string>& plac
 // for the types `placed` names (given contents place them already); with
 // contents, a sub-package with nothing to add adds no Namespace.
 void WriteExport(pugi::xml_node parent, const HostPackage& package, const std::set<std::string>* placed) {
+  // The children of `parent` by tag and name, the first of equal ones, so
+  // that a package of many elements is not scanned once per element.
+  std::unordered_map<std::string, pugi::xml_node> children;
+  auto keyOf = [](const char* tag, const std::string& name) { return std::string(tag) + '|' + name; };
+  for (auto child : parent.children())
+    if (child.type() == pugi::node_element) children.emplace(keyOf(child.name(), child.attribute("Name").value()), child);
+  auto append = [&](const char* tag, const std::string& name) {
+    auto node = parent.append_child(tag);
+    node.append_attribute("Name") = name.c_str();
+    children.emplace(keyOf(tag, name), node);
+    return node;
+  };
   for (const auto& sub : package.packages) {
-    auto ns = ChildNamed(parent, "Namespace", sub->name);
+    auto found = children.find(keyOf("Namespace", sub->name));
+    pugi::xml_node ns = found == children.end() ? pugi::xml_node() : found->second;
     if (!ns) {
       if (placed && !HoldsUnplaced(*sub, *placed)) continue;
-      ns = parent.append_child("Namespace");
-      ns.append_attribute("Name") = sub->name.c_str();
+      ns = append("Namespace", sub->name);
     }
     WriteExport(ns, *sub, placed);
   }
   for (const auto& element : package.elements) {
     const char* tag = ExportTag(*element);
-    if (!tag || (placed && placed->count(element->name)) || ChildNamed(parent, tag, element->name)) continue;
-    auto node = parent.append_child(tag);
-    node.append_attribute("Name") = element->name.c_str();
+    if (!tag || (placed && placed->count(element->name)) || children.count(keyOf(tag, element->name))) continue;
+    auto node = append(tag, element->name);
     if (!element->codeFile.empty()) node.append_child("GenFile").text() = element->codeFile.c_str();
     if (element->type != "Enumeration") continue;
     // The constants, as the code side lists an enumeration's.
