@@ -639,22 +639,33 @@ void WriteItem(pugi::xml_node parent, const HostItem& item) {
   }
 }
 
-// The children of one owner by identity, so that writing them in file
-// order finds each at once; built on the first lookup.
+// The children of one owner of one kind, each written once: a child the
+// file gave is found at the place it was loaded to (checked against the
+// object, falling back to an index by identity built on first need).
 template <class T>
-class ChildIndex {
+class Children {
  public:
-  explicit ChildIndex(const std::vector<std::shared_ptr<T>>& children) : children_(children) {}
-  std::shared_ptr<T> Find(const void* object) {
+  static constexpr size_t npos = static_cast<size_t>(-1);
+  explicit Children(const std::vector<std::shared_ptr<T>>& list) : list_(list), done_(list.size()) {}
+  size_t Find(const FileChild& child) {
+    if (child.index < list_.size() && list_[child.index].get() == child.object) return child.index;
     if (byObject_.empty())
-      for (const auto& child : children_) byObject_.emplace(child.get(), child);
-    auto it = byObject_.find(object);
-    return it == byObject_.end() ? nullptr : it->second;
+      for (size_t i = 0; i < list_.size(); ++i) byObject_.emplace(list_[i].get(), i);
+    auto it = byObject_.find(child.object);
+    return it == byObject_.end() ? npos : it->second;
   }
+  // The child at `place` the first time it is asked for, else null.
+  const T* Take(size_t place) {
+    if (place >= list_.size() || done_[place] || !list_[place]) return nullptr;
+    done_[place] = 1;
+    return list_[place].get();
+  }
+  size_t Size() const { return list_.size(); }
 
  private:
-  const std::vector<std::shared_ptr<T>>& children_;
-  std::unordered_map<const void*, std::shared_ptr<T>> byObject_;
+  const std::vector<std::shared_ptr<T>>& list_;
+  std::vector<char> done_;
+  std::unordered_map<const void*, size_t> byObject_;
 };
 
 FileChild MakeChild(FileChild::Kind kind, const void* object = nullptr, size_t index = 0, std::string comment = {}) {
@@ -681,25 +692,25 @@ void WriteElement(pugi::xml_node parent, const HostElement& element) {
   if (!element.codeFile.empty()) e.append_attribute("CodeFile") = element.codeFile.c_str();
   for (const auto& [k, v] : element.properties) e.append_attribute(k.c_str()) = v.c_str();
   if (!element.notes.empty()) e.append_child("Notes").text() = element.notes.c_str();
-  std::set<size_t> dataDone;
-  std::unordered_set<const void*> itemsDone;
+  std::vector<char> dataDone(element.dataStrings.size());
   auto writeData = [&](size_t i) {
-    if (i >= element.dataStrings.size() || element.dataStrings[i].empty() || !dataDone.insert(i).second) return;
+    if (i >= element.dataStrings.size() || element.dataStrings[i].empty() || dataDone[i]) return;
+    dataDone[i] = 1;
     auto d = e.append_child("Data");
     d.append_attribute("Index") = static_cast<unsigned>(i);
     d.text() = element.dataStrings[i].c_str();
   };
-  auto writeItem = [&](const HostItemPtr& item) {
-    if (item && itemsDone.insert(item.get()).second) WriteItem(e, *item);
+  Children items(element.items);
+  auto writeItem = [&](size_t place) {
+    if (const HostItem* item = items.Take(place)) WriteItem(e, *item);
   };
-  ChildIndex items(element.items);
   for (const auto& child : element.fileOrder) {
     if (child.kind == FileChild::Kind::Data) writeData(child.index);
-    else if (child.kind == FileChild::Kind::Item) writeItem(items.Find(child.object));
+    else if (child.kind == FileChild::Kind::Item) writeItem(items.Find(child));
     else if (child.kind == FileChild::Kind::Comment) WriteComment(e, child.comment);
   }
   for (size_t i = 0; i < element.dataStrings.size(); ++i) writeData(i);
-  for (const auto& item : element.items) writeItem(item);
+  for (size_t i = 0; i < items.Size(); ++i) writeItem(i);
 }
 
 void WritePackage(pugi::xml_node parent, const HostPackage& package) {
@@ -709,7 +720,6 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
   node.append_attribute("GUID") = package.guid.c_str();
   node.append_attribute("Linked") = package.linked ? "true" : "false";
   bool contentsDone = false;
-  std::unordered_set<const void*> done;
   auto writeContents = [&] {
     if (!package.contents || contentsDone) return;
     contentsDone = true;
@@ -717,32 +727,32 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
     if (contents.load_string(package.contents->c_str()) && contents.document_element())
       node.append_copy(contents.document_element());
   };
-  auto writeElement = [&](const HostElementPtr& element) {
-    if (element && done.insert(element.get()).second) WriteElement(node, *element);
+  Children packages(package.packages);
+  Children elements(package.elements);
+  Children items(package.items);
+  auto writeElement = [&](size_t place) {
+    if (const HostElement* element = elements.Take(place)) WriteElement(node, *element);
   };
-  auto writeItem = [&](const HostItemPtr& item) {
-    if (item && done.insert(item.get()).second) WriteItem(node, *item);
+  auto writeItem = [&](size_t place) {
+    if (const HostItem* item = items.Take(place)) WriteItem(node, *item);
   };
-  auto writePackage = [&](const HostPackagePtr& sub) {
-    if (sub && done.insert(sub.get()).second) WritePackage(node, *sub);
+  auto writePackage = [&](size_t place) {
+    if (const HostPackage* sub = packages.Take(place)) WritePackage(node, *sub);
   };
-  ChildIndex packages(package.packages);
-  ChildIndex elements(package.elements);
-  ChildIndex items(package.items);
   for (const auto& child : package.fileOrder) {
     switch (child.kind) {
       case FileChild::Kind::CodeModel: writeContents(); break;
-      case FileChild::Kind::Package: writePackage(packages.Find(child.object)); break;
-      case FileChild::Kind::Element: writeElement(elements.Find(child.object)); break;
-      case FileChild::Kind::Item: writeItem(items.Find(child.object)); break;
+      case FileChild::Kind::Package: writePackage(packages.Find(child)); break;
+      case FileChild::Kind::Element: writeElement(elements.Find(child)); break;
+      case FileChild::Kind::Item: writeItem(items.Find(child)); break;
       case FileChild::Kind::Comment: WriteComment(node, child.comment); break;
       case FileChild::Kind::Data: break;
     }
   }
   writeContents();
-  for (const auto& element : package.elements) writeElement(element);
-  for (const auto& item : package.items) writeItem(item);
-  for (const auto& sub : package.packages) writePackage(sub);
+  for (size_t i = 0; i < elements.Size(); ++i) writeElement(i);
+  for (size_t i = 0; i < items.Size(); ++i) writeItem(i);
+  for (size_t i = 0; i < packages.Size(); ++i) writePackage(i);
 }
 
 // Deep enough for packages nested far beyond any real model, each holding
@@ -865,7 +875,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
         package->fileOrder.push_back(MakeChild(Kind::CodeModel));
       } else if (tag == "Package") {
         package->packages.push_back(readPackage(child, package->id, place));
-        package->fileOrder.push_back(MakeChild(Kind::Package, package->packages.back().get()));
+        package->fileOrder.push_back(MakeChild(Kind::Package, package->packages.back().get(), package->packages.size() - 1));
       } else if (tag == "Element") {
         std::string elementPlace = placeOf(child, place);
         auto element = repo->NewElement(child.attribute("Name").value(), child.attribute("Type").value(),
@@ -874,7 +884,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
         element->properties = extras(child, {"Name", "ID", "GUID", "Type", "CodeFile"});
         element->notes = child.child("Notes").text().get();
         package->elements.push_back(element);
-        package->fileOrder.push_back(MakeChild(Kind::Element, element.get()));
+        package->fileOrder.push_back(MakeChild(Kind::Element, element.get(), package->elements.size() - 1));
         for (auto part : child.children()) {
           std::string partTag = part.name();
           if (part.type() == pugi::node_comment) {
@@ -885,12 +895,12 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
             element->fileOrder.push_back(MakeChild(Kind::Data, nullptr, index));
           } else if (partTag == "Item") {
             element->items.push_back(readItem(part, package->id, element->id, elementPlace));
-            element->fileOrder.push_back(MakeChild(Kind::Item, element->items.back().get()));
+            element->fileOrder.push_back(MakeChild(Kind::Item, element->items.back().get(), element->items.size() - 1));
           }
         }
       } else if (tag == "Item") {
         package->items.push_back(readItem(child, package->id, 0, place));
-        package->fileOrder.push_back(MakeChild(Kind::Item, package->items.back().get()));
+        package->fileOrder.push_back(MakeChild(Kind::Item, package->items.back().get(), package->items.size() - 1));
       }
     }
     return package;
@@ -900,7 +910,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
       repo->rootOrder_.push_back(MakeChild(FileChild::Kind::Comment, nullptr, 0, node.value()));
     } else if (std::string_view(node.name()) == "Package") {
       repo->roots_.push_back(readPackage(node, 0, ""));
-      repo->rootOrder_.push_back(MakeChild(FileChild::Kind::Package, repo->roots_.back().get()));
+      repo->rootOrder_.push_back(MakeChild(FileChild::Kind::Package, repo->roots_.back().get(), repo->roots_.size() - 1));
     }
   }
   bool beforeRoot = true;
@@ -944,16 +954,15 @@ std::string HostRepository::ToXml() const {
   root.append_attribute("ConnectionsEnabled") = connectionsEnabled_ ? "true" : "false";
   if (std::string g = GuidOf(treeSelection_); !g.empty()) root.append_attribute("TreeSelection") = g.c_str();
   if (std::string g = GuidOf(context_); !g.empty()) root.append_attribute("Context") = g.c_str();
-  std::unordered_set<const void*> done;
-  auto writeRoot = [&](const HostPackagePtr& package) {
-    if (package && done.insert(package.get()).second) WritePackage(root, *package);
+  Children roots(roots_);
+  auto writeRoot = [&](size_t place) {
+    if (const HostPackage* package = roots.Take(place)) WritePackage(root, *package);
   };
-  ChildIndex roots(roots_);
   for (const auto& child : rootOrder_) {
     if (child.kind == FileChild::Kind::Comment) WriteComment(root, child.comment);
-    else if (child.kind == FileChild::Kind::Package) writeRoot(roots.Find(child.object));
+    else if (child.kind == FileChild::Kind::Package) writeRoot(roots.Find(child));
   }
-  for (const auto& package : roots_) writeRoot(package);
+  for (size_t i = 0; i < roots.Size(); ++i) writeRoot(i);
   for (const auto& comment : trailingComments_) WriteComment(doc, comment);
   std::ostringstream out;
   doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);

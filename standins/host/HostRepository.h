@@ -54,7 +54,7 @@ struct FileChild {
   enum class Kind { CodeModel, Package, Element, Item, Data, Comment };
   Kind kind = Kind::Comment;
   const void* object = nullptr;  // Package, Element, Item: the object it was loaded as
-  size_t index = 0;              // Data: the data string's index
+  size_t index = 0;              // Data: the data string's index; others: the place in its list when loaded
   std::string comment;           // Comment: its text
 };
 
