@@ -1,6 +1,7 @@
 // Builds, the task list, and adding files to projects.
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -144,25 +145,24 @@ std::string LeadOf(const std::string& text, size_t lineStart) {
 }
 
 // Where the closing tag of `container` starts in `text` (the text it was
-// parsed from), or npos.
+// parsed from), or npos. Each element's closing tag is looked for from the
+// root down, before what follows the element, so a copy of the tag in text
+// after the root (which the parser ignores) is never taken.
 size_t ClosingTagOf(const std::string& text, pugi::xml_node container) {
-  std::string close = std::string("</") + container.name();
+  std::vector<pugi::xml_node> chain;
+  for (auto n = container; n && n.type() == pugi::node_element; n = n.parent()) chain.push_back(n);
   size_t limit = text.size();
-  for (auto next = container.next_sibling(); next; next = next.next_sibling())
-    if (next.offset_debug() > 0) {
-      limit = static_cast<size_t>(next.offset_debug());
-      break;
-    }
-  if (limit == text.size())
-    for (auto up = container.parent(); up && up.type() == pugi::node_element; up = up.parent()) {
-      size_t parentClose = text.rfind(std::string("</") + up.name());
-      if (parentClose != std::string::npos) {
-        limit = parentClose;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    for (auto next = it->next_sibling(); next; next = next.next_sibling())
+      if (next.offset_debug() > 0) {
+        limit = std::min(limit, static_cast<size_t>(next.offset_debug()));
         break;
       }
-    }
-  size_t at = text.rfind(close, limit);
-  return at == std::string::npos || at < static_cast<size_t>(container.offset_debug()) ? std::string::npos : at;
+    size_t at = text.rfind(std::string("</") + it->name(), limit);
+    if (at == std::string::npos || at < static_cast<size_t>(it->offset_debug())) return std::string::npos;
+    limit = at;
+  }
+  return chain.empty() ? std::string::npos : limit;
 }
 
 // Adds the file to the project file on disk as a person editing it would:

@@ -424,6 +424,36 @@ TEST_F(LoaderTest, AddingAndEditingFilesUpdatesDisk) {
   EXPECT_TRUE(model->Get("CodeTypeFromFullName", {Variant("N.A")}).IsNothing());
 }
 
+// Text after the project file's root element is ignored when it is read, so
+// a copy of the closing tags there must not receive the new item.
+TEST_F(LoaderTest, AddedFileGoesInsideTheRootWhenTextFollowsIt) {
+  struct Row {
+    const char* name;
+    const char* type;
+    std::string project;
+  } rows[] = {
+      {"P.csproj", kCs, MsBuild("{AB}", "<Compile Include=\"A.cs\" />")},
+      {"P.vcproj", vs::kind::kCppProject,
+       "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\r\n<VisualStudioProject ProjectType=\"Visual C++\" "
+       "Version=\"9.00\" Name=\"P\" ProjectGUID=\"{AB}\">\r\n\t<Files>\r\n\t\t<File RelativePath=\".\\A.cpp\">"
+       "</File>\r\n\t</Files>\r\n</VisualStudioProject>\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Write(std::string("P/") + row.name, row.project + "junk " + row.project);
+    Write("P/New.cs", "namespace N { class Added {} }");
+    Write("S.sln", Sln("9.00", Entry(row.type, "P", std::string("P\\") + row.name, "{AB}")));
+    vs_.OpenSolution(root_ + "/S.sln");
+    Obj(vs_.GetSolution().projects.at(0)->shared_from_this())
+        ->GetObjectRef("ProjectItems")
+        ->GetObjectRef("AddFromFile", {Variant(root_ + "/P/New.cs")});
+    std::string written = Read(std::string("P/") + row.name);
+    EXPECT_LT(written.find("New.cs"), written.find("junk"));
+    vs_.OpenSolution(root_ + "/S.sln");
+    EXPECT_NE(vs_.GetSolution().projects.at(0)->FindItemByPath(root_ + "/P/New.cs"), nullptr);
+  }
+}
+
 // The project's code view after files are added one by one, as the
 // incremental update leaves it and as a rebuild writes it: names in order,
 // namespaces with their members.
