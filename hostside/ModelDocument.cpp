@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "automation/TreeWalk.h"
 #include "compare/HelperFuncs.h"
 
 namespace halyard::hostside {
@@ -20,32 +21,35 @@ std::unique_ptr<pugi::xml_document> ParseModel(const std::string& text, const st
   return doc;
 }
 
+namespace {
+
+// The structural nodes of a Model document below `root`: named elements,
+// in document order, each after the one it lies in.
+template <class Visit>
+void ForEachNamed(pugi::xml_node root, Visit&& visit) {
+  automation::WalkTree(root, [&](pugi::xml_node node, int) {
+    if (node.type() != pugi::node_element || !node.attribute("Name")) return false;
+    return visit(node);
+  });
+}
+
+}  // namespace
+
 pugi::xml_node FindByPath(pugi::xml_node root, const std::string& path) {
   pugi::xml_node found;
-  std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
-    for (auto child : node.children()) {
-      if (found || child.type() != pugi::node_element || !child.attribute("Name")) continue;
-      if (GetElementPath(child) == path) {
-        found = child;
-        return;
-      }
-      walk(child);
-    }
-  };
-  walk(root);
+  ForEachNamed(root, [&](pugi::xml_node node) {
+    if (!found && GetElementPath(node) == path) found = node;
+    return !found;
+  });
   return found;
 }
 
 PathIndex::PathIndex(pugi::xml_node root) {
   // The same walk as FindByPath's: named elements only, first one kept.
-  std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
-    for (auto child : node.children()) {
-      if (child.type() != pugi::node_element || !child.attribute("Name")) continue;
-      nodes_.emplace(GetElementPath(child), child);
-      walk(child);
-    }
-  };
-  walk(root);
+  ForEachNamed(root, [&](pugi::xml_node node) {
+    nodes_.emplace(GetElementPath(node), node);
+    return true;
+  });
 }
 
 pugi::xml_node PathIndex::Find(const std::string& path) const {
@@ -55,14 +59,11 @@ pugi::xml_node PathIndex::Find(const std::string& path) const {
 
 std::vector<pugi::xml_node> TypeNodes(pugi::xml_node root) {
   std::vector<pugi::xml_node> out;
-  std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
-    for (auto child : node.children()) {
-      if (child.type() != pugi::node_element) continue;
-      if (IsTypeTag(child.name())) out.push_back(child);
-      if (std::string(child.name()) == "Namespace" || IsTypeTag(child.name())) walk(child);
-    }
-  };
-  walk(root);
+  automation::WalkTree(root, [&](pugi::xml_node node, int) {
+    if (node.type() != pugi::node_element) return false;
+    if (IsTypeTag(node.name())) out.push_back(node);
+    return std::string(node.name()) == "Namespace" || IsTypeTag(node.name());
+  });
   return out;
 }
 
