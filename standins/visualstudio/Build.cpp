@@ -147,11 +147,12 @@ std::string LeadOf(const std::string& text, size_t lineStart) {
 // Where the closing tag of `container` starts in `text` (the text it was
 // parsed from), or npos. Each element's closing tag is looked for from the
 // root down, before what follows the element, so a copy of the tag in text
-// after the root (which the parser ignores) is never taken.
+// after the root (which the parser ignores, as all after a NUL) is never
+// taken.
 size_t ClosingTagOf(const std::string& text, pugi::xml_node container) {
   std::vector<pugi::xml_node> chain;
   for (auto n = container; n && n.type() == pugi::node_element; n = n.parent()) chain.push_back(n);
-  size_t limit = text.size();
+  size_t limit = std::min(text.size(), text.find('\0'));
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     for (auto next = it->next_sibling(); next; next = next.next_sibling())
       if (next.offset_debug() > 0) {

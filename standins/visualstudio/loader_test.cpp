@@ -424,8 +424,9 @@ TEST_F(LoaderTest, AddingAndEditingFilesUpdatesDisk) {
   EXPECT_TRUE(model->Get("CodeTypeFromFullName", {Variant("N.A")}).IsNothing());
 }
 
-// Text after the project file's root element is ignored when it is read, so
-// a copy of the closing tags there must not receive the new item.
+// Text after the project file's root element (or after a NUL) is ignored
+// when it is read, so a copy of the closing tags there must not receive the
+// new item.
 TEST_F(LoaderTest, AddedFileGoesInsideTheRootWhenTextFollowsIt) {
   struct Row {
     const char* name;
@@ -439,18 +440,20 @@ TEST_F(LoaderTest, AddedFileGoesInsideTheRootWhenTextFollowsIt) {
        "</File>\r\n\t</Files>\r\n</VisualStudioProject>\r\n"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Write(std::string("P/") + row.name, row.project + "junk " + row.project);
-    Write("P/New.cs", "namespace N { class Added {} }");
-    Write("S.sln", Sln("9.00", Entry(row.type, "P", std::string("P\\") + row.name, "{AB}")));
-    vs_.OpenSolution(root_ + "/S.sln");
-    Obj(vs_.GetSolution().projects.at(0)->shared_from_this())
-        ->GetObjectRef("ProjectItems")
-        ->GetObjectRef("AddFromFile", {Variant(root_ + "/P/New.cs")});
-    std::string written = Read(std::string("P/") + row.name);
-    EXPECT_LT(written.find("New.cs"), written.find("junk"));
-    vs_.OpenSolution(root_ + "/S.sln");
-    EXPECT_NE(vs_.GetSolution().projects.at(0)->FindItemByPath(root_ + "/P/New.cs"), nullptr);
+    for (const std::string& between : {std::string("junk "), std::string("junk\0", 5)}) {
+      SCOPED_TRACE(std::string(row.name) + (between.back() ? " then text" : " then a NUL"));
+      Write(std::string("P/") + row.name, row.project + between + row.project);
+      Write("P/New.cs", "namespace N { class Added {} }");
+      Write("S.sln", Sln("9.00", Entry(row.type, "P", std::string("P\\") + row.name, "{AB}")));
+      vs_.OpenSolution(root_ + "/S.sln");
+      Obj(vs_.GetSolution().projects.at(0)->shared_from_this())
+          ->GetObjectRef("ProjectItems")
+          ->GetObjectRef("AddFromFile", {Variant(root_ + "/P/New.cs")});
+      std::string written = Read(std::string("P/") + row.name);
+      EXPECT_LT(written.find("New.cs"), written.find("junk"));
+      vs_.OpenSolution(root_ + "/S.sln");
+      EXPECT_NE(vs_.GetSolution().projects.at(0)->FindItemByPath(root_ + "/P/New.cs"), nullptr);
+    }
   }
 }
 
