@@ -161,6 +161,33 @@ TEST_F(SmallSolution, ARelativeCodeFileIsBelowTheSolutionFolderAndAWindowsPathIs
   EXPECT_EQ(Files(), before);
 }
 
+// A code file that is no source file (the project file, the solution, a
+// text file beside them, inside the project or not) never gets a class
+// appended: generate and merge stop, naming the element and the file, and
+// change nothing.
+TEST_F(SmallSolution, ACodeFileThatIsNoSourceFileIsNeverWrittenTo) {
+  for (std::string codeFile : {"notes.txt", "Core\\Core.csproj", "Acme.sln", "Docs\\Readme.txt", "Core\\App.config"}) {
+    for (const char* command : {"generate", "merge --export all"}) {
+      SCOPED_TRACE(codeFile + " / " + command);
+      Write({{"Program.cs", kProgram}},
+            "      <Package Name=\"Acme\">\n        <Element Name=\"Program\" Type=\"Class\"/>\n"
+            "        <Element Name=\"Supplier\" Type=\"Class\" CodeFile=\"" + codeFile + "\"/>\n      </Package>\n");
+      WriteBytes(root_ / "notes.txt", "my notes\n");
+      WriteBytes(root_ / "Docs/Readme.txt", "read me\n");
+      WriteBytes(root_ / "Core/App.config", "<configuration/>\n");
+      fs::remove_all(root_ / "data");
+      Link();
+      auto before = Files();
+      HostRun run = Run(std::string(command) + " " + Common());
+      EXPECT_EQ(run.status, 2) << run.output;
+      std::string file = (root_ / std::regex_replace(codeFile, std::regex("\\\\"), "/")).string();
+      EXPECT_NE(run.output.find("Acme::Supplier, " + file + ", is not a source file"), std::string::npos)
+          << run.output;
+      EXPECT_EQ(Files(), before);
+    }
+  }
+}
+
 constexpr const char* kCategory =
     "namespace Acme\r\n{\r\n    public enum Category\r\n    {\r\n"
     "        /// <summary>Machines.</summary>\r\n        Hardware = 1,\r\n"
