@@ -121,6 +121,13 @@ TEST_F(NativeFileSystemTest, NamesAsLongAsTheFolderTakesCanBeWritten) {
          return euros + ".cs";
        }()}) {
     SCOPED_TRACE(name.size());
+    {
+      // Where paths are limited in length (MAX_PATH), the folder may not
+      // take the name at all.
+      std::ofstream probe(fs::path(Path(name)));
+      if (!probe) continue;
+    }
+    fs::remove(fs::path(Path(name)));
     files.WriteFileAtomic(Path(name), "x");
     EXPECT_EQ(files.ReadFile(Path(name)), "x");
     files.RemoveFile(Path(name));

@@ -242,7 +242,11 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
   std::string lead;
   pugi::xml_node before = wrapOpen.empty() ? pugi::xml_node() : root.child("Import");
   if (before) {
-    at = LineStart(text, static_cast<size_t>(before.offset_debug()));
+    size_t import = static_cast<size_t>(before.offset_debug());  // the name, after its '<'
+    if (import > 0 && text[import - 1] == '<') --import;
+    at = LineStart(text, import);
+    // Text before the Import on its line (the end of the group above) is kept.
+    if (automation::Trim(text.substr(at, import - at)) != "") at = import;
   } else {
     size_t close = ClosingTagOf(text, container);
     if (close == std::string::npos) Fail(kFail, "The project file cannot be read: " + project.fullName);

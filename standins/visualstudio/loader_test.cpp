@@ -434,6 +434,11 @@ TEST_F(LoaderTest, AddedFileGoesInsideTheRootWhenTextFollowsIt) {
     std::string project;
   } rows[] = {
       {"P.csproj", kCs, MsBuild("{AB}", "<Compile Include=\"A.cs\" />")},
+      // No group of sources: one goes before the Import, also when the
+      // Import shares its line with the end of the group above it.
+      {"P.csproj", kCs,
+       "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n  <PropertyGroup>"
+       "<ProjectGuid>{AB}</ProjectGuid></PropertyGroup> <Import Project=\"x.targets\" />\r\n</Project>"},
       {"P.vcproj", vs::kind::kCppProject,
        "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\r\n<VisualStudioProject ProjectType=\"Visual C++\" "
        "Version=\"9.00\" Name=\"P\" ProjectGUID=\"{AB}\">\r\n\t<Files>\r\n\t\t<File RelativePath=\".\\A.cpp\">"
