@@ -9,6 +9,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +137,8 @@ const std::vector<ScalingFigure>& ScalingFigures() {
       {"scaling: export assignment (list, check all, assign), per row, 400 -> 40 000", "BM_ExportAssign",
        {400, 4000, 40000}, ""},
       {"scaling: new file names for one class name, per name, 100 -> 10 000", "BM_NewFilePaths", {100, 1000, 10000}, ""},
+      {"scaling: code of new classes written into a project (generate), per class, 100 -> 10 000",
+       "BM_GenerateClasses", {100, 1000, 10000}, ""},
       {"scaling: halyard-host check in sync, per type, 2 000 -> 200 000", "BM_Check", {2000, 20000, 200000}, ""},
       {"scaling: halyard-host merge, solution folder moved, per type, 2 000 -> 200 000", "BM_MergeMoved",
        {2000, 20000, 200000}, ""},
@@ -155,6 +158,8 @@ const std::vector<MemoryFigure>& MemoryFigures() {
   static const std::vector<MemoryFigure> figures = {
       {"peak memory: halyard-host check, 20 000 types in sync", "BM_Check/20000", 100, "BM_BareParsePeak/20000",
        "bare parse of both Model documents:"},
+      {"peak memory: halyard-host check, 20 000 types with members in sync", "BM_CheckGate", 0,
+       "BM_BareParsePeak/20000", "bare parse of both Model documents (no members):"},
       {"peak memory: halyard-host check, 20 000 types, every file moved", "BM_CheckMoved/20000", 0,
        "BM_BareParsePeak/20000", "bare parse of both Model documents:"},
       {"peak memory: halyard-host check, 200 000 types", "BM_Check/200000", 0, "BM_BareParsePeak/200000",
@@ -187,6 +192,18 @@ std::string Missing(const std::vector<std::string>& names) {
 // measured ÷ baseline, min over min and median over median.
 Line Ratio(const std::string& figure, const std::string& measured, const std::string& baseline, double goal) {
   Spread a = Times(measured), b = Times(baseline);
+  Spread r;
+  if (a.ok() && b.ok()) r = {a.min / b.min, a.median / b.median};
+  Line line{figure, "<= " + Fixed(goal, goal < 1 ? 2 : 1), MinMedian(r, 3),
+            Duration(a.median) + " vs " + Duration(b.median), Verdict(r, goal, true)};
+  if (std::string why = Missing({measured, baseline}); !why.empty()) line.baseline = why;
+  return line;
+}
+
+// The same for a counter of both (processor time of a child, say).
+Line CounterRatio(const std::string& figure, const std::string& measured, const std::string& baseline,
+                  const std::string& counter, double goal) {
+  Spread a = Counter(measured, counter), b = Counter(baseline, counter);
   Spread r;
   if (a.ok() && b.ok()) r = {a.min / b.min, a.median / b.median};
   Line line{figure, "<= " + Fixed(goal, goal < 1 ? 2 : 1), MinMedian(r, 3),
@@ -263,6 +280,10 @@ std::vector<Line> Figures() {
                         "BM_CompareBoth/100000/0", "BM_ParseBoth/100000/0", 2.0));
   lines.push_back(Ratio("stand-in load, 1 000 files, 10 000 types ÷ bare tree-sitter parse", "BM_LoadSolution",
                         "BM_BareParse", 1.5));
+  lines.push_back(Ratio("halyard-host check in sync, 20 000 types with members ÷ bare tree-sitter parse, elapsed",
+                        "BM_CheckGate", "BM_CheckGateBareParse", 2.0));
+  lines.push_back(CounterRatio("halyard-host check in sync, 20 000 types with members ÷ bare parse, processor time",
+                               "BM_CheckGate", "BM_CheckGateBareParse", "cpu_seconds", 2.0));
   lines.push_back(Value("automation calls per type, code-model walk (1 000 types, mix)", "BM_WalkCalls", "calls_per_type",
                         6, "per type: " + CallsByMember("BM_WalkCalls")));
   lines.push_back(Ratio("discovery, 300 projects, repeated pass ÷ first", "BM_DiscoveryRepeatedPass",
@@ -303,10 +324,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   std::fprintf(stderr, "running the benchmarks\n");
+  const auto started = std::chrono::steady_clock::now();
   bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
   std::printf("\n");
   bench::Print(bench::Figures());
+  const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
+  std::printf("\nthe run took %.1f minutes\n", minutes);
   return 0;
 }

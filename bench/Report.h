@@ -15,14 +15,15 @@ const std::string& Self();
 std::string HalyardHost();
 
 // A folder of its own under the system's temporary folder, removed when
-// the program ends.
+// the program ends (and by the next run, when this one was stopped).
 std::string TempFolder(const std::string& name);
 
 struct ChildRun {
   int status = -1;       // exit status; -1 when it did not exit normally
   bool timedOut = false;  // stopped after the limit
   double seconds = 0;    // wall time
-  double peakMb = 0;     // peak resident size
+  double peakMb = 0;     // peak resident size of the child itself
+  double cpuSeconds = 0; // its processor time, user and system
   std::string output;    // file holding what it printed
 };
 // Runs `args` (args[0] the program) with output to a file, stopping it

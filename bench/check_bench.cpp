@@ -2,15 +2,12 @@
 // 2 000 C# files and 20 000 types with a model stating the same types and
 // members, against tree-sitter's bare parse of the same files.
 //
-//   out/native-release/bench/check_bench
-// Goal: BM_Check within 2.0 times BM_BareParse ("x bare parse" in elapsed
-// time, "cpu x bare parse" in processor time); "peak MiB" is the peak
-// resident memory of the check process.
+//   out/native-release/bench/halyard_bench --benchmark_filter=BM_CheckGate
+// Goal: BM_CheckGate within 2.0 times BM_CheckGateBareParse, in elapsed
+// time and in processor time (counter "cpu_seconds"); the
+// peak resident memory of the check process is "peak_mb".
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tree_sitter/api.h>
 
 #include <algorithm>
@@ -22,37 +19,23 @@
 #include <string>
 #include <vector>
 
-extern "C" const TSLanguage* tree_sitter_c_sharp(void);
-extern char** environ;
+#include "bench/Report.h"
 
+extern "C" const TSLanguage* tree_sitter_c_sharp(void);
+
+namespace bench {
 namespace {
 
 constexpr int kFiles = 2000;
 constexpr int kTypesPerFile = 10;
 constexpr int kNamespaces = 50;
 
-// Runs halyard-host with `args`, its output discarded; the exit status and
-// the process's own resource use (time, peak memory).
-int RunHost(const std::vector<std::string>& args, rusage& usage) {
-  std::vector<std::string> words{HALYARD_HOST};
+// Runs halyard-host with `args`; what the child itself used.
+ChildRun RunHost(const std::vector<std::string>& args) {
+  std::vector<std::string> words{HalyardHost()};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return -1;
-  int status = 0;
-  if (wait4(pid, &status, 0, &usage) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunChildProcess(words, 600);
 }
-
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 double CpuSeconds(int who) {
   rusage usage{};
@@ -66,8 +49,7 @@ double CpuSeconds(int who) {
 // its members as elements, in sub-packages Big/AreaN.
 const std::filesystem::path& Folder() {
   static const std::filesystem::path root = [] {
-    auto root = std::filesystem::temp_directory_path() / "halyard_check_bench";
-    std::filesystem::remove_all(root);
+    const std::filesystem::path root = TempFolder("check");
     std::filesystem::create_directories(root / "Big");
     std::string items;
     std::vector<std::string> areas(kNamespaces);
@@ -120,11 +102,10 @@ const std::filesystem::path& Folder() {
       repo << "<Package Name=\"Area" << a << "\">\n" << areas[a] << "</Package>\n";
     repo << "</Package></Package></Package></Repository>\n";
     repo.close();
-    rusage usage{};
     if (RunHost({"link", "--quiet", "--yes", "--repo", (root / "Big.repository.xml").string(), "--solution",
                  (root / "Big.sln").string(), "--package", "Model/Big", "--project", "Big", "--data",
-                 (root / "data").string()},
-                usage) != 0)
+                 (root / "data").string()})
+            .status != 0)
       std::abort();
     return root;
   }();
@@ -149,41 +130,40 @@ double BareParseSeconds(double* cpu = nullptr) {
   return seconds;
 }
 
-void BM_BareParse(benchmark::State& state) {
+void BM_CheckGateBareParse(benchmark::State& state) {
   Folder();
-  for (auto _ : state) state.SetIterationTime(BareParseSeconds());
+  double cpu = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    state.SetIterationTime(BareParseSeconds(&cpu));
+    ++runs;
+  }
   state.counters["files"] = kFiles;
+  state.counters["cpu_seconds"] = runs ? cpu / runs : 0;
 }
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CheckGateBareParse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-void BM_Check(benchmark::State& state) {
+void BM_CheckGate(benchmark::State& state) {
   const auto& root = Folder();
   std::vector<std::string> check{"check", "--repo", (root / "Big.repository.xml").string(), "--solution",
                                  (root / "Big.sln").string(), "--package", "Model/Big", "--data",
                                  (root / "data").string()};
-  double parse = 0, total = 0, parseCpu = 0, checkCpu = 0, peak = 0;
+  double checkCpu = 0, peak = 0;
   int runs = 0;
   for (auto _ : state) {
-    parse += BareParseSeconds(&parseCpu);
-    rusage usage{};
-    auto start = std::chrono::steady_clock::now();
-    int status = RunHost(check, usage);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (status != 0) state.SkipWithError("check did not find the model in sync");
-    state.SetIterationTime(seconds);
-    total += seconds;
-    checkCpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    peak = std::max(peak, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    ChildRun run = RunHost(check);
+    if (run.status != 0) NoteFailure(state, "BM_CheckGate", "check did not find the model in sync");
+    state.SetIterationTime(run.seconds);
+    checkCpu += run.cpuSeconds;
+    peak = std::max(peak, run.peakMb);
     ++runs;
   }
   state.counters["types"] = kFiles * kTypesPerFile;
-  state.counters["x bare parse"] = runs ? total / parse : 0;
   // Processor time, which other work on a shared machine disturbs less.
-  state.counters["cpu x bare parse"] = runs ? checkCpu / parseCpu : 0;
-  state.counters["peak MiB"] = peak;
+  state.counters["cpu_seconds"] = runs ? checkCpu / runs : 0;
+  state.counters["peak_mb"] = peak;
 }
-BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CheckGate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
-
-BENCHMARK_MAIN();
+}  // namespace bench

@@ -3,19 +3,20 @@
 // to the project, the run committed to disk. Time per run and per class, for
 // 100 to 10 000 classes.
 //
-//   ./x bench        (or out/native-release/bench/export_bench)
+//   out/native-release/bench/halyard_bench --benchmark_filter=BM_GenerateClasses
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "bench/Report.h"
 #include "hostside/Exporter.h"
 #include "hostside/HostWork.h"
 #include "tools/HostSession.h"
 #include "tools/Scenario.h"
 
+namespace bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,9 +33,7 @@ void Write(const fs::path& path, const std::string& text) {
 // A solution with one empty C# library and a model of `classes` classes,
 // each with a field and a method, in the namespace Acme; linked.
 fs::path MakeSolution(int classes) {
-  fs::path root = fs::temp_directory_path() / ("export_bench-" + std::to_string(::getpid()) + "-" +
-                                               std::to_string(classes));
-  fs::remove_all(root);
+  fs::path root = TempFolder("export-" + std::to_string(classes));
   Write(root / "Acme.sln",
         std::string("\xEF\xBB\xBF\r\nMicrosoft Visual Studio Solution File, Format Version 10.00\r\n"
                     "# Visual Studio 2008\r\nProject(\"{FAE04EC0-301F-11D3-BF4B-00C04F79EFBC}\") = \"Core\", "
@@ -106,7 +105,8 @@ void BM_GenerateClasses(benchmark::State& state) {
     session->Finish();
 
     state.PauseTiming();
-    if (work.filesWritten.size() != static_cast<size_t>(classes)) state.SkipWithError("not every class was written");
+    if (work.filesWritten.size() != static_cast<size_t>(classes))
+      NoteFailure(state, "BM_GenerateClasses/" + std::to_string(classes), "not every class was written");
     session.reset();
     fs::remove_all(root);
     out.str({});
@@ -116,9 +116,7 @@ void BM_GenerateClasses(benchmark::State& state) {
   state.counters["per_class_us"] = benchmark::Counter(classes * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
                                                                           benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GenerateClasses)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateClasses)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
+}  // namespace bench

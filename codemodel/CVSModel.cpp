@@ -425,8 +425,11 @@ std::string CVSModel::GetProjectFolder() {
   return "";
 }
 
-std::string CVSModel::GetShortFilePath(const std::string& path) {
-  const std::string folder = CurrentReader().GetProjectFolder();
+std::string CVSModel::GetShortFilePath(const std::string& path) { return ShortFilePath(path, GetShortFolder()); }
+
+std::string CVSModel::GetShortFolder() { return CurrentReader().GetProjectFolder(); }
+
+std::string CVSModel::ShortFilePath(const std::string& path, const std::string& folder) {
   if (path.size() >= folder.size() && automation::StartsWithNoCase(path, folder)) return path.substr(folder.size());
   return path;
 }

@@ -99,6 +99,10 @@ class CVSModel {
   // or this one when the add-in holds none.
   // GetShortFilePath is `path` relative to the project folder, when below it.
   std::string GetShortFilePath(const std::string& path);
+  // The same against a folder the caller read once (GetShortFolder) for a
+  // run of paths: the project's folder does not change while a list fills.
+  std::string GetShortFolder();
+  static std::string ShortFilePath(const std::string& path, const std::string& folder);
   // GetFileExt is ".h", ".cs", ".vb", ".jsl" or "" by language.
   std::string GetFileExt();
   // GetNewFilePath proposes a file path for a new class that neither exists

@@ -1,5 +1,6 @@
 #include "export/frmExportNewClass.h"
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -85,6 +86,8 @@ ChangeList frmExportNewClass::CopyOfNewClasses() const {
 void frmExportNewClass::FillList(const ChangeList& changes) {
   try {
     lvExport.Clear();
+    // Read at the first row that needs it, once for the whole list.
+    std::optional<std::string> folder;
     for (const auto& change : changes) {
       if (!change || change->GenFile.empty()) continue;
       int32_t row = -1;
@@ -93,8 +96,11 @@ void frmExportNewClass::FillList(const ChangeList& changes) {
       } catch (const Error&) {
         continue;  // a second record with the same path gets no row
       }
-      const std::string shortPath =
-          vs_.CurrentProject ? vs_.CurrentProject->GetShortFilePath(change->GenFile) : change->GenFile;
+      std::string shortPath = change->GenFile;
+      if (vs_.CurrentProject) {
+        if (!folder) folder = vs_.CurrentProject->GetShortFolder();
+        shortPath = CVSModel::ShortFilePath(change->GenFile, *folder);
+      }
       lvExport.SetSubItem(row, 1, shortPath, change->GenFile);
     }
   } catch (const Error& e) {
@@ -144,6 +150,7 @@ void frmExportNewClass::AssignSelectedToFile(const std::string& filePath) {
   // Each key names the first record of that path, as FindChange does; one
   // index serves every checked row.
   std::unordered_map<std::string_view, CChange*> firstOfPath;
+  firstOfPath.reserve(AssignedChanges.size());
   for (const auto& change : AssignedChanges)
     if (change) firstOfPath.emplace(change->ElementPath, change.get());
   for (const std::string& key : GetSelectedItems())

@@ -80,6 +80,24 @@ TEST_F(ExportDialogTest, ListsRecordsWithFilesShortened) {
   for (size_t i = 0; i < given.size(); ++i) EXPECT_NE(dlg->AssignedChanges[i], given[i]);
 }
 
+// The project's folder is read once per fill, not once per row: a list of
+// thousands of classes would otherwise cost three calls into Visual
+// Studio for each.
+TEST_F(ExportDialogTest, FillingTheListReadsTheProjectFolderOncePerFill) {
+  auto dlg = Show([](frmExportNewClass& d, ScriptedShell&) { d.cmdOK.Click(); });
+  ChangeList many;
+  for (int i = 0; i < 50; ++i) many.push_back(Record("@Shop#C" + std::to_string(i), "C" + std::to_string(i) + ".cs"));
+  studio.Calls().Reset();
+  dlg->FillList({many.front()});
+  const int64_t forOne = studio.Calls().Total();
+  studio.Calls().Reset();
+  dlg->FillList(many);
+  EXPECT_EQ(studio.Calls().Total(), forOne);
+  ASSERT_EQ(dlg->lvExport.RowCount(), 50);
+  EXPECT_EQ(dlg->lvExport.SubItemText(49, 1), "C49.cs");
+  EXPECT_EQ(dlg->lvExport.SubItemKey(49, 1), ProjectFolder() + "C49.cs");
+}
+
 TEST_F(ExportDialogTest, TwoCheckedClassesGoToOneChosenFile) {
   const std::string target = ProjectFolder() + "Billing.cs";
   NameList offered;

@@ -1,6 +1,8 @@
 #include "hostside/Importer.h"
 
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <stdexcept>
 
 #include "addin/HostCalls.h"
@@ -29,26 +31,34 @@ void ImportTypes(HostContext& host, HostPackage& package, const std::vector<std:
   reader->LoadCurrent();
   std::shared_ptr<pugi::xml_document> codeDoc = reader->Document();
   std::set<std::string> wanted(names.begin(), names.end());
-  std::vector<std::string> fileList = automation::NamesOf(importFiles);
+  std::unordered_set<std::string> fileList;
+  for (const auto& f : automation::NamesOf(importFiles)) fileList.insert(automation::FoldCase(f));
   pugi::xml_node root = MaterialisedContents(package, contents);
+  // Looked up once per type: kept current as types and elements are added.
+  PathIndex model(root);
+  ElementIndex elements(package);
+  std::unordered_map<std::string, pugi::xml_node> namespaces;
   for (pugi::xml_node node : TypeNodes(reader->RootNode())) {
     std::string name = node.attribute("Name").value();
     std::string file = node.child("GenFile").text().get();
     if (!wanted.count(name)) continue;
-    bool inFiles = fileList.empty();
-    for (const auto& f : fileList) inFiles = inFiles || automation::EqualsNoCase(f, file);
-    if (!inFiles) continue;
+    if (!fileList.empty() && !fileList.count(automation::FoldCase(file))) continue;
     std::string path = GetElementPath(node);
-    if (FindByPath(root, path)) continue;
+    if (model.Find(path)) continue;
     PathParts parts = SplitPath(path);
-    EnsureNamespaces(root, parts.namespaces).append_copy(node);
+    std::string chain = Join(parts.namespaces, "\x1F");
+    auto at = namespaces.find(chain);
+    if (at == namespaces.end()) at = namespaces.emplace(chain, EnsureNamespaces(root, parts.namespaces, &model)).first;
+    model.Appended(at->second.append_copy(node));
     std::string tag = node.name();
     std::string type = tag == "Enum" ? "Enumeration" : tag == "Struct" ? "Struct"
                        : (tag == "Class" && !node.child("GenLanguage")) ? "Interface" : "Class";
     // The element joins the sub-package of its namespace, made if missing.
-    if (!ElementFor(package, path)) {
+    if (!elements.Find(path)) {
       auto self = std::static_pointer_cast<HostPackage>(package.shared_from_this());
-      SubPackageFor(self, parts.namespaces)->AddElement(name, type)->CodeFile(file);
+      auto element = SubPackageFor(self, parts.namespaces)->AddElement(name, type);
+      element->CodeFile(file);
+      elements.Added(parts.namespaces, element);
     }
     work.typesImported.push_back(PathToDisplayName(path));
   }

@@ -21,40 +21,77 @@ std::unique_ptr<pugi::xml_document> ParseModel(const std::string& text, const st
   return doc;
 }
 
-namespace {
-
-// The structural nodes of a Model document below `root`: named elements,
-// in document order, each after the one it lies in.
-template <class Visit>
-void ForEachNamed(pugi::xml_node root, Visit&& visit) {
-  automation::WalkTree(root, [&](pugi::xml_node node, int) {
-    if (node.type() != pugi::node_element || !node.attribute("Name")) return false;
-    return visit(node);
-  });
-}
-
-}  // namespace
-
 pugi::xml_node FindByPath(pugi::xml_node root, const std::string& path) {
   pugi::xml_node found;
-  ForEachNamed(root, [&](pugi::xml_node node) {
-    if (!found && GetElementPath(node) == path) found = node;
+  automation::WalkTree(root, [&](pugi::xml_node node, int) {
+    if (found || node.type() != pugi::node_element || !node.attribute("Name")) return false;
+    if (GetElementPath(node) == path) found = node;
     return !found;
   });
   return found;
 }
 
-PathIndex::PathIndex(pugi::xml_node root) {
-  // The same walk as FindByPath's: named elements only, first one kept.
-  ForEachNamed(root, [&](pugi::xml_node node) {
-    nodes_.emplace(GetElementPath(node), node);
+namespace {
+
+// The walk of FindByPath: named elements below `node`, in document order,
+// each with its path; with `self`, `node` first.
+void ForEachNamed(pugi::xml_node node, bool self, const std::function<void(pugi::xml_node, const std::string&)>& f) {
+  if (self) f(node, GetElementPath(node));
+  automation::WalkTree(node, [&](pugi::xml_node child, int) {
+    if (child.type() != pugi::node_element || !child.attribute("Name")) return false;
+    f(child, GetElementPath(child));
     return true;
   });
 }
 
+}  // namespace
+
+PathIndex::PathIndex(pugi::xml_node root) : root_(root) {
+  ForEachNamed(root, false, [&](pugi::xml_node n, const std::string& path) { nodes_.emplace(path, n); });
+}
+
 pugi::xml_node PathIndex::Find(const std::string& path) const {
+  if (uncertain_.count(path)) return FindByPath(root_, path);
   auto it = nodes_.find(path);
   return it == nodes_.end() ? pugi::xml_node() : it->second;
+}
+
+void PathIndex::Appended(pugi::xml_node node) {
+  ForEachNamed(node, true, [&](pugi::xml_node n, const std::string& path) {
+    if (uncertain_.count(path)) return;
+    auto [it, added] = nodes_.emplace(path, n);
+    if (added) return;
+    // Held elsewhere too: which comes first is left to the long way.
+    nodes_.erase(it);
+    uncertain_.insert(path);
+  });
+}
+
+void PathIndex::Replacing(pugi::xml_node old, pugi::xml_node copy) {
+  // A path that led into `old` now leads to the first of its nodes in
+  // `copy`, which stands where `old` stood; a path that leads elsewhere as
+  // well, or no longer into the copy, may now be first elsewhere.
+  std::unordered_set<std::string> freed, taken;
+  ForEachNamed(old, true, [&](pugi::xml_node n, const std::string& path) {
+    auto it = nodes_.find(path);
+    if (it != nodes_.end() && it->second == n) {
+      nodes_.erase(it);
+      freed.insert(path);
+    }
+  });
+  ForEachNamed(copy, true, [&](pugi::xml_node n, const std::string& path) {
+    if (taken.count(path) || uncertain_.count(path)) return;
+    auto it = nodes_.find(path);
+    if (freed.count(path) || it == nodes_.end()) {
+      nodes_[path] = n;
+      taken.insert(path);
+    } else {
+      nodes_.erase(it);
+      uncertain_.insert(path);
+    }
+  });
+  for (const auto& path : freed)
+    if (!taken.count(path)) uncertain_.insert(path);
 }
 
 std::vector<pugi::xml_node> TypeNodes(pugi::xml_node root) {
@@ -103,7 +140,7 @@ void StoreContents(HostPackage& package, const pugi::xml_document& doc) {
   package.Contents(text.str());
 }
 
-pugi::xml_node EnsureNamespaces(pugi::xml_node root, const std::vector<std::string>& namespaces) {
+pugi::xml_node EnsureNamespaces(pugi::xml_node root, const std::vector<std::string>& namespaces, PathIndex* index) {
   pugi::xml_node at = root;
   for (const auto& name : namespaces) {
     pugi::xml_node next;
@@ -112,6 +149,7 @@ pugi::xml_node EnsureNamespaces(pugi::xml_node root, const std::vector<std::stri
     if (!next) {
       next = at.append_child("Namespace");
       next.append_attribute("Name") = name.c_str();
+      if (index) index->Appended(next);
     }
     at = next;
   }
@@ -174,6 +212,11 @@ ElementIndex::ElementIndex(const HostPackage& package) {
     for (const auto& sub : p.packages) names(*sub);
   };
   names(package);
+}
+
+void ElementIndex::Added(const std::vector<std::string>& namespaces, const HostElementPtr& element) {
+  byPlace_.emplace(PlaceKey(namespaces, element->name), element);
+  byName_.emplace(element->name, element);
 }
 
 HostElementPtr ElementIndex::Find(const std::string& typePath) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -27,15 +28,25 @@ std::unique_ptr<pugi::xml_document> ParseModel(const std::string& text, const st
 // empty node.
 pugi::xml_node FindByPath(pugi::xml_node root, const std::string& path);
 
-// PathIndex: FindByPath for many paths of one document, walked once.
+// PathIndex: FindByPath for many paths of one document, walked once and
+// kept current through the changes it is told of.
 class PathIndex {
  public:
   explicit PathIndex(pugi::xml_node root);
   // Find returns what FindByPath(root, path) returns.
   pugi::xml_node Find(const std::string& path) const;
+  // Appended: `node` (and what it holds) was just appended where no node
+  // of its path was.
+  void Appended(pugi::xml_node node);
+  // Replacing: `copy`, just inserted beside `old`, takes its place; `old` is
+  // removed next.
+  void Replacing(pugi::xml_node old, pugi::xml_node copy);
 
  private:
+  pugi::xml_node root_;
   std::unordered_map<std::string, pugi::xml_node> nodes_;
+  // Paths whose first node a change left in doubt: looked up the long way.
+  std::unordered_set<std::string> uncertain_;
 };
 
 // TypeNodes returns every type node of a document, in document order.
@@ -57,8 +68,9 @@ pugi::xml_node MaterialisedContents(standins::host::HostPackage& package, pugi::
 void StoreContents(standins::host::HostPackage& package, const pugi::xml_document& doc);
 
 // EnsureNamespaces returns the namespace chain below `root`, created where
-// missing.
-pugi::xml_node EnsureNamespaces(pugi::xml_node root, const std::vector<std::string>& namespaces);
+// missing (and told to `index`, when given).
+pugi::xml_node EnsureNamespaces(pugi::xml_node root, const std::vector<std::string>& namespaces,
+                                PathIndex* index = nullptr);
 
 // ElementNamed returns the package's direct element named `name`, or null.
 standins::host::HostElementPtr ElementNamed(const standins::host::HostPackage& package, const std::string& name);
@@ -75,6 +87,9 @@ class ElementIndex {
   explicit ElementIndex(const standins::host::HostPackage& package);
   // Find returns what ElementFor(package, typePath) returns.
   standins::host::HostElementPtr Find(const std::string& typePath) const;
+  // Added records an element just added to the sub-package of `namespaces`
+  // where ElementFor found none of its name.
+  void Added(const std::vector<std::string>& namespaces, const standins::host::HostElementPtr& element);
 
  private:
   std::unordered_map<std::string, standins::host::HostElementPtr> byPlace_, byName_;

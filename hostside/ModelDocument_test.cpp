@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "compare/HelperFuncs.h"
 
 namespace halyard::hostside {
@@ -63,6 +65,82 @@ TEST(ModelDocumentTest, EnsureNamespacesReusesAndCreates) {
   pugi::xml_node made = EnsureNamespaces(root, {"Shop", "Stock"});
   EXPECT_STREQ(made.attribute("Name").value(), "Stock");
   EXPECT_EQ(made.parent(), root.child("Namespace"));
+}
+
+// Every named node's path, and a few that are missing, through the index
+// and the long way.
+void ExpectIndexAgrees(const PathIndex& index, pugi::xml_node root) {
+  std::vector<std::string> paths = {"@Shop#Missing", "#Gone", "@Shop#Order$Gone"};
+  std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
+    for (auto child : node.children())
+      if (child.type() == pugi::node_element && child.attribute("Name")) {
+        paths.push_back(GetElementPath(child));
+        walk(child);
+      }
+  };
+  walk(root);
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(index.Find(p), FindByPath(root, p));
+  }
+}
+
+TEST(ModelDocumentTest, PathIndexFollowsAppendsAndReplacements) {
+  struct Row {
+    const char* what;
+    const char* doc;
+    std::function<void(pugi::xml_node root, PathIndex& index)> edit;
+  };
+  // The code side's version of a type, as a merge copies it over.
+  static pugi::xml_document code;
+  code.load_string(
+      "<CodeModel><Class Name=\"Order\"><Attribute Name=\"Total\"/><Class Name=\"Note\"/></Class>"
+      "<Enum Name=\"Status\"><Attribute Name=\"Open\"/></Enum></CodeModel>");
+  auto replace = [](pugi::xml_node old, pugi::xml_node with, PathIndex& index) {
+    pugi::xml_node copy = old.parent().insert_copy_after(with, old);
+    index.Replacing(old, copy);
+    old.parent().remove_child(old);
+  };
+  const Row rows[] = {
+      {"a type appended to a namespace", kDoc,
+       [](pugi::xml_node root, PathIndex& index) {
+         index.Appended(root.child("Namespace").append_copy(code.document_element().child("Class")));
+       }},
+      {"a namespace made, then a type in it", kDoc,
+       [](pugi::xml_node root, PathIndex& index) {
+         index.Appended(EnsureNamespaces(root, {"Shop", "Stock", "Bins"}, &index).append_copy(
+             code.document_element().child("Enum")));
+       }},
+      {"a type replaced by one with other members and nested types", kDoc,
+       [&](pugi::xml_node root, PathIndex& index) {
+         replace(root.child("Namespace").child("Class"), code.document_element().child("Class"), index);
+       }},
+      {"the first of two types of one path replaced", "<CodeModel><Namespace Name=\"Shop\">"
+       "<Class Name=\"Order\"><Class Name=\"Line\"/></Class><Class Name=\"Order\"><Attribute Name=\"Total\"/>"
+       "<Class Name=\"Line\"/></Class></Namespace></CodeModel>",
+       [&](pugi::xml_node root, PathIndex& index) {
+         replace(root.child("Namespace").child("Class"), code.document_element().child("Class"), index);
+       }},
+      {"the second of two types of one path replaced", "<CodeModel><Namespace Name=\"Shop\">"
+       "<Class Name=\"Order\"><Class Name=\"Line\"/></Class><Class Name=\"Order\"><Attribute Name=\"Total\"/>"
+       "<Class Name=\"Line\"/></Class></Namespace></CodeModel>",
+       [&](pugi::xml_node root, PathIndex& index) {
+         replace(root.child("Namespace").last_child(), code.document_element().child("Class"), index);
+       }},
+      {"a replaced type replaced again", kDoc,
+       [&](pugi::xml_node root, PathIndex& index) {
+         replace(root.child("Namespace").child("Class"), code.document_element().child("Class"), index);
+         replace(root.child("Namespace").child("Class"), code.document_element().child("Enum"), index);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto doc = ParseModel(row.doc, "test");
+    pugi::xml_node root = doc->document_element();
+    PathIndex index(root);
+    row.edit(root, index);
+    ExpectIndexAgrees(index, root);
+  }
 }
 
 TEST(ModelDocumentTest, BadXmlNamesWhatWasRead) {

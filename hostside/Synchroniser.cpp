@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "addin/HostCalls.h"
 #include "automation/Text.h"
@@ -146,13 +147,18 @@ void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector
   std::shared_ptr<pugi::xml_document> codeDoc = reader->Document();
   pugi::xml_node codeRoot = reader->RootNode();
   pugi::xml_node modelRoot = MaterialisedContents(package, contents);
+  // Looked up once per type; the model's kept current as types are replaced.
+  PathIndex modelIndex(modelRoot), codeIndex(codeRoot);
+  ElementIndex elements(package);
+  std::unordered_set<std::string> done(work.typesExported.begin(), work.typesExported.end());
+  done.insert(work.typesImported.begin(), work.typesImported.end());
   bool generationAllowed = false, generationAsked = false;
   for (const auto& path : paths) {
     // Types this merge has just exported or imported already agree.
     std::string shown = PathToDisplayName(path);
-    if (Has(work.typesExported, shown) || Has(work.typesImported, shown)) continue;
-    pugi::xml_node model = FindByPath(modelRoot, path);
-    pugi::xml_node code = FindByPath(codeRoot, path);
+    if (done.count(shown)) continue;
+    pugi::xml_node model = modelIndex.Find(path);
+    pugi::xml_node code = codeIndex.Find(path);
     // A type on one side only is brought over by export or import, not by
     // synchronising its values.
     if (!model || !code) continue;
@@ -161,7 +167,7 @@ void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector
     bool reverse = synchType == 2 || synchType == 3;
     // What the code is to have: the model's constants, before the model
     // takes the code's.
-    std::vector<EnumConstant> modelConstants = isEnum ? ConstantsOf(ElementFor(package, path), model) : std::vector<EnumConstant>{};
+    std::vector<EnumConstant> modelConstants = isEnum ? ConstantsOf(elements.Find(path), model) : std::vector<EnumConstant>{};
     if (reverse) {
       std::vector<std::string> have = EnumConstants(code);
       pugi::xml_node copy = model.parent().insert_copy_after(code, model);
@@ -170,10 +176,11 @@ void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector
       if (synchType == 3 && isEnum)
         for (auto attr : model.children("Attribute"))
           if (!Has(have, attr.attribute("Name").value())) copy.append_copy(attr);
+      modelIndex.Replacing(model, copy);
       model.parent().remove_child(model);
       model = copy;
       if (isEnum)
-        if (auto element = ElementFor(package, path); element && element->type == "Enumeration") {
+        if (auto element = elements.Find(path); element && element->type == "Enumeration") {
           std::vector<std::string> items;
           for (const auto& item : element->items) items.push_back(item->name);
           for (auto attr : code.children("Attribute"))

@@ -377,12 +377,10 @@ HostOptions OptionsFrom(const CommandLine& line) {
 void PrepareSession(HostSession& session, const CommandLine& line, bool needSolution) {
   if (line.Has("scenario")) session.Shell().Load(Scenario::FromFile(line.Get("scenario")));
   session.Shell().SetAutoAnswer(line.Has("yes"));
-  session.OpenRepository(line.Require("repo"));
-  if (needSolution) {
-    std::string solution = line.Require("solution");
-    session.SetSolutionFolder(std::filesystem::absolute(solution).lexically_normal().parent_path().string());
-    session.StartVisualStudio(solution);
-  }
+  if (needSolution)
+    session.OpenRepositoryAndSolution(line.Require("repo"), line.Require("solution"));
+  else
+    session.OpenRepository(line.Require("repo"));
   if (!session.Connect()) throw std::runtime_error("the add-in refused to connect (see the message above)");
 }
 

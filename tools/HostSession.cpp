@@ -1,10 +1,13 @@
 #include "tools/HostSession.h"
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
-#include <algorithm>
 
 #include "automation/Text.h"
 #include "tools/TestAids.h"
@@ -56,6 +59,9 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ist
   };
   os_.factory.Register(quillet::kUtilityClsid, quillet::Utility::Creator(os_.runningObjects));
   factory_ = std::make_unique<standins::vs::VisualStudioFactory>(os_);
+  // Project files are saved once, at the end of the run (Finish), as a user
+  // saves the solution after the work: not once per added file.
+  factory_->onStart = [](standins::vs::VisualStudio& vs) { vs.DeferProjectSaves(true); };
   addin_ = std::make_unique<TessaryVSAddin>(os_.Get(), shell_);
   InstallStopHook(files_);
   // A run that was cut short is settled before this one reads anything.
@@ -68,6 +74,8 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ist
 }
 
 void HostSession::Finish() {
+  for (auto& vs : AllInstances())
+    if (!vs.IsClosed()) vs.SaveProjects();
   if (!options_.dryRun) {
     files_.Commit();
     return;
@@ -100,14 +108,45 @@ void HostSession::Say(const std::string& line) {
   if (!options_.quiet) out_ << line << "\n" << std::flush;
 }
 
-void HostSession::OpenRepository(const std::string& path) {
+namespace {
+
+std::shared_ptr<standins::host::HostRepository> LoadRepository(const std::string& path) {
   try {
-    repository_ = standins::host::HostRepository::Load(path);
+    return standins::host::HostRepository::Load(path);
   } catch (const automation::Error& e) {
     throw std::runtime_error("cannot load repository " + path + ": " + e.Description());
   }
+}
+
+}  // namespace
+
+void HostSession::OpenRepository(const std::string& path) { AdoptRepository(LoadRepository(path), path); }
+
+void HostSession::AdoptRepository(std::shared_ptr<standins::host::HostRepository> repository, const std::string& path) {
+  repository_ = std::move(repository);
   repository_->SetObjectFactory([this](const std::string& progId) { return os_.factory.Create(progId); });
   repositoryPath_ = path;
+}
+
+void HostSession::OpenRepositoryAndSolution(const std::string& repositoryPath, const std::string& solutionPath) {
+  // Neither needs the other, and in a large project each takes a while.
+  auto loading = std::async(std::launch::async, [repositoryPath] { return LoadRepository(repositoryPath); });
+  std::optional<standins::vs::VisualStudio> vs;
+  std::exception_ptr failed;
+  try {
+    vs = OpenSolutionQuietly(solutionPath);
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  try {
+    AdoptRepository(loading.get(), repositoryPath);
+    SetSolutionFolder(std::filesystem::absolute(solutionPath).lexically_normal().parent_path().string());
+  } catch (...) {
+    if (vs) vs->Close();
+    throw;
+  }
+  if (failed) std::rethrow_exception(failed);
+  AddVisualStudio(*vs);
 }
 
 void HostSession::SaveRepository() {
@@ -126,23 +165,33 @@ void HostSession::SetSolutionFolder(const std::string& folder) {
   solutionFolder_ = folder;
 }
 
-standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& solutionPath) {
+standins::vs::VisualStudio HostSession::OpenSolutionQuietly(const std::string& solutionPath) {
   std::string path = std::filesystem::absolute(solutionPath).lexically_normal().string();
   if (!files_.Exists(path)) throw std::runtime_error("no solution file " + path);
   std::string release = ReleaseOf(GetSolutionVersion(os_.Get(), path));
   if (release.empty())
     throw std::runtime_error(path + " is not a solution file of Visual Studio 2003, 2005 or 2008 (format 8.00, 9.00 or "
                              "10.00)");
-  auto vs = standins::vs::VisualStudio::Start(os_, release, standins::vs::StartOptions::UserStarted());
+  auto start = standins::vs::StartOptions::UserStarted();
+  start.deferProjectSaves = true;
+  auto vs = standins::vs::VisualStudio::Start(os_, release, start);
   try {
     vs.OpenSolution(path);
   } catch (const automation::Error& e) {
     vs.Close();
     throw std::runtime_error("cannot open solution " + path + ": " + e.Description());
   }
+  return vs;
+}
+
+standins::vs::VisualStudio& HostSession::StartVisualStudio(const std::string& solutionPath) {
+  return AddVisualStudio(OpenSolutionQuietly(solutionPath));
+}
+
+standins::vs::VisualStudio& HostSession::AddVisualStudio(standins::vs::VisualStudio vs) {
   instances_.push_back(vs);
   if (instances_.size() == 1) ApplyVisualStudioFault(instances_.back());
-  Say("Visual Studio " + vs.VersionText() + " started with " + path);
+  Say("Visual Studio " + vs.VersionText() + " started with " + vs.GetSolution().fullName);
   // Visual Studio shows a project it cannot load as unavailable; say which
   // and why rather than leave it out unnoticed.
   std::function<void(const standins::vs::Project&)> note = [&](const standins::vs::Project& p) {

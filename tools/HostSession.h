@@ -65,6 +65,10 @@ class HostSession : public hostside::HostContext {
   // user's control and visible, with the solution open; as if the user had
   // opened it. Raises std::runtime_error when the solution cannot be read.
   standins::vs::VisualStudio& StartVisualStudio(const std::string& solutionPath);
+  // OpenRepository, SetSolutionFolder (the solution's own folder) and
+  // StartVisualStudio, the repository read while the solution loads; a
+  // repository that fails is reported before a solution that fails.
+  void OpenRepositoryAndSolution(const std::string& repositoryPath, const std::string& solutionPath);
   std::vector<standins::vs::VisualStudio>& Instances() { return instances_; }
   // Every instance the add-in started by automation, too.
   std::vector<standins::vs::VisualStudio> AllInstances() const;
@@ -94,6 +98,9 @@ class HostSession : public hostside::HostContext {
   void Warn(const std::string& line);
 
  private:
+  void AdoptRepository(std::shared_ptr<standins::host::HostRepository> repository, const std::string& path);
+  standins::vs::VisualStudio OpenSolutionQuietly(const std::string& solutionPath);
+  standins::vs::VisualStudio& AddVisualStudio(standins::vs::VisualStudio vs);
   HostOptions options_;
   std::ostream& out_;
   // Every change the session makes to the disk passes files_.

@@ -127,11 +127,11 @@ ListView::Row& ListView::MutableRow(int32_t index) { return const_cast<Row&>(Row
 int32_t ListView::AddRow(std::string text, std::string key) {
   if (!key.empty() && FindKey(key) >= 0)
     throw automation::Error(kKeyNotUnique, "Key is not unique in collection");
-  if (!key.empty() && keysCurrent_) keys_.emplace(key, RowCount());
   Row row;
   row.key = std::move(key);
   row.text = std::move(text);
   rows_.push_back(std::move(row));
+  if (!rows_.back().key.empty() && keysCurrent_) IndexKey(RowCount() - 1);
   Changed();
   return RowCount() - 1;
 }
@@ -140,6 +140,7 @@ void ListView::RemoveRow(int32_t index) {
   RowAt(index);
   rows_.erase(rows_.begin() + index);
   keys_.clear();
+  keyCount_ = 0;
   keysCurrent_ = false;
   if (selected_ == index) selected_ = -1;
   else if (selected_ > index) --selected_;
@@ -149,6 +150,7 @@ void ListView::RemoveRow(int32_t index) {
 void ListView::Clear() {
   rows_.clear();
   keys_.clear();
+  keyCount_ = 0;
   keysCurrent_ = true;
   selected_ = -1;
   Changed();
@@ -187,10 +189,34 @@ void ListView::SetRowText(int32_t row, std::string text) {
 
 void ListView::SetTag(int32_t row, automation::Variant tag) { MutableRow(row).tag = std::move(tag); }
 
+namespace {
+uint32_t KeyHash(const std::string& key) { return static_cast<uint32_t>(std::hash<std::string>()(key)); }
+}  // namespace
+
+void ListView::IndexKey(int32_t row) const {
+  if (2 * (keyCount_ + 1) > keys_.size()) {
+    std::vector<KeyCell> old = std::move(keys_);
+    keys_.assign(old.empty() ? 16 : 2 * old.size(), KeyCell{});
+    const size_t mask = keys_.size() - 1;
+    for (const KeyCell& cell : old) {
+      if (cell.row < 0) continue;
+      size_t e = cell.hash & mask;
+      while (keys_[e].row >= 0) e = (e + 1) & mask;
+      keys_[e] = cell;
+    }
+  }
+  const uint32_t hash = KeyHash(rows_[static_cast<size_t>(row)].key);
+  const size_t mask = keys_.size() - 1;
+  size_t e = hash & mask;
+  while (keys_[e].row >= 0) e = (e + 1) & mask;
+  keys_[e] = {hash, row};
+  ++keyCount_;
+}
+
 int32_t ListView::FindKey(const std::string& key) const {
   if (!keysCurrent_) {
     for (size_t i = 0; i < rows_.size(); ++i)
-      if (!rows_[i].key.empty()) keys_.emplace(rows_[i].key, static_cast<int32_t>(i));
+      if (!rows_[i].key.empty()) IndexKey(static_cast<int32_t>(i));
     keysCurrent_ = true;
   }
   if (key.empty()) {
@@ -199,8 +225,12 @@ int32_t ListView::FindKey(const std::string& key) const {
       if (rows_[i].key.empty()) return static_cast<int32_t>(i);
     return -1;
   }
-  auto it = keys_.find(key);
-  return it == keys_.end() ? -1 : it->second;
+  if (keys_.empty()) return -1;
+  const uint32_t hash = KeyHash(key);
+  const size_t mask = keys_.size() - 1;
+  for (size_t e = hash & mask; keys_[e].row >= 0; e = (e + 1) & mask)
+    if (keys_[e].hash == hash && rows_[static_cast<size_t>(keys_[e].row)].key == key) return keys_[e].row;
+  return -1;
 }
 
 void ListView::SetChecked(int32_t row, bool checked) {

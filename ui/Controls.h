@@ -241,9 +241,17 @@ class ListView : public Control {
   Row& MutableRow(int32_t index);
   std::vector<Row> rows_;
   int32_t selected_ = -1;
-  // Row of each non-empty key; emptied when a removal shifts the rows and
+  // Row of each non-empty key, by open addressing over the rows' own keys
+  // (a list of tens of thousands of rows keeps no second copy of each key
+  // and no node per key); emptied when a removal shifts the rows and
   // rebuilt by the next lookup.
-  mutable std::unordered_map<std::string, int32_t> keys_;
+  struct KeyCell {
+    uint32_t hash = 0;
+    int32_t row = -1;  // -1: empty
+  };
+  void IndexKey(int32_t row) const;
+  mutable std::vector<KeyCell> keys_;
+  mutable size_t keyCount_ = 0;
   mutable bool keysCurrent_ = true;
 };
 

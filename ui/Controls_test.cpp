@@ -52,6 +52,37 @@ TEST_F(ControlsTest, ListViewKeysAreUnique) {
   EXPECT_EQ(host.lv.AddRow("e", "k1"), 2);  // the key is free once its row is gone
 }
 
+// Enough rows for the key index to grow several times, then removals that
+// shift the rows after them: every key still finds its row.
+TEST_F(ControlsTest, ListViewFindsEveryKeyAfterGrowthAndRemovals) {
+  const int kRows = 300;
+  for (int i = 0; i < kRows; ++i) host.lv.AddRow("row", "@Ns#Class" + std::to_string(i));
+  host.lv.AddRow("no key");
+  for (int i : {0, 150, 298}) EXPECT_EQ(host.lv.FindKey("@Ns#Class" + std::to_string(i)), i);
+  host.lv.RemoveRow(150);
+  host.lv.RemoveRow(0);
+  struct Case {
+    std::string key;
+    int32_t row;
+  };
+  for (const Case& c : std::vector<Case>{{"@Ns#Class0", -1},
+                                         {"@Ns#Class1", 0},
+                                         {"@Ns#Class149", 148},
+                                         {"@Ns#Class150", -1},
+                                         {"@Ns#Class151", 149},
+                                         {"@Ns#Class299", kRows - 3},
+                                         {"@Ns#Class300", -1},
+                                         {"", kRows - 2}})
+    EXPECT_EQ(host.lv.FindKey(c.key), c.row) << c.key;
+  // Added after the removals, and refused once.
+  EXPECT_EQ(host.lv.AddRow("again", "@Ns#Class150"), kRows - 1);
+  EXPECT_EQ(host.lv.FindKey("@Ns#Class150"), kRows - 1);
+  EXPECT_EQ(ErrorOf([&] { host.lv.AddRow("twice", "@Ns#Class1"); }), 35602);
+  host.lv.Clear();
+  EXPECT_EQ(host.lv.FindKey("@Ns#Class1"), -1);
+  EXPECT_EQ(host.lv.AddRow("fresh", "@Ns#Class1"), 0);
+}
+
 TEST_F(ControlsTest, ListViewSubItemsAndTags) {
   int32_t row = host.lv.AddRow("Class1", "{1}");
   host.lv.SetSubItem(row, 2, "File.cs", "file");

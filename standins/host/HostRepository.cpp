@@ -56,12 +56,6 @@ ObjectPtr CollectionOf(const std::vector<std::shared_ptr<T>>& items) {
   return c;
 }
 
-pugi::xml_node ChildNamed(pugi::xml_node parent, const char* tag, const std::string& name) {
-  for (auto child : parent.children(tag))
-    if (name == child.attribute("Name").value()) return child;
-  return {};
-}
-
 const char* ExportTag(const HostElement& element) {
   if (element.type == "Class" || element.type == "Interface") return "Class";
   if (element.type == "Enumeration") return "Enum";
@@ -82,20 +76,31 @@ bool HoldsUnplaced(const HostPackage& package, const std::set<std::string>& plac
 // for the types `placed` names (given contents place them already); with
 // contents, a sub-package with nothing to add adds no Namespace.
 void WriteExport(pugi::xml_node parent, const HostPackage& package, const std::set<std::string>* placed) {
+  // The children of `parent` by tag and name, the first of equal ones, so
+  // that a package of many elements is not scanned once per element.
+  std::unordered_map<std::string, pugi::xml_node> children;
+  auto keyOf = [](const char* tag, const std::string& name) { return std::string(tag) + '|' + name; };
+  for (auto child : parent.children())
+    if (child.type() == pugi::node_element) children.emplace(keyOf(child.name(), child.attribute("Name").value()), child);
+  auto append = [&](const char* tag, const std::string& name) {
+    auto node = parent.append_child(tag);
+    node.append_attribute("Name") = name.c_str();
+    children.emplace(keyOf(tag, name), node);
+    return node;
+  };
   for (const auto& sub : package.packages) {
-    auto ns = ChildNamed(parent, "Namespace", sub->name);
+    auto found = children.find(keyOf("Namespace", sub->name));
+    pugi::xml_node ns = found == children.end() ? pugi::xml_node() : found->second;
     if (!ns) {
       if (placed && !HoldsUnplaced(*sub, *placed)) continue;
-      ns = parent.append_child("Namespace");
-      ns.append_attribute("Name") = sub->name.c_str();
+      ns = append("Namespace", sub->name);
     }
     WriteExport(ns, *sub, placed);
   }
   for (const auto& element : package.elements) {
     const char* tag = ExportTag(*element);
-    if (!tag || (placed && placed->count(element->name)) || ChildNamed(parent, tag, element->name)) continue;
-    auto node = parent.append_child(tag);
-    node.append_attribute("Name") = element->name.c_str();
+    if (!tag || (placed && placed->count(element->name)) || children.count(keyOf(tag, element->name))) continue;
+    auto node = append(tag, element->name);
     if (!element->codeFile.empty()) node.append_child("GenFile").text() = element->codeFile.c_str();
     if (element->type != "Enumeration") continue;
     // The constants, as the code side lists an enumeration's.
@@ -367,7 +372,12 @@ std::mt19937_64 HostRepository::SeededRandom() {
 }
 
 void HostRepository::NoteGuid(const std::string& guid) {
-  if (!guid.empty()) usedGuids_.insert(automation::ToUpperAscii(guid));
+  if (guid.empty()) return;
+  // Most GUIDs are written in capitals already; those need no copy to look up.
+  if (std::none_of(guid.begin(), guid.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    usedGuids_.insert(guid);
+  else
+    usedGuids_.insert(automation::ToUpperAscii(guid));
 }
 
 std::string HostRepository::NewGuid() {
@@ -571,22 +581,33 @@ void WriteItem(pugi::xml_node parent, const HostItem& item) {
   }
 }
 
-// The children of one owner by identity, so that writing them in file
-// order finds each at once; built on the first lookup.
+// The children of one owner of one kind, each written once: a child the
+// file gave is found at the place it was loaded to (checked against the
+// object, falling back to an index by identity built on first need).
 template <class T>
-class ChildIndex {
+class Children {
  public:
-  explicit ChildIndex(const std::vector<std::shared_ptr<T>>& children) : children_(children) {}
-  std::shared_ptr<T> Find(const void* object) {
+  static constexpr size_t npos = static_cast<size_t>(-1);
+  explicit Children(const std::vector<std::shared_ptr<T>>& list) : list_(list), done_(list.size()) {}
+  size_t Find(const FileChild& child) {
+    if (child.index < list_.size() && list_[child.index].get() == child.object) return child.index;
     if (byObject_.empty())
-      for (const auto& child : children_) byObject_.emplace(child.get(), child);
-    auto it = byObject_.find(object);
-    return it == byObject_.end() ? nullptr : it->second;
+      for (size_t i = 0; i < list_.size(); ++i) byObject_.emplace(list_[i].get(), i);
+    auto it = byObject_.find(child.object);
+    return it == byObject_.end() ? npos : it->second;
   }
+  // The child at `place` the first time it is asked for, else null.
+  const T* Take(size_t place) {
+    if (place >= list_.size() || done_[place] || !list_[place]) return nullptr;
+    done_[place] = 1;
+    return list_[place].get();
+  }
+  size_t Size() const { return list_.size(); }
 
  private:
-  const std::vector<std::shared_ptr<T>>& children_;
-  std::unordered_map<const void*, std::shared_ptr<T>> byObject_;
+  const std::vector<std::shared_ptr<T>>& list_;
+  std::vector<char> done_;
+  std::unordered_map<const void*, size_t> byObject_;
 };
 
 FileChild MakeChild(FileChild::Kind kind, const void* object = nullptr, size_t index = 0, std::string comment = {}) {
@@ -613,25 +634,25 @@ void WriteElement(pugi::xml_node parent, const HostElement& element) {
   if (!element.codeFile.empty()) e.append_attribute("CodeFile") = element.codeFile.c_str();
   for (const auto& [k, v] : element.properties) e.append_attribute(k.c_str()) = v.c_str();
   if (!element.notes.empty()) e.append_child("Notes").text() = element.notes.c_str();
-  std::set<size_t> dataDone;
-  std::unordered_set<const void*> itemsDone;
+  std::vector<char> dataDone(element.dataStrings.size());
   auto writeData = [&](size_t i) {
-    if (i >= element.dataStrings.size() || element.dataStrings[i].empty() || !dataDone.insert(i).second) return;
+    if (i >= element.dataStrings.size() || element.dataStrings[i].empty() || dataDone[i]) return;
+    dataDone[i] = 1;
     auto d = e.append_child("Data");
     d.append_attribute("Index") = static_cast<unsigned>(i);
     d.text() = element.dataStrings[i].c_str();
   };
-  auto writeItem = [&](const HostItemPtr& item) {
-    if (item && itemsDone.insert(item.get()).second) WriteItem(e, *item);
+  Children items(element.items);
+  auto writeItem = [&](size_t place) {
+    if (const HostItem* item = items.Take(place)) WriteItem(e, *item);
   };
-  ChildIndex items(element.items);
   for (const auto& child : element.fileOrder) {
     if (child.kind == FileChild::Kind::Data) writeData(child.index);
-    else if (child.kind == FileChild::Kind::Item) writeItem(items.Find(child.object));
+    else if (child.kind == FileChild::Kind::Item) writeItem(items.Find(child));
     else if (child.kind == FileChild::Kind::Comment) WriteComment(e, child.comment);
   }
   for (size_t i = 0; i < element.dataStrings.size(); ++i) writeData(i);
-  for (const auto& item : element.items) writeItem(item);
+  for (size_t i = 0; i < items.Size(); ++i) writeItem(i);
 }
 
 void WritePackage(pugi::xml_node parent, const HostPackage& package) {
@@ -641,7 +662,6 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
   node.append_attribute("GUID") = package.guid.c_str();
   node.append_attribute("Linked") = package.linked ? "true" : "false";
   bool contentsDone = false;
-  std::unordered_set<const void*> done;
   auto writeContents = [&] {
     if (!package.contents || contentsDone) return;
     contentsDone = true;
@@ -649,32 +669,32 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
     if (contents.load_string(package.contents->c_str()) && contents.document_element())
       node.append_copy(contents.document_element());
   };
-  auto writeElement = [&](const HostElementPtr& element) {
-    if (element && done.insert(element.get()).second) WriteElement(node, *element);
+  Children packages(package.packages);
+  Children elements(package.elements);
+  Children items(package.items);
+  auto writeElement = [&](size_t place) {
+    if (const HostElement* element = elements.Take(place)) WriteElement(node, *element);
   };
-  auto writeItem = [&](const HostItemPtr& item) {
-    if (item && done.insert(item.get()).second) WriteItem(node, *item);
+  auto writeItem = [&](size_t place) {
+    if (const HostItem* item = items.Take(place)) WriteItem(node, *item);
   };
-  auto writePackage = [&](const HostPackagePtr& sub) {
-    if (sub && done.insert(sub.get()).second) WritePackage(node, *sub);
+  auto writePackage = [&](size_t place) {
+    if (const HostPackage* sub = packages.Take(place)) WritePackage(node, *sub);
   };
-  ChildIndex packages(package.packages);
-  ChildIndex elements(package.elements);
-  ChildIndex items(package.items);
   for (const auto& child : package.fileOrder) {
     switch (child.kind) {
       case FileChild::Kind::CodeModel: writeContents(); break;
-      case FileChild::Kind::Package: writePackage(packages.Find(child.object)); break;
-      case FileChild::Kind::Element: writeElement(elements.Find(child.object)); break;
-      case FileChild::Kind::Item: writeItem(items.Find(child.object)); break;
+      case FileChild::Kind::Package: writePackage(packages.Find(child)); break;
+      case FileChild::Kind::Element: writeElement(elements.Find(child)); break;
+      case FileChild::Kind::Item: writeItem(items.Find(child)); break;
       case FileChild::Kind::Comment: WriteComment(node, child.comment); break;
       case FileChild::Kind::Data: break;
     }
   }
   writeContents();
-  for (const auto& element : package.elements) writeElement(element);
-  for (const auto& item : package.items) writeItem(item);
-  for (const auto& sub : package.packages) writePackage(sub);
+  for (size_t i = 0; i < elements.Size(); ++i) writeElement(i);
+  for (size_t i = 0; i < items.Size(); ++i) writeItem(i);
+  for (size_t i = 0; i < packages.Size(); ++i) writePackage(i);
 }
 
 // Deep enough for packages nested far beyond any real model, each holding
@@ -697,18 +717,20 @@ void RemoveComments(pugi::xml_node node) {
 
 }  // namespace
 
-std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText) {
+std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   pugi::xml_document doc;
   // The file says how it is encoded (byte-order mark, declaration); what
   // claims UTF-8 must be UTF-8, or names read from it would be written back
   // as bytes no reader can take.
-  pugi::xml_parse_result parsed = doc.load_buffer(xmlText.data(), xmlText.size(),
-                                                  pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
+  // Parsed in place: a large model's file would otherwise be held twice.
+  const bool validUtf8 = platform::IsUtf8(xmlText);
+  pugi::xml_parse_result parsed = doc.load_buffer_inplace(xmlText.data(), xmlText.size(),
+                                                          pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
   if (!parsed)
     throw Error(automation::errors::kInvalidProcedureCall,
                 std::string("Repository file does not parse: ") + parsed.description() + " at offset " +
                     std::to_string(parsed.offset));
-  if (parsed.encoding == pugi::encoding_utf8 && !platform::IsUtf8(xmlText))
+  if (parsed.encoding == pugi::encoding_utf8 && !validUtf8)
     throw Error(automation::errors::kInvalidProcedureCall,
                 "Repository file is not valid UTF-8; a file in another encoding must say so in its XML "
                 "declaration (encoding=\"ISO-8859-1\", for example)");
@@ -775,7 +797,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
     element->properties = extras(node, {"Name", "ID", "GUID", "Type", "CodeFile"});
     element->notes = node.child("Notes").text().get();
     package.elements.push_back(element);
-    package.fileOrder.push_back(MakeChild(FileChild::Kind::Element, element.get()));
+    package.fileOrder.push_back(MakeChild(FileChild::Kind::Element, element.get(), package.elements.size() - 1));
     for (auto part : node.children()) {
       std::string partTag = part.name();
       if (part.type() == pugi::node_comment) {
@@ -786,7 +808,8 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
         element->fileOrder.push_back(MakeChild(FileChild::Kind::Data, nullptr, index));
       } else if (partTag == "Item") {
         element->items.push_back(readItem(part, package.id, element->id, elementPlace));
-        element->fileOrder.push_back(MakeChild(FileChild::Kind::Item, element->items.back().get()));
+        element->fileOrder.push_back(
+            MakeChild(FileChild::Kind::Item, element->items.back().get(), element->items.size() - 1));
       }
     }
   };
@@ -808,7 +831,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
       auto& siblings = parent ? parent->packages : repo->roots_;
       auto& order = parent ? parent->fileOrder : repo->rootOrder_;
       siblings.push_back(package);
-      order.push_back(MakeChild(Kind::Package, package.get()));
+      order.push_back(MakeChild(Kind::Package, package.get(), siblings.size() - 1));
       packageAt.resize(static_cast<size_t>(depth) + 1);
       placeAt.resize(static_cast<size_t>(depth) + 1);
       packageAt.back() = package.get();
@@ -827,7 +850,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
       readElement(node, *parent, parentPlace);
     } else if (tag == "Item") {
       parent->items.push_back(readItem(node, parent->id, 0, parentPlace));
-      parent->fileOrder.push_back(MakeChild(Kind::Item, parent->items.back().get()));
+      parent->fileOrder.push_back(MakeChild(Kind::Item, parent->items.back().get(), parent->items.size() - 1));
     }
     return false;
   });
@@ -853,11 +876,15 @@ std::shared_ptr<HostRepository> HostRepository::Parse(const std::string& xmlText
 }
 
 std::shared_ptr<HostRepository> HostRepository::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw Error(automation::errors::kFileNotFound, "File not found: " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
+  // Read at its size in one go: a large model's file is megabytes.
+  std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.gcount() != static_cast<std::streamsize>(text.size()))
+    throw Error(automation::errors::kFileNotFound, "The file could not be read whole: " + path);
+  return Parse(std::move(text));
 }
 
 std::string HostRepository::ToXml() const {
@@ -868,16 +895,15 @@ std::string HostRepository::ToXml() const {
   root.append_attribute("ConnectionsEnabled") = connectionsEnabled_ ? "true" : "false";
   if (std::string g = GuidOf(treeSelection_); !g.empty()) root.append_attribute("TreeSelection") = g.c_str();
   if (std::string g = GuidOf(context_); !g.empty()) root.append_attribute("Context") = g.c_str();
-  std::unordered_set<const void*> done;
-  auto writeRoot = [&](const HostPackagePtr& package) {
-    if (package && done.insert(package.get()).second) WritePackage(root, *package);
+  Children roots(roots_);
+  auto writeRoot = [&](size_t place) {
+    if (const HostPackage* package = roots.Take(place)) WritePackage(root, *package);
   };
-  ChildIndex roots(roots_);
   for (const auto& child : rootOrder_) {
     if (child.kind == FileChild::Kind::Comment) WriteComment(root, child.comment);
-    else if (child.kind == FileChild::Kind::Package) writeRoot(roots.Find(child.object));
+    else if (child.kind == FileChild::Kind::Package) writeRoot(roots.Find(child));
   }
-  for (const auto& package : roots_) writeRoot(package);
+  for (size_t i = 0; i < roots.Size(); ++i) writeRoot(i);
   for (const auto& comment : trailingComments_) WriteComment(doc, comment);
   std::ostringstream out;
   doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);

@@ -54,7 +54,7 @@ struct FileChild {
   enum class Kind { CodeModel, Package, Element, Item, Data, Comment };
   Kind kind = Kind::Comment;
   const void* object = nullptr;  // Package, Element, Item: the object it was loaded as
-  size_t index = 0;              // Data: the data string's index
+  size_t index = 0;              // Data: the data string's index; others: the place in its list when loaded
   std::string comment;           // Comment: its text
 };
 
@@ -177,7 +177,7 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   // Loads a repository file (format in README.md). Errors: automation
   // errors 53 (missing file) and 5 with the parser's description.
   static std::shared_ptr<HostRepository> Load(const std::string& path);
-  static std::shared_ptr<HostRepository> Parse(const std::string& xmlText);
+  static std::shared_ptr<HostRepository> Parse(std::string xmlText);
   // Writes the repository file through a temporary file renamed over the
   // target, so a failed save leaves the old file whole.
   void Save(const std::string& path) const;

@@ -1,5 +1,6 @@
 #include "standins/host/HostRepository.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -285,6 +286,17 @@ TEST(HostRepositoryFile, SavingKeepsTheFilesOrderAndComments) {
   EXPECT_EQ(saved.find("Name=\"Sub\""), std::string::npos);
   EXPECT_LT(saved.find("Name=\"Overview\""), saved.find("Name=\"Later\""));
   EXPECT_LT(saved.find("<!-- sub-packages first -->"), saved.find("Name=\"Customer\" ID"));
+
+  // A loaded child moved within its list keeps its place in the file, and
+  // is written once.
+  domain->AddElement("Added", "Class");
+  std::rotate(domain->elements.begin(), domain->elements.end() - 1, domain->elements.end());
+  saved = repo->ToXml();
+  const size_t customer = saved.find("Name=\"Customer\" ID");
+  EXPECT_LT(saved.find("<!-- sub-packages first -->"), customer);
+  EXPECT_LT(customer, saved.find("Name=\"Overview\""));
+  EXPECT_LT(saved.find("Name=\"Overview\""), saved.find("Name=\"Added\""));
+  EXPECT_EQ(saved.find("Name=\"Customer\" ID", customer + 1), std::string::npos);
 }
 
 TEST(HostRepositoryFile, BadFilesAreClearErrors) {

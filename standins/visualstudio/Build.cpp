@@ -170,14 +170,28 @@ size_t ClosingTagOf(const std::string& text, pugi::xml_node container) {
 // one line before the closing tag of the right group, indented as its items
 // are, with the file's own line ends and encoding; every other byte stays.
 // The file stays unchanged when it cannot be read as a project.
+void AddToProjectFile(Instance& instance, Project& project, const std::string& relative);
+
+std::pair<uint64_t, int64_t> ProjectFileStamp(Instance& instance, const Project& project) {
+  auto stamp = instance.files.GetStamp(project.fullName);
+  return stamp ? std::make_pair(stamp->size, stamp->modified) : std::make_pair(uint64_t{0}, int64_t{0});
+}
+
+// Items kept in memory for a project file that changed meanwhile are added
+// again to what the file holds now, so neither side's change is lost.
+void RebaseUnsavedItems(Instance& instance, Project& project) {
+  std::vector<std::string> unsaved = std::move(project.fileEdit->unsaved);
+  project.fileEdit.reset();
+  for (const auto& relative : unsaved) AddToProjectFile(instance, project, relative);
+}
+
 void AddToProjectFile(Instance& instance, Project& project, const std::string& relative) {
   if (project.fullName.empty() || !instance.files.Exists(project.fullName)) return;
   platform::native::Windows1252 ansi;
   std::string windowsPath = XmlAttributeText(automation::ReplaceAll(relative, "/", "\\"));
-  auto stampOf = [&]() -> std::pair<uint64_t, int64_t> {
-    auto stamp = instance.files.GetStamp(project.fullName);
-    return stamp ? std::make_pair(stamp->size, stamp->modified) : std::make_pair(uint64_t{0}, int64_t{0});
-  };
+  auto stampOf = [&] { return ProjectFileStamp(instance, project); };
+  if (project.fileEdit && project.fileEdit->stamp != stampOf() && !project.fileEdit->unsaved.empty())
+    RebaseUnsavedItems(instance, project);
   if (project.fileEdit && project.fileEdit->stamp == stampOf()) {
     Project::FileEdit& edit = *project.fileEdit;
     platform::TextForm plain;
@@ -188,6 +202,10 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
       Fail(kFail, "The file name " + relative + " cannot be written in the encoding of " + project.fullName);
     edit.bytes.insert(edit.at, insert);
     edit.at += insert.size();
+    if (instance.options.deferProjectSaves) {
+      edit.unsaved.push_back(relative);
+      return;
+    }
     instance.files.WriteFileAtomic(project.fullName, edit.bytes);
     edit.stamp = stampOf();
     return;
@@ -293,6 +311,22 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
 }
 
 }  // namespace
+
+void SaveProjectFile(Instance& instance, Project& project) {
+  if (!project.fileEdit || project.fileEdit->unsaved.empty()) return;
+  if (project.fileEdit->stamp != ProjectFileStamp(instance, project)) {
+    RebaseUnsavedItems(instance, project);
+    if (!project.fileEdit || project.fileEdit->unsaved.empty()) return;
+  }
+  instance.files.WriteFileAtomic(project.fullName, project.fileEdit->bytes);
+  project.fileEdit->stamp = ProjectFileStamp(instance, project);
+  project.fileEdit->unsaved.clear();
+}
+
+void SaveProjectFiles(Instance& instance) {
+  if (!instance.solution) return;
+  for (Project* project : instance.solution->AllProjects()) SaveProjectFile(instance, *project);
+}
 
 std::shared_ptr<ProjectItem> AddFileToProject(Project& project, const std::string& path) {
   Instance& instance = project.GetInstance();

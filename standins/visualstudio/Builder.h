@@ -263,6 +263,9 @@ class Project : public Node<Project> {
   // items), the last when several match; null when none.
   ProjectItem* FindSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, bool folder,
                            const std::string& name) const;
+  // The first item of that name in `list`, of any kind, as
+  // ProjectItems.Item(name) answers; null when none.
+  ProjectItem* FindItemNamed(const std::vector<std::shared_ptr<ProjectItem>>& list, const std::string& name) const;
   // Records an item just appended to `list`.
   void AddedSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, ProjectItem& item);
   // Every change to the items (added, renamed, moved) passes here.
@@ -313,6 +316,9 @@ class Project : public Node<Project> {
     std::string before, after;              // an item's line around its path (UTF-8)
     int encoding = 0;                       // platform::TextEncoding of the file
     std::pair<uint64_t, int64_t> stamp{};   // size and time after the write
+    // Items added since the file was last written, while its saves are
+    // deferred; the file holds them once the project is saved.
+    std::vector<std::string> unsaved;
   };
   std::optional<FileEdit> fileEdit;
   // Lookups by file path and by type name, so that finding an item or a
@@ -320,7 +326,9 @@ class Project : public Node<Project> {
   mutable std::unordered_map<std::string, ProjectItem*> itemsByPath;
   mutable uint64_t itemsStamp = ~uint64_t(0);
   mutable std::unordered_map<std::string, ProjectItem*> siblings;
+  mutable std::unordered_map<std::string, ProjectItem*> siblingsByName;
   mutable uint64_t siblingsStamp = ~uint64_t(0);
+  void IndexSiblingsIfStale() const;
   // Declarations of the files' code, in item order, then the references'.
   std::unordered_map<std::string, std::vector<CodeElement*>> typesByFullName;
   std::unordered_map<std::string, CodeElement*> referencedTypes;

@@ -627,21 +627,32 @@ std::vector<std::pair<int32_t, std::string>> CSharpSyntaxErrors(const std::strin
   return errors;
 }
 
-std::vector<std::pair<int32_t, std::string>> ParseCSharpItem(Instance& instance, ProjectItem& item,
-                                                             const std::string& text) {
+ParsedCSharp ParseCSharp(Instance& instance, const std::string& text) {
+  ParsedCSharp parsed;
   TreePtr tree = Parse(text);
+  if (!tree) {
+    parsed.errors = {{1, "The file could not be parsed."}};
+    return parsed;
+  }
+  Reader reader(text, instance.shared_from_this());
+  reader.Walk(ts_tree_root_node(tree.get()), nullptr, parsed.code, 0, false);
+  parsed.errors = ErrorsOf(tree.get(), text);
+  for (auto& [line, message] : Directives(text, "error")) parsed.errors.emplace_back(line, "#error: '" + message + "'");
+  std::stable_sort(parsed.errors.begin(), parsed.errors.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  return parsed;
+}
+
+std::vector<std::pair<int32_t, std::string>> AttachParsed(ProjectItem& item, ParsedCSharp parsed) {
   item.code.clear();
   item.parsed = true;
   if (auto p = item.project.lock()) ++p->viewStamp;
-  if (!tree) return {{1, "The file could not be parsed."}};
-  Reader reader(text, instance.shared_from_this());
-  std::vector<std::shared_ptr<CodeElement>> top;
-  reader.Walk(ts_tree_root_node(tree.get()), nullptr, top, 0, false);
-  for (auto& e : top) item.AddCode(e);
-  auto errors = ErrorsOf(tree.get(), text);
-  for (auto& [line, message] : Directives(text, "error")) errors.emplace_back(line, "#error: '" + message + "'");
-  std::stable_sort(errors.begin(), errors.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  return errors;
+  for (auto& e : parsed.code) item.AddCode(e);
+  return std::move(parsed.errors);
+}
+
+std::vector<std::pair<int32_t, std::string>> ParseCSharpItem(Instance& instance, ProjectItem& item,
+                                                             const std::string& text) {
+  return AttachParsed(item, ParseCSharp(instance, text));
 }
 
 }  // namespace standins::vs

@@ -323,6 +323,7 @@ void SaveAll(Instance& instance) {
   auto docs = instance.documents;
   for (auto& doc : docs)
     if (!doc->saved) doc->SaveNow();
+  SaveProjectFiles(instance);
 }
 
 void ToggleAllOutlining(Instance& instance) {
@@ -504,6 +505,8 @@ std::string VisualStudio::RunningObjectName() const { return instance_->rotName;
 int64_t VisualStudio::MainWindowHandle() const { return instance_->hwnd; }
 bool VisualStudio::UserControl() const { return instance_->userControl; }
 void VisualStudio::SetUserControl(bool on) { instance_->userControl = on; }
+void VisualStudio::DeferProjectSaves(bool on) { instance_->options.deferProjectSaves = on; }
+void VisualStudio::SaveProjects() { SaveProjectFiles(*instance_); }
 
 void VisualStudio::SetSourceControl(const std::string& path, bool checkedOut) {
   instance_->sourceControl[NormalizePath(path)] = checkedOut;

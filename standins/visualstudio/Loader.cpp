@@ -3,9 +3,13 @@
 #include "standins/visualstudio/Loader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include <pugixml.hpp>
 
@@ -304,6 +308,51 @@ void AddSpecs(Project& p, const std::vector<ItemSpec>& specs) {
   p.ItemsChanged();
 }
 
+// The project's C# files, read in order and parsed on a few threads: a
+// large solution's parse is most of its load, and more threads buy little
+// beside what else a session loads meanwhile. Each item gets its code in
+// file order, as a parse one by one would give it.
+void ParseSources(Instance& instance, Project& project) {
+  struct Source {
+    ProjectItem* item;
+    std::string text;
+    ParsedCSharp parsed;
+  };
+  std::vector<Source> sources;
+  for (ProjectItem* item : project.AllItems()) {
+    if (item->IsFolder() || !automation::EndsWithNoCase(item->path, ".cs")) continue;
+    bool found = false;
+    std::string text = instance.SourceText(*item, &found);
+    item->parsed = true;
+    if (found) sources.push_back({item, std::move(text), {}});
+  }
+  constexpr size_t kFilesPerThread = 16;
+  size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4,
+                                     (sources.size() + kFilesPerThread - 1) / kFilesPerThread});
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto work = [&] {
+    try {
+      for (size_t i; (i = next++) < sources.size();) sources[i].parsed = ParseCSharp(instance, sources[i].text);
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(failureLock);
+      if (!failure) failure = std::current_exception();
+      next = sources.size();
+    }
+  };
+  if (threads <= 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+  }
+  if (failure) std::rethrow_exception(failure);
+  for (auto& source : sources) AttachParsed(*source.item, std::move(source.parsed));
+}
+
 std::shared_ptr<Project> LoadProject(Instance& instance, const SolutionFile::Entry& entry, const std::string& path) {
   std::string kindGuid = KindOfExtension(path);
   if (kindGuid.empty()) kindGuid = entry.typeGuid;
@@ -354,15 +403,7 @@ std::shared_ptr<Project> LoadProject(Instance& instance, const SolutionFile::Ent
   AddSpecs(*project, specs);
   bool csharp = EqualsNoCase(project->kind, kind::kCSharpProject);
   if (csharp || EqualsNoCase(project->kind, kind::kVBProject)) project->AddStandardReferences();
-  if (csharp) {
-    for (ProjectItem* item : project->AllItems()) {
-      if (item->IsFolder() || !automation::EndsWithNoCase(item->path, ".cs")) continue;
-      bool found = false;
-      std::string source = instance.SourceText(*item, &found);
-      item->parsed = true;
-      if (found) ParseCSharpItem(instance, *item, source);
-    }
-  }
+  if (csharp) ParseSources(instance, *project);
   return project;
 }
 

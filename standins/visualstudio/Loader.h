@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace standins::vs {
 class Instance;
 class Project;
 class ProjectItem;
+class CodeElement;
 
 // SolutionFile: what a .sln file says.
 struct SolutionFile {
@@ -48,6 +50,20 @@ SolutionFile ParseSolutionFile(const std::string& text);
 // Raises an automation error when the file cannot be read or is not a
 // solution file.
 void OpenSolutionFromDisk(Instance& instance, const std::string& path);
+
+// ParsedCSharp: a C# source's top-level code elements and syntax errors,
+// not yet part of any item.
+struct ParsedCSharp {
+  std::vector<std::shared_ptr<CodeElement>> code;
+  std::vector<std::pair<int32_t, std::string>> errors;
+};
+
+// Parses a C# source without touching any item or project, so that files
+// can be parsed on several threads at once.
+ParsedCSharp ParseCSharp(Instance& instance, const std::string& text);
+
+// Makes `parsed` the item's code model (replacing it); returns its errors.
+std::vector<std::pair<int32_t, std::string>> AttachParsed(ProjectItem& item, ParsedCSharp parsed);
 
 // Parses a C# source into the item's code model (replacing it). Returns the
 // syntax errors found, each as (line, description).

@@ -363,9 +363,8 @@ class ProjectItemsObject : public Node<ProjectItemsObject> {
                           Fail(kInvalidArg, "The parameter is incorrect.");
                         return Variant(ObjectPtr(list[i - 1]));
                       }
-                      std::string name = a[0].ToString();
-                      for (auto& item : list)
-                        if (EqualsNoCase(item->name, name)) return Variant(ObjectPtr(item));
+                      if (ProjectItem* found = c.project->FindItemNamed(list, a[0].ToString()))
+                        return Variant(ObjectPtr(found->shared_from_this()));
                       Fail(kInvalidArg, "The parameter is incorrect.");
                     })
             .Get("Parent",
@@ -534,11 +533,18 @@ std::string SiblingKey(const std::vector<std::shared_ptr<ProjectItem>>& list, bo
          automation::ToLowerAscii(name);
 }
 
+// An item among its siblings by name alone, as ProjectItems.Item matches.
+std::string NameKey(const std::vector<std::shared_ptr<ProjectItem>>& list, const std::string& name) {
+  return std::to_string(reinterpret_cast<uintptr_t>(&list)) + "|" + automation::FoldCase(name);
+}
+
 void IndexSiblings(const std::vector<std::shared_ptr<ProjectItem>>& list,
-                   std::unordered_map<std::string, ProjectItem*>& index) {
+                   std::unordered_map<std::string, ProjectItem*>& index,
+                   std::unordered_map<std::string, ProjectItem*>& byName) {
   for (auto& item : list) {
     index[SiblingKey(list, item->IsFolder(), item->name)] = item.get();  // the last of equal names wins
-    IndexSiblings(item->items, index);
+    byName.emplace(NameKey(list, item->name), item.get());               // the first wins
+    IndexSiblings(item->items, index, byName);
   }
 }
 
@@ -546,13 +552,24 @@ void IndexSiblings(const std::vector<std::shared_ptr<ProjectItem>>& list,
 
 ProjectItem* Project::FindSibling(const std::vector<std::shared_ptr<ProjectItem>>& list, bool folder,
                                   const std::string& itemName) const {
-  if (siblingsStamp != itemsVersion) {
-    siblings.clear();
-    IndexSiblings(items, siblings);
-    siblingsStamp = itemsVersion;
-  }
+  IndexSiblingsIfStale();
   auto it = siblings.find(SiblingKey(list, folder, itemName));
   return it == siblings.end() ? nullptr : it->second;
+}
+
+ProjectItem* Project::FindItemNamed(const std::vector<std::shared_ptr<ProjectItem>>& list,
+                                    const std::string& itemName) const {
+  IndexSiblingsIfStale();
+  auto it = siblingsByName.find(NameKey(list, itemName));
+  return it == siblingsByName.end() ? nullptr : it->second;
+}
+
+void Project::IndexSiblingsIfStale() const {
+  if (siblingsStamp == itemsVersion) return;
+  siblings.clear();
+  siblingsByName.clear();
+  IndexSiblings(items, siblings, siblingsByName);
+  siblingsStamp = itemsVersion;
 }
 
 void Project::ItemsChanged() {
@@ -568,6 +585,7 @@ void Project::AddedSibling(const std::vector<std::shared_ptr<ProjectItem>>& list
   ItemsChanged();
   if (siblingsCurrent) {
     siblings[SiblingKey(list, item.IsFolder(), item.name)] = &item;
+    siblingsByName.emplace(NameKey(list, item.name), &item);
     siblingsStamp = itemsVersion;
   }
   if (pathsCurrent) {
@@ -773,8 +791,11 @@ const MemberTable<Project>& Project::Members() {
                  std::vector<ObjectPtr> list(instance.solution->projects.begin(), instance.solution->projects.end());
                  return Variant(ObjectPtr(std::make_shared<ObjectList>(p.InstancePtr(), list, instance.solution)));
                })
-          .Get("Saved", [](Project&, Args&) { return Bool(true); })
-          .Method("Save", [](Project&, Args&) { return Variant(); });
+          .Get("Saved", [](Project& p, Args&) { return Bool(!p.fileEdit || p.fileEdit->unsaved.empty()); })
+          .Method("Save", [](Project& p, Args&) {
+            SaveProjectFile(p.GetInstance(), p);
+            return Variant();
+          });
   return table;
 }
 

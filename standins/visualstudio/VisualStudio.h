@@ -88,6 +88,11 @@ struct StartOptions {
   bool userControl = false;  // UserControl flag
   bool registerInRunningObjects = true;
   EventDelivery delivery = EventDelivery::Queued;
+  // Project files keep added items in memory until the project is saved
+  // (Project.Save, File.SaveAll, SaveProjects), as Visual Studio does; off,
+  // each added file is written to the project file at once. The first
+  // change of a project file is always written at once.
+  bool deferProjectSaves = false;
 
   // An instance started by automation: hidden, not under user control.
   static StartOptions Hidden() { return {}; }
@@ -194,6 +199,10 @@ class VisualStudio {
   int64_t MainWindowHandle() const;
   bool UserControl() const;
   void SetUserControl(bool on);
+  // StartOptions::deferProjectSaves for an instance already started.
+  void DeferProjectSaves(bool on);
+  // Writes what every project of the solution holds in memory only.
+  void SaveProjects();
 
   // Source control: `path` under source control, checked out or not.
   void SetSourceControl(const std::string& path, bool checkedOut);

@@ -462,6 +462,81 @@ TEST_F(LoaderTest, AddedFileGoesInsideTheRootWhenTextFollowsIt) {
   }
 }
 
+// A project whose saves are deferred keeps added items in memory until it
+// is saved, then holds what a project saved at every change holds; an edit
+// made to the file meanwhile is kept.
+TEST_F(LoaderTest, DeferredProjectSavesWriteTheSameFile) {
+  const std::vector<std::string> added = {"B.cs", "Sub/C.cs", "D.cs"};
+  auto addAll = [&](vs::Project& p) {
+    ObjectPtr items = Obj(p.shared_from_this())->GetObjectRef("ProjectItems");
+    for (const auto& name : added) {
+      Write("P/" + name, "namespace N { class X" + std::to_string(name.size()) + " {} }");
+      items->Call("AddFromFile", {Variant(root_ + "/P/" + name)});
+    }
+  };
+  addAll(LoadCs({{"A.cs", "namespace N { class A {} }"}}));
+  const std::string savedAtOnce = Read("P/P.csproj");
+  const std::string kEdit = "<!-- a person's edit -->";
+
+  struct Row {
+    const char* what;
+    std::function<void(vs::Project&)> save;
+    bool editMeanwhile;
+  };
+  const Row rows[] = {
+      {"SaveProjects", [&](vs::Project&) { vs_.SaveProjects(); }, false},
+      {"Project.Save", [&](vs::Project& p) { Obj(p.shared_from_this())->Call("Save"); }, false},
+      {"File.SaveAll", [&](vs::Project&) { vs_.Dte()->Call("ExecuteCommand", {Variant("File.SaveAll")}); }, false},
+      {"an edit of the file before the save", [&](vs::Project&) { vs_.SaveProjects(); }, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    vs::Project& p = LoadCs({{"A.cs", "namespace N { class A {} }"}});
+    vs_.DeferProjectSaves(true);
+    addAll(p);
+    ObjectPtr project = Obj(p.shared_from_this());
+    // The first change is written at once; the rest wait for the save.
+    EXPECT_NE(Read("P/P.csproj").find("B.cs"), std::string::npos);
+    EXPECT_EQ(Read("P/P.csproj").find("D.cs"), std::string::npos);
+    EXPECT_FALSE(project->Get("Saved").ToBool());
+    std::string expected = savedAtOnce;
+    if (row.editMeanwhile) {
+      std::string edited = Read("P/P.csproj");
+      edited.insert(edited.find("</Project>"), kEdit);
+      Write("P/P.csproj", edited);
+      expected.insert(expected.find("</Project>"), kEdit);
+    }
+    row.save(p);
+    EXPECT_EQ(Read("P/P.csproj"), expected);
+    EXPECT_TRUE(project->Get("Saved").ToBool());
+    vs_.DeferProjectSaves(false);
+  }
+}
+
+// ProjectItems.Item(name) answers the first item of that name in its
+// collection, whatever its kind, including items added since the last look.
+TEST_F(LoaderTest, ItemByNameIsTheFirstOfItsCollection) {
+  vs::Project& p = LoadCs({{"A.cs", "namespace N { class A {} }"}});
+  p.AddFolder("Shared");
+  p.AddFile("shared");
+  p.AddFile("Shared/Inner.cs");
+  ObjectPtr items = Obj(p.shared_from_this())->GetObjectRef("ProjectItems");
+  struct Row {
+    std::string name, kind;
+  };
+  const Row rows[] = {{"a.CS", vs::kind::kPhysicalFile}, {"SHARED", vs::kind::kPhysicalFolder}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(items->GetObjectRef("Item", {Variant(row.name)})->Get("Kind").ToString(), row.kind);
+  }
+  EXPECT_THROW(items->Call("Item", {Variant("Inner.cs")}), Error);
+  ObjectPtr inner = items->GetObjectRef("Item", {Variant("Shared")})->GetObjectRef("ProjectItems");
+  EXPECT_EQ(inner->GetObjectRef("Item", {Variant("inner.cs")})->Get("Name").ToString(), "Inner.cs");
+  Write("P/New.cs", "namespace N { class New {} }");
+  items->Call("AddFromFile", {Variant(root_ + "/P/New.cs")});
+  EXPECT_EQ(items->GetObjectRef("Item", {Variant("NEW.cs")})->Get("Name").ToString(), "New.cs");
+}
+
 // The project's code view after files are added one by one, as the
 // incremental update leaves it and as a rebuild writes it: names in order,
 // namespaces with their members.
@@ -491,6 +566,38 @@ TEST_F(LoaderTest, FilesAddedOneByOneGiveTheViewARebuildGives) {
     p.builtStamp = ~uint64_t(0);
     EXPECT_EQ(added, names(model->GetObjectRef("CodeElements")));
   }
+}
+
+// Many files are parsed side by side; each item must still get its own
+// file's code at its own lines.
+TEST_F(LoaderTest, ManyFilesEachGetTheirOwnCode) {
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (int i = 0; i < 150; ++i) {
+    std::string n = std::to_string(i);
+    std::string text = std::string(i % 7, '\n') + "namespace N" + std::to_string(i % 3) + " { public class C" + n +
+                       " { int f" + n + "; } }";
+    if (i % 50 == 49) text += " namespace Cut { public enum E { A, ";
+    sources.emplace_back("F" + n + ".cs", text);
+  }
+  vs::Project& p = LoadCs(sources);
+  int checked = 0;
+  for (vs::ProjectItem* item : p.AllItems()) {
+    SCOPED_TRACE(item->name);
+    std::string n = item->name.substr(1, item->name.size() - 4);
+    int i = std::stoi(n);
+    ASSERT_GE(item->code.size(), 1u);
+    const vs::CodeElement& ns = *item->code[0];
+    ASSERT_EQ(ns.children.size(), 1u);
+    const vs::CodeElement& type = *ns.children[0];
+    EXPECT_EQ(ns.name, "N" + std::to_string(i % 3));
+    EXPECT_EQ(type.name, "C" + n);
+    EXPECT_EQ(type.startLine, i % 7 + 1);
+    ASSERT_EQ(type.children.size(), 1u);
+    EXPECT_EQ(type.children[0]->name, "f" + n);
+    EXPECT_EQ(type.item.lock().get(), item);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 150);
 }
 
 // The examples, read by the code model reader as the add-in reads them.

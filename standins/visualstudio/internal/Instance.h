@@ -133,6 +133,10 @@ std::shared_ptr<Window> OpenItem(const std::shared_ptr<ProjectItem>& item, const
 void RunBuild(Instance& instance, Project& project);
 // Adds a file to a project and its project file on disk.
 std::shared_ptr<ProjectItem> AddFileToProject(Project& project, const std::string& path);
+// Writes the items a deferred project file does not hold yet.
+void SaveProjectFile(Instance& instance, Project& project);
+// Every project of the instance's solution, solution folders' included.
+void SaveProjectFiles(Instance& instance);
 // The project's code model elements: its files' top-level elements with
 // namespaces merged by name, then the referenced namespaces.
 std::vector<std::shared_ptr<CodeElement>> ProjectCodeElements(Project& project);
