@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/Report.h"
+#include "merge/frmMergeProject.h"
 
 namespace bench {
 namespace {
@@ -85,7 +86,14 @@ void WriteWorld(World& w, int types, Package kind) {
       code += "<Namespace Name=\"" + area + "\">";
       for (int f = folder * kFilesPerFolder; f < std::min(files, (folder + 1) * kFilesPerFolder); ++f) {
         const std::string newFile = w.root + "/App/" + FileName(f);
-        const std::string oldFile = kind == Package::Moved ? "/old/place/App/" + FileName(f) : newFile;
+        // Moved: the files as halyard-host writes them, relative to the
+        // solution's folder, which was elsewhere when the package was linked.
+        std::string oldFile = newFile;
+        if (kind == Package::Moved) {
+          oldFile = "App\\" + FileName(f);
+          for (char& c : oldFile)
+            if (c == '/') c = '\\';
+        }
         for (int t = 0; t < kTypesPerFile; ++t) {
           const std::string id = std::to_string(f) + "_" + std::to_string(t);
           static const char* const kPrefix[] = {"C", "I", "S", "E"};
@@ -142,16 +150,32 @@ const World& WorldOf(int types, Package kind) {
   w.modelXml = w.root + "/model.xml";
   w.codeXml = w.root + "/code.xml";
   WriteWorld(w, types, kind);
-  std::vector<std::string> link = {HalyardHost(), "link"};
-  for (auto& a : Common(w)) link.push_back(a);
-  link.push_back("--project");
-  link.push_back("App");
-  // The moved package names files outside the solution folder.
-  link.push_back("--force");
-  link.push_back("--yes");
-  ChildRun run = RunChildProcess(link, 600);
-  if (run.status != 0) {
-    std::fprintf(stderr, "linking the generated package failed (%d); see %s\n", run.status, run.output.c_str());
+  auto link = [&](const std::string& solution, bool force) {
+    std::vector<std::string> args = {HalyardHost(), "link"};
+    for (auto& a : Common(w)) args.push_back(a == w.solution ? solution : a);
+    for (const char* a : {"--project", "App", "--yes"}) args.push_back(a);
+    if (force) args.push_back("--force");
+    ChildRun run = RunChildProcess(args, 600);
+    if (run.status != 0)
+      std::fprintf(stderr, "linking the generated package failed (%d); see %s\n", run.status, run.output.c_str());
+    return run.status == 0;
+  };
+  bool linked = true;
+  if (kind == Package::Moved) {
+    // Linked where the solution was; moved here since, so the record names
+    // the old place until `link --force` points it here.
+    const std::string before = w.root + "/before";
+    fs::create_directories(before);
+    fs::rename(w.root + "/App", before + "/App");
+    fs::rename(w.solution, before + "/App.sln");
+    linked = link(before + "/App.sln", false);
+    fs::rename(before + "/App", w.root + "/App");
+    fs::rename(before + "/App.sln", w.solution);
+    linked = linked && link(w.solution, true);
+  } else {
+    linked = link(w.solution, false);
+  }
+  if (!linked) {
     w.pristine.clear();
     return w;
   }
@@ -162,6 +186,11 @@ const World& WorldOf(int types, Package kind) {
 void RunHost(benchmark::State& state, const char* function, Package kind, const std::vector<std::string>& command) {
   const int types = static_cast<int>(state.range(0));
   const std::string name = std::string(function) + "/" + std::to_string(types);
+  // A merge passes the types it brings over in name arrays of at most
+  // 32 767 entries and refuses more (automation error 6) before it changes
+  // anything: such a size is not a merge a user can run.
+  if (command[0] == "merge" && types > static_cast<int>(halyard::kMaxNameArrayEntries))
+    return NotRun(state, name, "not run: a merge refuses more than 32 767 types in one list");
   const World& w = WorldOf(types, kind);
   if (w.pristine.empty()) return NotRun(state, name, "the package could not be linked");
   // A size ten times one that already took a tenth of the limit is not

@@ -188,6 +188,12 @@ void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector
               auto added = element->AddAttribute(attr.attribute("Name").value());
               added->notes = attr.child("Notes").text().get();
             }
+          // The model alone takes the code's constants: the element, which
+          // the model's export reads too, keeps no constant the code lacks.
+          if (synchType == 2)
+            std::erase_if(element->items, [&](const standins::host::HostItemPtr& item) {
+              return item->kind == standins::host::kind::kAttribute && !Has(have, item->name);
+            });
         }
       if (!(synchType == 3 && isEnum)) work.typesSynchronised.push_back(shown + " (model takes the code's values)");
     }

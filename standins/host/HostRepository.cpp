@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -244,6 +245,62 @@ HostPackagePtr HostPackage::Contents(std::string codeModelXml) {
   return std::static_pointer_cast<HostPackage>(shared_from_this());
 }
 
+namespace {
+
+// Enumeration elements of the package tree by name, each with the names of
+// the sub-packages it sits in.
+void EnumerationsOf(const HostPackage& package, std::vector<std::string>& chain,
+                    std::multimap<std::string, std::pair<std::vector<std::string>, const HostElement*>>& out) {
+  for (const auto& e : package.elements)
+    if (e->type == "Enumeration") out.emplace(e->name, std::make_pair(chain, e.get()));
+  for (const auto& sub : package.packages) {
+    chain.push_back(sub->name);
+    EnumerationsOf(*sub, chain, out);
+    chain.pop_back();
+  }
+}
+
+// The constants an enumeration element holds and the contents' declaration
+// of it lacks (items added to the element since the contents were written)
+// join that declaration: the element is where the user edits them. True
+// when any did.
+bool AddElementConstants(pugi::xml_node root, const HostPackage& package) {
+  std::multimap<std::string, std::pair<std::vector<std::string>, const HostElement*>> enums;
+  std::vector<std::string> chain;
+  EnumerationsOf(package, chain, enums);
+  if (enums.empty()) return false;
+  bool added = false;
+  for (auto found : root.select_nodes("//Enum")) {
+    pugi::xml_node node = found.node();
+    auto [from, to] = enums.equal_range(node.attribute("Name").value());
+    if (from == to) continue;
+    std::vector<std::string> namespaces;
+    for (auto up = node.parent(); up && std::string_view(up.name()) == "Namespace"; up = up.parent())
+      namespaces.insert(namespaces.begin(), up.attribute("Name").value());
+    // Sub-packages spell the namespaces below the project's root namespace.
+    const HostElement* element = from->second.second;
+    for (auto it = from; it != to; ++it) {
+      const auto& packages = it->second.first;
+      if (packages.size() <= namespaces.size() &&
+          std::equal(packages.begin(), packages.end(), namespaces.end() - static_cast<std::ptrdiff_t>(packages.size())))
+        element = it->second.second;
+    }
+    std::set<std::string> listed;
+    for (auto constant : node.children("Attribute")) listed.insert(constant.attribute("Name").value());
+    for (const auto& item : element->items) {
+      if (item->kind != kind::kAttribute || listed.count(item->name)) continue;
+      auto constant = node.append_child("Attribute");
+      constant.append_attribute("Name") = item->name.c_str();
+      if (!item->notes.empty()) constant.append_child("Notes").text() = item->notes.c_str();
+      listed.insert(item->name);
+      added = true;
+    }
+  }
+  return added;
+}
+
+}  // namespace
+
 std::string HostPackage::ExportText() const {
   // The contents, when given, come first; what the package holds besides
   // (an element added since) joins them, so the file has one truth.
@@ -259,8 +316,10 @@ std::string HostPackage::ExportText() const {
   std::set<std::string> placed;
   for (auto node : doc.select_nodes("//Class|//Enum|//Struct|//Module"))
     placed.insert(node.node().attribute("Name").value());
-  if (!HoldsUnplaced(*this, placed)) return *contents;
-  WriteExport(doc.document_element(), *this, &placed);
+  bool constantsAdded = AddElementConstants(doc.document_element(), *this);
+  bool unplaced = HoldsUnplaced(*this, placed);
+  if (!constantsAdded && !unplaced) return *contents;
+  if (unplaced) WriteExport(doc.document_element(), *this, &placed);
   return Serialize(doc.document_element());
 }
 
