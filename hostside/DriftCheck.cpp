@@ -2,19 +2,26 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "addin/HostCalls.h"
 #include "automation/Text.h"
+#include "automation/TreeWalk.h"
 #include "codemodel/CVSModel.h"
 #include "compare/HelperFuncs.h"
+#include "hostside/FileLayer.h"
 #include "hostside/HostContext.h"
 #include "hostside/LinkedProject.h"
 #include "hostside/ModelDocument.h"
 #include "hostside/RepositoryPaths.h"
+#include "hostside/SourceFiles.h"
+#include "platform/TextFile.h"
+#include "standins/visualstudio/Loader.h"
 
 namespace halyard::hostside {
 
@@ -362,39 +369,41 @@ std::vector<TypeFacts> ModelSide(const HostPackage& package, const std::string& 
   RequireNamespaceNames(package, package.name);
   auto doc = ParseModel(package.ExportText(), "the contents of package " + package.name);
   std::vector<TypeFacts> types;
-  std::function<void(pugi::xml_node, const std::string&)> walk = [&](pugi::xml_node node, const std::string& prefix) {
-    for (auto child : node.children()) {
-      if (child.type() != pugi::node_element) continue;
-      std::string tag = child.name(), name = child.attribute("Name").value();
-      if (tag == "Namespace") {
-        walk(child, prefix + "@" + name);
-        continue;
-      }
-      if (!IsTypeTag(tag)) continue;
-      TypeFacts t;
-      t.path = prefix + "#" + name;
-      t.element = tag == "Enum" ? "enum" : tag == "Struct" ? "struct" : tag == "Module" ? "module"
-                  : child.child("GenLanguage") ? "class" : "";
-      for (const char* property : kTypeProperties) {
-        pugi::xml_node p = child.child(property);
-        if (!p) continue;
-        std::string value = p.text().get();
-        if (std::string(property) == "GenFile") {
-          value = PathInSolution(value, folder);
-          t.file = value;
-        }
-        t.properties.emplace_back(property, value);
-      }
-      for (auto constant : child.children("Attribute")) {
-        MemberFacts m;
-        m.element = "constant";
-        m.name = constant.attribute("Name").value();
-        if (tag == "Enum") t.members.push_back(m);
-      }
-      types.push_back(std::move(t));
+  // The path of the namespace at each level of the walk.
+  std::vector<std::string> prefixAt{""};
+  automation::WalkTree(doc->document_element(), [&](pugi::xml_node child, int depth) {
+    if (child.type() != pugi::node_element) return false;
+    const std::string prefix = prefixAt[static_cast<size_t>(depth) - 1];
+    std::string tag = child.name(), name = child.attribute("Name").value();
+    if (tag == "Namespace") {
+      prefixAt.resize(static_cast<size_t>(depth) + 1);
+      prefixAt.back() = prefix + "@" + name;
+      return true;
     }
-  };
-  walk(doc->document_element(), "");
+    if (!IsTypeTag(tag)) return false;
+    TypeFacts t;
+    t.path = prefix + "#" + name;
+    t.element = tag == "Enum" ? "enum" : tag == "Struct" ? "struct" : tag == "Module" ? "module"
+                : child.child("GenLanguage") ? "class" : "";
+    for (const char* property : kTypeProperties) {
+      pugi::xml_node p = child.child(property);
+      if (!p) continue;
+      std::string value = p.text().get();
+      if (std::string(property) == "GenFile") {
+        value = PathInSolution(value, folder);
+        t.file = value;
+      }
+      t.properties.emplace_back(property, value);
+    }
+    for (auto constant : child.children("Attribute")) {
+      MemberFacts m;
+      m.element = "constant";
+      m.name = constant.attribute("Name").value();
+      if (tag == "Enum") t.members.push_back(m);
+    }
+    types.push_back(std::move(t));
+    return false;
+  });
   std::unordered_multimap<std::string, size_t> byName;
   for (size_t i = 0; i < types.size(); ++i) byName.emplace(NameOf(types[i].path), i);
   AddElements(package, "", types, byName, folder);
@@ -526,6 +535,45 @@ class CodeWalk {
   std::vector<automation::ObjectPtr> items_;  // keeps the keys of files_ alive
 };
 
+// The project's source files that are listed but missing, and those of
+// `suspects` that do not parse. Only the suspects are read again: the files
+// a difference lies in, or where a type only in the model is expected.
+std::vector<UnreadFile> UnreadFiles(HostContext& host, CVSModel& reader, const std::string& folder,
+                                    const std::vector<TypeFacts>& model, const std::vector<Difference>& differences) {
+  std::string extension = reader.GetFileExt();
+  std::vector<UnreadFile> unread;
+  std::map<std::string, std::string> sources;  // lower-case file name -> full path, of existing files
+  for (const std::string& path : ProjectSourceFiles(reader)) {
+    if (!host.Files().Exists(path))
+      unread.push_back({PathInSolution(path, folder), 0, "is in the project but does not exist"});
+    else
+      sources.emplace(automation::ToLowerAscii(std::filesystem::path(path).filename().string()), path);
+  }
+  if (reader.Language != "C#") return unread;
+  std::set<std::string> suspects;  // relative to the solution's folder
+  for (const auto& d : differences)
+    if (!d.file.empty()) suspects.insert(d.file);
+  std::map<std::string, const TypeFacts*> modelTypes;
+  for (const auto& t : model) modelTypes.emplace(t.path, &t);
+  for (const auto& d : differences) {
+    if (d.what != Difference::What::kOnlyInModel || d.memberLevel) continue;
+    auto t = modelTypes.find(d.path);
+    if (t != modelTypes.end() && !t->second->file.empty()) suspects.insert(t->second->file);
+    // A new type's file is named after it, as generation names it.
+    auto named = sources.find(automation::ToLowerAscii(NameOf(d.path)) + extension);
+    if (named != sources.end()) suspects.insert(PathInSolution(named->second, folder));
+  }
+  for (const auto& file : suspects) {
+    std::string path = (std::filesystem::path(folder) / file).lexically_normal().string();
+    if (!host.Files().Exists(path)) continue;
+    std::string bytes = host.Files().ReadFile(path);
+    std::string text = platform::DecodeText(bytes, platform::DetectTextForm(bytes), host.Ansi());
+    auto errors = standins::vs::CSharpSyntaxErrors(text);
+    if (!errors.empty()) unread.push_back({file, errors.front().first, "does not parse: " + errors.front().second});
+  }
+  return unread;
+}
+
 }  // namespace
 
 Analysis Analyse(HostContext& host, const HostPackage& package, const std::string& folder) {
@@ -570,6 +618,7 @@ Analysis Analyse(HostContext& host, const HostPackage& package, const std::strin
   a.differences = CompareSides(model, code, codeProperty);
   try {
     for (auto& d : a.differences) walk.Locate(d);
+    a.unread = UnreadFiles(host, *reader, folder, model, a.differences);
   } catch (const automation::Error& e) {
     throw std::runtime_error("the code model of the project could not be read whole: " + e.Description());
   }

@@ -52,10 +52,22 @@ struct Difference {
   automation::ObjectPtr at;
 };
 
+// UnreadFile: a source file of the project the answer could not be built
+// on: listed in the project but missing, or not parsing.
+struct UnreadFile {
+  std::string file;  // relative to the solution's folder, with "/"
+  int32_t line = 0;  // the first syntax error; 0 for a missing file
+  std::string reason;
+};
+
 struct Analysis {
   std::string project, solution;
   std::vector<Difference> differences;
+  // What the code side may have lost: types declared there can be missing
+  // from the code model, and so be taken for types only in the model.
+  std::vector<UnreadFile> unread;
   bool InSync() const { return differences.empty(); }
+  bool Complete() const { return unread.empty(); }
 };
 
 // What one side says of a member or a type; a fact left empty (nullopt)

@@ -14,6 +14,7 @@
 #include "hostside/HostContext.h"
 #include "hostside/LinkedProject.h"
 #include "hostside/ModelDocument.h"
+#include "hostside/SourceFiles.h"
 #include "platform/TextFile.h"
 
 namespace halyard::hostside {
@@ -30,6 +31,14 @@ struct FileGroups {
   void Add(const std::string& file, const std::string& typePath) {
     if (!types.count(file)) order.push_back(file);
     types[file].push_back(typePath);
+  }
+  // The types' own names, as their declarations spell them.
+  std::set<std::string> TypeNames() const {
+    std::set<std::string> names;
+    for (const auto& [file, paths] : types)
+      for (const auto& path : paths)
+        if (auto parts = SplitPath(path); !parts.types.empty()) names.insert(parts.types.back());
+    return names;
   }
 };
 
@@ -102,6 +111,14 @@ std::string ResolveCodeFile(const std::string& projectFolder, const std::string&
   std::string path = file;
 #endif
   fs::path p(path);
+  // Code goes only into source files: a model naming the project file, the
+  // solution or a text file beside them would get a class appended to it.
+  std::string extension = p.extension().string();
+  bool source = false;
+  for (const char* known : {".cs", ".vb", ".h", ".jsl"}) source = source || automation::EqualsNoCase(extension, known);
+  if (!source)
+    throw std::runtime_error("the code file of " + element + ", " + file +
+                             ", is not a source file (.cs, .vb, .h or .jsl); nothing was written to it");
   if (p.is_absolute() || windowsAbsolute || projectFolder.empty()) return p.lexically_normal().string();
   return (fs::path(projectFolder) / p).lexically_normal().string();
 }
@@ -180,6 +197,7 @@ void ExportTypes(HostContext& host, HostPackage& package, const std::vector<std:
     groups.Add(file, paths[i]);
   }
   if (groups.order.empty()) return;
+  if (reader) RefuseHiddenDeclarations(host, *reader, groups.TypeNames());
   automation::ObjectPtr repo = host.RepositoryObject();
   std::string guid = package.guid;
   if (!host.Addin().Vantor_PreGenerate(repo, guid)) {
@@ -242,6 +260,7 @@ GenerateResult GenerateClasses(HostContext& host, HostPackage& package, const st
     if (!found.count(w)) throw std::runtime_error("package " + package.name + " has no class " + w);
   if (found.empty()) throw std::runtime_error("package " + package.name + " has no class to generate");
   if (groups.order.empty()) return GenerateResult::kNothing;
+  RefuseHiddenDeclarations(host, *reader, groups.TypeNames());
   automation::ObjectPtr repo = host.RepositoryObject();
   std::string guid = package.guid;
   if (!host.Addin().Vantor_PreGenerate(repo, guid)) return GenerateResult::kCancelled;

@@ -12,6 +12,9 @@ struct HostWork {
   std::vector<std::string> typesImported;
   std::vector<std::string> typesSynchronised;
   std::vector<std::string> notes;  // what was left alone, and why
+  // Differences a merge left between the types it synchronised, as check
+  // names them: a type is listed as synchronised only once nothing is left.
+  std::vector<std::string> stillDifferent;
 };
 
 }  // namespace halyard::hostside

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,7 +53,19 @@ nlohmann::ordered_json JsonOf(const hostside::Analysis& a, const std::string& pa
   }
   out["counts"] = counts;
   out["differences"] = list;
+  out["complete"] = a.Complete();
+  nlohmann::ordered_json unread = nlohmann::ordered_json::array();
+  for (const auto& u : a.unread)
+    unread.push_back({{"file", u.file},
+                      {"line", u.line > 0 ? nlohmann::ordered_json(u.line) : nlohmann::ordered_json(nullptr)},
+                      {"reason", u.reason}});
+  out["unreadFiles"] = unread;
   return out;
+}
+
+std::string UnreadText(const hostside::UnreadFile& u) {
+  return u.file + (u.line > 0 ? ":" + std::to_string(u.line) : std::string()) + " " + u.reason +
+         "; what it declares may be missing from the comparison";
 }
 
 // GitHub's workflow commands: data escapes %, CR and LF; properties also
@@ -82,6 +95,13 @@ void PrintGithub(std::ostream& out, const hostside::Analysis& a, const std::stri
     }
     out << "title=" << Escaped("Model drift", true) << "::" << Escaped(hostside::Describe(d), false) << "\n";
   }
+  for (const auto& u : a.unread) {
+    std::error_code ec;
+    auto file = std::filesystem::proximate(std::filesystem::path(folder) / u.file, ec).generic_string();
+    out << "::error file=" << Escaped(ec ? u.file : file, true) << ",";
+    if (u.line > 0) out << "line=" << u.line << ",";
+    out << "title=" << Escaped("Drift check incomplete", true) << "::" << Escaped(UnreadText(u), false) << "\n";
+  }
 }
 
 }  // namespace
@@ -90,6 +110,16 @@ int Check(const CommandLine& line, std::ostream& out, std::istream& in) {
   std::string format = line.Has("json") ? "json" : line.Get("format", "text");
   if (format != "text" && format != "json" && format != "github" && format != "tree")
     throw std::runtime_error("--format takes text, json, github or tree");
+  // Each asks for a different output; taking one and dropping the other
+  // would hide what the user asked for.
+  std::vector<std::string> forms;
+  if (line.Has("json")) forms.push_back("--json");
+  if (line.Has("format") && line.Get("format") != "text" && !(line.Has("json") && line.Get("format") == "json"))
+    forms.push_back("--format " + line.Get("format"));
+  if (line.Has("tree")) forms.push_back("--tree");
+  if (forms.size() > 1)
+    throw std::runtime_error(forms[0] + " and " + forms[1] +
+                             " ask for different outputs; give only one of --json, --format and --tree");
   HostOptions options = OptionsFrom(line);
   options.interactive = false;
   options.quiet = true;
@@ -103,15 +133,18 @@ int Check(const CommandLine& line, std::ostream& out, std::istream& in) {
   if (format == "tree") {
     WriteCheckTreeRows(out, a);
   } else if (format == "json") {
-    out << JsonOf(a, package->name, solution).dump(2) << "\n";
+    // A file name need not be UTF-8; JSON must be, so such a byte reads U+FFFD.
+    out << JsonOf(a, package->name, solution).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+        << "\n";
   } else if (format == "github") {
     PrintGithub(out, a, session.SolutionFolder());
-    if (a.InSync()) out << "Package " << package->name << " and project " << a.project << " agree.\n";
-  } else if (line.Has("tree")) {
+    if (a.InSync() && a.Complete()) out << "Package " << package->name << " and project " << a.project << " agree.\n";
+  } else if (line.Has("tree") && !a.InSync()) {
     out << "Package " << package->name << " (left) and project " << a.project << " (right, " << solution << "):\n";
     PrintCheckTree(out, a);
   } else if (a.InSync()) {
-    out << "Package " << package->name << " and project " << a.project << " (" << solution << ") agree.\n";
+    out << "Package " << package->name << " and project " << a.project << " (" << solution << ") agree"
+        << (a.Complete() ? "" : " in the files that could be read") << ".\n";
   } else {
     out << "Package " << package->name << " and project " << a.project << " (" << solution << ") differ in "
         << a.differences.size() << (a.differences.size() == 1 ? " place:\n" : " places:\n");
@@ -122,6 +155,16 @@ int Check(const CommandLine& line, std::ostream& out, std::istream& in) {
     }
     out << "('halyard-host merge' brings types and enumeration constants over; members are brought together in "
            "the model or the code.)\n";
+  }
+  if (!a.Complete()) {
+    // Neither "agree" nor "differ" can be trusted then: a type the parser
+    // lost reads as one only in the model, and a merge would write it into
+    // its file a second time.
+    if (format == "text")
+      for (const auto& u : a.unread) std::cerr << "halyard-host: warning: " << UnreadText(u) << "\n";
+    throw std::runtime_error("the answer is incomplete: " + std::to_string(a.unread.size()) +
+                             " source file(s) of project " + a.project +
+                             " could not be read (see above); mend them and check again");
   }
   return a.InSync() ? kExitOk : kExitDiffers;
 }

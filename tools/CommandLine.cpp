@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "automation/Text.h"
+#include "compare/HelperFuncs.h"
 #include "hostside/HostWork.h"
+#include "hostside/ModelDocument.h"
 #include "standins/host/HostRepository.h"
 #include "tools/Commands.h"
 
@@ -68,6 +70,11 @@ void PrintWork(std::ostream& out, const hostside::HostWork& work, bool dryRun) {
   list("Exported:", work.typesExported);
   list("Imported into the model:", work.typesImported);
   list("Synchronised:", work.typesSynchronised);
+  list(dryRun ? "Still different after the run (the merge brings types and enumeration constants over; members "
+                "are brought together in the model or the code):"
+              : "Still different (the merge brings types and enumeration constants over; members are brought "
+                "together in the model or the code):",
+       work.stillDifferent);
   list(dryRun ? "Files the run would write:" : "Files written:", work.filesWritten);
   list("Left alone:", work.notes);
 }
@@ -249,6 +256,74 @@ standins::host::HostPackagePtr PackageNamed(const standins::host::HostRepository
                              "); give its path of names from a root (/Model/Shop) or its GUID");
   }
   return matches.empty() ? nullptr : matches.front();
+}
+
+namespace {
+
+// "Acme::Inventory::Product", "Acme/Inventory/Product", "Acme.Inventory.Product"
+// -> {"Acme", "Inventory", "Product"}; none of the separators can be part of
+// a name.
+std::vector<std::string> NameParts(const std::string& text) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool colons = c == ':' && i + 1 < text.size() && text[i + 1] == ':';
+    if (colons || c == '/' || c == '\\' || c == '.') {
+      if (colons) ++i;
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  std::vector<std::string> named;
+  for (auto& p : parts)
+    if (!automation::Trim(p).empty()) named.push_back(automation::Trim(p));
+  return named;
+}
+
+bool EndsWithParts(const std::vector<std::string>& whole, const std::vector<std::string>& tail, size_t tailCount) {
+  if (tailCount == 0 || tailCount > whole.size()) return false;
+  return std::equal(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tailCount),
+                    whole.end() - static_cast<std::ptrdiff_t>(tailCount));
+}
+
+}  // namespace
+
+ViewTarget ElementAt(const standins::host::HostPackage& package, const std::string& text) {
+  std::vector<std::string> parts = NameParts(text);
+  if (parts.empty()) throw std::runtime_error("--element needs the name or the path of an element");
+  std::vector<std::pair<std::string, std::string>> types, members;  // code id, type name
+  try {
+    auto doc = hostside::ParseModel(package.ExportText(), "package " + package.name);
+    for (pugi::xml_node node : hostside::TypeNodes(doc->document_element())) {
+      std::string path = GetElementPath(node);
+      std::vector<std::string> placed = NameParts(PathToDisplayName(path));
+      if (EndsWithParts(placed, parts, parts.size())) types.emplace_back(path, node.attribute("Name").value());
+      else if (parts.size() > 1 && EndsWithParts(placed, parts, parts.size() - 1))
+        members.emplace_back(path, node.attribute("Name").value());
+    }
+  } catch (const std::runtime_error&) {
+    // a package whose document does not parse: names alone below
+  }
+  const auto& found = types.empty() ? members : types;
+  if (found.size() > 1) {
+    std::string list;
+    for (const auto& [path, name] : found) list += (list.empty() ? "" : ", ") + PathToDisplayName(path);
+    throw std::runtime_error("--element " + text + " names " + std::to_string(found.size()) +
+                             " elements (" + list + "); give its whole path");
+  }
+  if (found.empty()) {
+    if (parts.size() == 1)
+      if (auto element = ElementNamed(package, parts[0])) return {element, "#" + parts[0]};
+    throw std::runtime_error("package " + package.name + " holds no element " + text +
+                             " (give its name or its path as check prints it, such as Acme::Inventory::Product)");
+  }
+  const auto& [path, name] = found.front();
+  hostside::ElementIndex index(package);
+  auto element = index.Find(path);
+  if (!element) element = ElementNamed(package, name);
+  if (!element) throw std::runtime_error("package " + package.name + " holds no element " + text);
+  return {element, path};
 }
 
 }  // namespace halyard::host

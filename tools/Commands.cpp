@@ -193,6 +193,8 @@ void RequireProject(HostSession& session, const std::string& name, const std::st
 int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostSession session(OptionsFrom(line), out, in);
   if (line.Has("project")) {
+    // --project answers the connections dialog, and the command is the
+    // user's word for the confirmation that repeats it.
     Scenario answers = Scenario::Parse(LinkScenario(line.Get("project")));
     answers.SetOrigins([&](const Scenario::Step&) { return "--project " + line.Get("project"); });
     session.Shell().Load(answers);
@@ -238,7 +240,9 @@ int Link(const CommandLine& line, std::ostream& out, std::istream& in) {
 
 int Unlink(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostSession session(OptionsFrom(line), out, in);
-  session.Shell().Load(Scenario::Parse("message yes\n"));
+  // The command is the user's word for the confirmation that repeats it;
+  // any other box still needs --yes or a terminal.
+  session.Shell().Load(Scenario::Parse("message yes \"disconnect this package\"\n"));
   PrepareSession(session, line, false);
   auto package = PackageOf(session, line);
   RequireLinked(session, line, *package);
@@ -307,7 +311,8 @@ int Build(const CommandLine& line, std::ostream& out, std::istream& in) {
                       {"elementPath", m.elementPath.empty() ? nlohmann::ordered_json(nullptr)
                                                             : nlohmann::ordered_json(m.elementPath)}});
     nlohmann::ordered_json report = {{"errors", errors}, {"warnings", warnings}, {"messages", list}};
-    out << report.dump(2) << "\n";
+    // A file name need not be UTF-8; JSON must be, so such a byte reads U+FFFD.
+    out << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return errors == 0 ? kExitOk : kExitDiffers;
   }
   // As compilers print them, so that editors and CI logs find the place.
@@ -326,11 +331,9 @@ int View(const CommandLine& line, std::ostream& out, std::istream& in) {
   PrepareSession(session, line, true);
   auto package = PackageOf(session, line);
   RequireLinked(session, line, *package);
-  std::string elementName = line.Require("element");
-  standins::host::HostElementPtr element = ElementNamed(*package, elementName);
-  if (!element) throw std::runtime_error("package " + package->name + " holds no element " + elementName);
-  session.Repository().SetContext(element);
-  std::string codeId = line.Get("code-id", CodeIdOf(*package, elementName));
+  ViewTarget target = ElementAt(*package, line.Require("element"));
+  session.Repository().SetContext(target.element);
+  std::string codeId = line.Get("code-id", target.codeId);
   automation::ObjectPtr repo = session.RepositoryObject();
   std::string guid = package->guid;
   size_t before = session.MessagesShown();

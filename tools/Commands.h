@@ -98,6 +98,16 @@ void PrintChanges(std::ostream& out, const std::string& title, const std::map<st
 // The element named `name` of the package or its sub-packages, or null.
 std::shared_ptr<standins::host::HostElement> ElementNamed(const standins::host::HostPackage& package,
                                                           const std::string& name);
+// ViewTarget: the element `view --element` opens and its code id.
+struct ViewTarget {
+  std::shared_ptr<standins::host::HostElement> element;
+  std::string codeId;
+};
+// The element that `text` names: its name, or its path as `check` prints it
+// (Acme::Inventory::Product, also with "/" or "." between the parts); a
+// member's path names its type. Raises std::runtime_error when `text` names
+// none, or several without saying which.
+ViewTarget ElementAt(const standins::host::HostPackage& package, const std::string& text);
 // What a merge or generation did, for the user; `dryRun`: what it would
 // write.
 void PrintWork(std::ostream& out, const hostside::HostWork& work, bool dryRun = false);

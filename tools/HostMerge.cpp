@@ -5,12 +5,50 @@
 #include <stdexcept>
 
 #include "automation/Text.h"
+#include "hostside/DriftCheck.h"
 #include "hostside/Exporter.h"
 #include "hostside/Merge.h"
 #include "tools/HostSession.h"
 #include "tools/Scenario.h"
 
 namespace halyard::host {
+
+namespace {
+
+// The merge's own analysis reads types; a type it synchronised may still
+// differ in what only check's deeper look sees (members, values). Such a
+// type is not reported as synchronised, and whatever check would still
+// report is named, so that the merge never reads as having closed drift it
+// left.
+void NoteWhatIsStillDifferent(HostSession& session, const standins::host::HostPackage& package, HostWork& work) {
+  // The files the merge wrote are read again, as Visual Studio would once
+  // they change on disk; the run's reads see what it is about to write.
+  for (auto& vs : session.AllInstances())
+    if (!vs.IsClosed())
+      for (const std::string& file : work.filesWritten) vs.FileChangedOnDisk(file);
+  hostside::Analysis after;
+  try {
+    after = hostside::Analyse(session, package, session.SolutionFolder());
+  } catch (const std::runtime_error& e) {
+    // Without it the report would claim more than is known.
+    throw std::runtime_error(std::string("what the merge left different could not be read (") + e.what() +
+                             "); nothing was changed");
+  }
+  for (const auto& d : after.differences) work.stillDifferent.push_back(hostside::Describe(d));
+  std::vector<std::string> synchronised;
+  for (const std::string& entry : work.typesSynchronised) {
+    std::string type = entry.substr(0, entry.find(" ("));
+    bool left = false;
+    for (const auto& d : after.differences) {
+      std::string path = hostside::DisplayPath(d);
+      left = left || path == type || path.rfind(type + "::", 0) == 0;
+    }
+    if (!left) synchronised.push_back(entry);
+  }
+  work.typesSynchronised = std::move(synchronised);
+}
+
+}  // namespace
 
 int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostOptions options = OptionsFrom(line);
@@ -38,6 +76,7 @@ int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostWork work;
   size_t before = session.MessagesShown();
   hostside::MergeOutcome outcome = hostside::RunMerge(session, package, work);
+  if (outcome == hostside::MergeOutcome::kDone) NoteWhatIsStillDifferent(session, *package, work);
   session.Disconnect();
   if (outcome == hostside::MergeOutcome::kFailed) {
     std::string problem = session.ProblemShownSince(before);

@@ -116,6 +116,26 @@ TEST_F(HostRepositoryTest, AnEnumerationExportsItsConstantsWithTheirNotes) {
       << result->Get("Text").ToString();
 }
 
+// Contents written by a merge list an enumeration's constants; one added to
+// its element afterwards joins them, in the namespace of its sub-package.
+TEST_F(HostRepositoryTest, AConstantAddedToTheElementAfterTheContentsJoinsThem) {
+  auto color = domain->AddPackage("Paint")->AddElement("Color", "Enumeration");
+  color->AddAttribute("Red");
+  color->AddAttribute("Green")->notes = "Go.";
+  auto other = domain->AddPackage("Light")->AddElement("Color", "Enumeration");
+  other->AddAttribute("Dim");
+  domain->Contents("<CodeModel Name=\"Domain\"><Namespace Name=\"Domain\"><Namespace Name=\"Paint\">"
+                   "<Enum Name=\"Color\"><Attribute Name=\"Red\"/></Enum></Namespace>"
+                   "<Namespace Name=\"Light\"><Enum Name=\"Color\"><Attribute Name=\"Dim\"/></Enum></Namespace>"
+                   "</Namespace><Class Name=\"Customer\"/></CodeModel>");
+  ObjectPtr result = ObjectPtr(domain)->Call("ExportCodeModel", {Variant("")}).ToObject();
+  EXPECT_EQ(result->Get("Text").ToString(),
+            "<CodeModel Name=\"Domain\"><Namespace Name=\"Domain\"><Namespace Name=\"Paint\"><Enum Name=\"Color\">"
+            "<Attribute Name=\"Red\"/><Attribute Name=\"Green\"><Notes>Go.</Notes></Attribute></Enum></Namespace>"
+            "<Namespace Name=\"Light\"><Enum Name=\"Color\"><Attribute Name=\"Dim\"/></Enum></Namespace>"
+            "</Namespace><Class Name=\"Customer\"/></CodeModel>");
+}
+
 TEST_F(HostRepositoryTest, TabsSearchesAndInjectedFailuresAreRecorded) {
   Args tabArgs{Variant("Tab"), Variant("Some.Control")};
   EXPECT_THROW(R()->CallRef("AddTab", tabArgs), automation::Error);  // no factory

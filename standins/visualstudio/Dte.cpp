@@ -2,6 +2,7 @@
 // commands, events, item operations, source control; the VisualStudio
 // handle and the factory.
 #include <algorithm>
+#include <functional>
 
 #include "automation/Text.h"
 #include "platform/native/NativePlatform.h"
@@ -507,6 +508,16 @@ bool VisualStudio::UserControl() const { return instance_->userControl; }
 void VisualStudio::SetUserControl(bool on) { instance_->userControl = on; }
 void VisualStudio::DeferProjectSaves(bool on) { instance_->options.deferProjectSaves = on; }
 void VisualStudio::SaveProjects() { SaveProjectFiles(*instance_); }
+
+void VisualStudio::FileChangedOnDisk(const std::string& path) {
+  if (!instance_->solution) return;
+  std::function<void(Project&)> reload = [&](Project& project) {
+    if (ProjectItem* item = project.FindItemByPath(path)) instance_->RefreshCode(*item);
+    for (ProjectItem* item : project.AllItems())
+      if (item->subProject) reload(*item->subProject);
+  };
+  for (auto& project : instance_->solution->projects) reload(*project);
+}
 
 void VisualStudio::SetSourceControl(const std::string& path, bool checkedOut) {
   instance_->sourceControl[NormalizePath(path)] = checkedOut;

@@ -204,6 +204,10 @@ class VisualStudio {
   // Writes what every project of the solution holds in memory only.
   void SaveProjects();
 
+  // A file of the solution changed outside the instance: as Visual Studio
+  // reloads it, the code model of its items is read again from the file.
+  void FileChangedOnDisk(const std::string& path);
+
   // Source control: `path` under source control, checked out or not.
   void SetSourceControl(const std::string& path, bool checkedOut);
 

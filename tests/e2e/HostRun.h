@@ -20,17 +20,21 @@ namespace halyard::e2e {
 namespace fs = std::filesystem;
 
 struct HostRun {
-  int status = -1;
+  int status = -1;  // the exit status; 128+n when signal n ended it
   std::string output;
 };
 
-// Runs halyard-host with `arguments` in folder `cwd` (the test's own); in
-// a twin run, halyard-host.exe too (see TwinRun.h).
-inline HostRun RunHostIn(const fs::path& cwd, const std::string& arguments) {
+// Runs halyard-host with `arguments` in folder `cwd` (the test's own);
+// `prefix` goes before the program on the shell's command line (variables
+// of its environment, a wrapper such as `timeout`). In a twin run,
+// halyard-host.exe too (see TwinRun.h), unless a prefix sets the native
+// program's run up.
+inline HostRun RunHostIn(const fs::path& cwd, const std::string& arguments, const std::string& prefix = "") {
   fs::path data;
   std::set<std::string> records;
-  bool twin = twin::BeginStep(cwd, arguments, &data, &records);
-  auto out = twin::Shell("cd '" + cwd.string() + "' && " + std::string(HALYARD_HOST) + " " + arguments);
+  bool twin = prefix.empty() && twin::BeginStep(cwd, arguments, &data, &records);
+  auto out = twin::Shell("cd '" + cwd.string() + "' && " + prefix + (prefix.empty() ? "" : " ") +
+                         std::string(HALYARD_HOST) + " " + arguments);
   HostRun run{out.status, out.text};
   if (twin) twin::RunWindows(cwd, arguments, run.status, run.output, data, records);
   return run;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/HostRun.h"
@@ -319,6 +321,215 @@ TEST_F(CheckGate, AProjectThatDoesNotLoadIsNamed) {
                               ") could not be loaded: the file is missing"),
             std::string::npos)
       << check.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Two outputs asked for at once are refused, not one of them silently
+// dropped; a tree of a package in sync says that it agrees.
+TEST_F(CheckGate, OutputFlagsThatConflictAreRefusedAndATreeInSyncSaysSo) {
+  fs::path clone = Clone("work");
+  std::string args = Args(clone, "Depot", root_ / "data");
+  ASSERT_EQ(Link(args).status, 0);
+  struct Row {
+    std::string flags, says;
+  } rows[] = {
+      {"--json --tree", "--json and --tree ask for different outputs"},
+      {"--format github --tree", "--format github and --tree ask for different outputs"},
+      {"--json --format github", "--json and --format github ask for different outputs"},
+      {"--format tree --tree", "--format tree and --tree ask for different outputs"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.flags);
+    HostRun run = RunHost("check " + row.flags + " " + args);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(row.says), std::string::npos) << run.output;
+  }
+  for (const std::string flags : {"--tree", "--format text --tree", "--json --format json"}) {
+    SCOPED_TRACE(flags);
+    HostRun run = RunHost("check " + flags + " " + args);
+    EXPECT_EQ(run.status, 0) << run.output;
+    if (flags.find("json") == std::string::npos)
+      EXPECT_NE(run.output.find("Package Depot and project Depot (Depot.sln) agree."), std::string::npos)
+          << run.output;
+  }
+}
+
+// view --element takes the paths check prints, as well as a bare name.
+TEST_F(CheckGate, ViewTakesTheElementPathsCheckPrints) {
+  fs::path clone = Clone("work");
+  std::string args = Args(clone, "Depot", root_ / "data");
+  ASSERT_EQ(Link(args).status, 0);
+  struct Row {
+    std::string element;
+    int status;
+    std::string says;
+  } rows[] = {
+      {"Product", 0, "Product.cs at line"},
+      {"Acme::Inventory::Product", 0, "Product.cs at line"},
+      {"Acme/Inventory/StockLevel", 0, "StockLevel.cs at line"},
+      {"Acme.Inventory.Limits", 0, "Limits.cs at line"},
+      {"Inventory::Product", 0, "Product.cs at line"},
+      {"Acme::Inventory::Product::ApplyDiscount", 0, "Product.cs at line"},
+      {"Acme::Stock::Product", 2, "holds no element Acme::Stock::Product"},
+      {"Nope", 2, "holds no element Nope"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.element);
+    HostRun run = RunHost("view --quiet " + args + " --element " + row.element);
+    EXPECT_EQ(run.status, row.status) << run.output;
+    EXPECT_NE(run.output.find(row.says), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A source file the code model was built without (cut short, or listed and
+// missing) leaves check without a trustworthy answer: it names the file and
+// exits 2, and no write declares the type the parser lost a second time.
+TEST_F(CheckGate, AFileThatDoesNotParseOrIsMissingMakesTheAnswerIncomplete) {
+  struct Row {
+    std::string name, file, text;  // empty text: the file is removed
+    std::string says;
+    bool writesRefused;
+  } rows[] = {
+      {"an enumeration cut short", "StockLevel.cs",
+       "namespace Acme.Inventory\n{\n    public enum StockLevel\n    {\n        Empty = 0,\n", "Depot/StockLevel.cs:",
+       true},
+      {"a class whose file was deleted", "Shelf.cs", "", "Depot/Shelf.cs is in the project but does not exist", false},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::path clone = Clone("case" + std::to_string(++n));
+    std::string args = Args(clone, "Depot", root_ / ("data" + std::to_string(n)));
+    ASSERT_EQ(Link(args).status, 0);
+    if (row.text.empty()) fs::remove(clone / "Depot" / row.file);
+    else std::ofstream(clone / "Depot" / row.file, std::ios::binary) << row.text;
+    auto before = halyard::e2e::SnapshotOf(clone);
+    HostRun text = RunHost("check " + args);
+    EXPECT_EQ(text.status, 2) << text.output;
+    EXPECT_NE(text.output.find(row.says), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("the answer is incomplete"), std::string::npos) << text.output;
+    HostRun json = RunHost("check --json " + args);
+    EXPECT_EQ(json.status, 2) << json.output;
+    size_t open = json.output.find('{'), close = json.output.rfind('}');
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << json.output;
+    auto parsed = nlohmann::json::parse(json.output.substr(open, close - open + 1));
+    EXPECT_FALSE(parsed["complete"].get<bool>());
+    ASSERT_EQ(parsed["unreadFiles"].size(), 1u) << json.output;
+    EXPECT_EQ(parsed["unreadFiles"][0]["file"], "Depot/" + row.file);
+    if (row.writesRefused) {
+      for (const std::string command : {"generate --quiet", "merge --quiet --export all"}) {
+        SCOPED_TRACE(command);
+        HostRun write = RunHost(command + " " + args);
+        EXPECT_EQ(write.status, 2) << write.output;
+        EXPECT_NE(write.output.find("would declare it twice"), std::string::npos) << write.output;
+      }
+    }
+    EXPECT_EQ(halyard::e2e::SnapshotOf(clone), before) << "nothing is written";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The indented lines below the line of PrintWork's list that starts with
+// `title`.
+std::string Section(const std::string& output, const std::string& title) {
+  std::istringstream lines(output);
+  std::string line, section;
+  bool in = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind(title, 0) == 0) in = true;
+    else if (in && line.rfind("  ", 0) == 0) section += line + "\n";
+    else in = false;
+  }
+  return section;
+}
+
+// A merge names what it left different exactly as check then reports it,
+// and never lists a type that still differs as synchronised.
+TEST_F(CheckGate, AMergeNamesWhatItLeftDifferentAndClaimsNoMore) {
+  for (const std::string synch : {"both", "reverse", "forward"}) {
+    SCOPED_TRACE(synch);
+    fs::path clone = Clone("work-" + synch);
+    std::string args = Args(clone, "Depot.drifted", root_ / ("data-" + synch));
+    ASSERT_EQ(Link(args).status, 0);
+    HostRun merge = RunHost("merge --quiet " + args + " --synch " + synch + " --export all --import all");
+    ASSERT_EQ(merge.status, 0) << merge.output;
+    HostRun check = RunHost("check --json " + args);
+    auto parsed = nlohmann::json::parse(check.output);
+    std::string still = Section(merge.output, "Still different");
+    std::string synchronised = Section(merge.output, "Synchronised:");
+    EXPECT_EQ(still.empty(), parsed["differences"].empty()) << merge.output;
+    for (const auto& d : parsed["differences"]) {
+      std::string path = d["path"].get<std::string>();
+      SCOPED_TRACE(path);
+      EXPECT_NE(still.find("  " + path + ": "), std::string::npos) << merge.output;
+      for (std::string type = path; type.find("::") != std::string::npos; type = type.substr(0, type.rfind("::")))
+        EXPECT_EQ(synchronised.find("  " + type + " ("), std::string::npos) << merge.output;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A merge towards the model gives its elements the members the code
+// declares: after importing every class into an empty package, and after
+// taking the code's side of a drifted model, check finds no member the code
+// has and the model lacks, and no member whose type or value differs.
+TEST_F(CheckGate, MergesTowardsTheModelBringTheCodesMembers) {
+  struct Case {
+    const char* name;   // also the clone's folder
+    const char* model;  // "" for an empty package written here
+    const char* merge;
+    std::vector<std::string> left;  // what check still names, in order
+  };
+  const std::vector<Case> cases = {
+      {"import-into-empty-package", "", "--synch none --export none --import all", {}},
+      {"code-side-of-drifted-model",
+       "Depot.drifted",
+       "--synch reverse --export none --import all",
+       {"Acme::Inventory::Product::ApplyDiscount: method only in the model",
+        "Acme::Inventory::Supplier: class only in the model"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path clone = Clone(c.name);
+    std::string model = c.model;
+    if (model.empty()) {
+      model = "Empty";
+      halyard::e2e::WriteBytes(clone / "Empty.repository.xml",
+                               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Repository LibraryVersion=\"793\">\n"
+                               "  <Package Name=\"Model\">\n    <Package Name=\"Depot\"/>\n  </Package>\n</Repository>\n");
+    }
+    std::string args = Args(clone, model, root_ / c.name / "data");
+    ASSERT_EQ(Link(args).status, 0);
+    HostRun merge = RunHost("merge " + args + " --quiet " + c.merge);
+    ASSERT_EQ(merge.status, 0) << merge.output;
+    HostRun check = RunHost("check " + args);
+    std::vector<std::string> left;
+    std::istringstream lines(check.output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("  Acme::", 0) == 0) left.push_back(line.substr(2, line.find(" (") - 2));
+    EXPECT_EQ(left, c.left) << check.output;
+    EXPECT_EQ(check.status, c.left.empty() ? 0 : 1) << check.output;
+    // What the import wrote reads as a model of the class would.
+    std::string saved = halyard::e2e::ReadBytes(clone / (model + ".repository.xml"));
+    if (model == "Empty") {
+      EXPECT_NE(saved.find("<Item Kind=\"24\" Name=\"Store\""), std::string::npos) << saved;
+      EXPECT_NE(saved.find("<Param Name=\"count\" Type=\"int\""), std::string::npos) << saved;
+      EXPECT_NE(saved.find("Name=\"MaxItems\""), std::string::npos) << saved;
+    }
+  }
 }
 
 }  // namespace

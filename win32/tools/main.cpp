@@ -303,11 +303,9 @@ int View(const CommandLine& line) {
   Run run(line, {}, true);
   auto package = run.Package(line);
   run.RequireLinked(line, *package);
-  std::string elementName = line.Require("element");
-  standins::host::HostElementPtr element = halyard::host::ElementNamed(*package, elementName);
-  if (!element) throw std::runtime_error("package " + package->name + " holds no element " + elementName);
-  run.session.Repository().SetContext(element);
-  std::string codeId = line.Get("code-id", halyard::hostside::CodeIdOf(*package, elementName));
+  halyard::host::ViewTarget target = halyard::host::ElementAt(*package, line.Require("element"));
+  run.session.Repository().SetContext(target.element);
+  std::string codeId = line.Get("code-id", target.codeId);
   automation::ObjectPtr repo = run.session.RepositoryObject();
   std::string guid = package->guid;
   size_t before = run.user.MessageCount();
