@@ -63,10 +63,6 @@ nlohmann::ordered_json JsonOf(const hostside::Analysis& a, const std::string& pa
   return out;
 }
 
-std::string UnreadText(const hostside::UnreadFile& u) {
-  return u.file + (u.line > 0 ? ":" + std::to_string(u.line) : std::string()) + " " + u.reason +
-         "; what it declares may be missing from the comparison";
-}
 
 // GitHub's workflow commands: data escapes %, CR and LF; properties also
 // ":" and ",".
@@ -162,9 +158,7 @@ int Check(const CommandLine& line, std::ostream& out, std::istream& in) {
     // its file a second time.
     if (format == "text")
       for (const auto& u : a.unread) std::cerr << "halyard-host: warning: " << UnreadText(u) << "\n";
-    throw std::runtime_error("the answer is incomplete: " + std::to_string(a.unread.size()) +
-                             " source file(s) of project " + a.project +
-                             " could not be read (see above); mend them and check again");
+    throw std::runtime_error(IncompleteAnswer(a));
   }
   return a.InSync() ? kExitOk : kExitDiffers;
 }

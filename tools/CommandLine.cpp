@@ -6,6 +6,7 @@
 
 #include "automation/Text.h"
 #include "compare/HelperFuncs.h"
+#include "hostside/DriftCheck.h"
 #include "hostside/HostWork.h"
 #include "hostside/ModelDocument.h"
 #include "standins/host/HostRepository.h"
@@ -134,6 +135,16 @@ dialog frmBuildVSProject
 )" + buildWait + R"(  press cmdClose
 end
 )";
+}
+
+std::string UnreadText(const hostside::UnreadFile& u) {
+  return u.file + (u.line > 0 ? ":" + std::to_string(u.line) : std::string()) + " " + u.reason +
+         "; what it declares may be missing from the comparison";
+}
+
+std::string IncompleteAnswer(const hostside::Analysis& a) {
+  return "the answer is incomplete: " + std::to_string(a.unread.size()) + " source file(s) of project " + a.project +
+         " could not be read (see above); mend them and check again";
 }
 
 void DemoSection(std::ostream& out, int number, const std::string& title, const std::string& what) {

@@ -17,6 +17,8 @@ class HostElement;
 
 namespace halyard::hostside {
 struct HostWork;
+struct UnreadFile;
+struct Analysis;
 }
 
 namespace halyard::host {
@@ -74,6 +76,11 @@ std::string DemoScenario(const std::string& buildWait);
 // name is ambiguous.
 std::shared_ptr<standins::host::HostPackage> PackageNamed(const standins::host::HostRepository& repository,
                                                           const std::string& which);
+// What a check says of a source file it could not read.
+std::string UnreadText(const hostside::UnreadFile& file);
+// The error of a check whose answer misses files it could not read:
+// neither "agree" nor "differ" can be trusted then.
+std::string IncompleteAnswer(const hostside::Analysis& analysis);
 // DemoCalls: what each program does for a step of the demo; RunDemoSteps
 // runs them in order under the demo's headings, the same for both.
 struct DemoCalls {

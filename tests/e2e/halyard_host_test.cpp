@@ -29,6 +29,7 @@ class HostProgram : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     fs::copy(fs::path(HALYARD_EXAMPLES) / "Shop2005", root_ / "Shop2005", fs::copy_options::recursive);
+    halyard::e2e::TwinFolder(root_);
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -115,6 +116,21 @@ TEST_F(HostProgram, CommandsOnAnUnlinkedPackageSaySo) {
   }
   HostRun build = (Link(), RunHost("build --quiet " + Common()));
   EXPECT_EQ(build.status, 1) << "Broken.cs does not compile: " << build.output;
+}
+
+TEST_F(HostProgram, GenerateWritesTheClassAndViewOpensItsCode) {
+  ASSERT_EQ(Link().status, 0);
+  HostRun generated = RunHost("generate " + Common() + " --class Discount");
+  ASSERT_EQ(generated.status, 0) << generated.output;
+  EXPECT_NE(halyard::e2e::ReadBytes(root_ / "Shop2005/Shop/Discount.cs").find("class Discount"), std::string::npos);
+  EXPECT_NE(halyard::e2e::ReadBytes(root_ / "Shop2005/Shop/Shop.csproj").find("Discount.cs"), std::string::npos);
+  HostRun view = RunHost("view " + Common() + " --element Order");
+  EXPECT_EQ(view.status, 0) << view.output;
+  EXPECT_NE(view.output.find("Order.cs"), std::string::npos) << view.output;
+  // What is left to merge after the generation: the class only the code has.
+  HostRun merged = RunHost("merge " + Common() + " --synch both --export all --import all --yes");
+  ASSERT_EQ(merged.status, 0) << merged.output;
+  EXPECT_NE(halyard::e2e::ReadBytes(root_ / "Shop2005/Shop.repository.xml").find("PaymentService"), std::string::npos);
 }
 
 TEST(HostProgramArguments, BadArgumentsFailWithAReason) {

@@ -553,7 +553,7 @@ TEST_F(Dialogs, DialogsOpenedAgainLeaveNoObjectBehind) {
     auto r = CallByName(addin_.get(), L"Tessary_MenuClick", {Repo(), Str(L"MainMenu"), Str(L"-&Visual Studio"), Str(item)});
     EXPECT_EQ(r.hr, S_OK) << r.description;
   };
-  std::vector<GuiObjects> after;
+  std::vector<GuiObjects> disconnected, released;
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     Connect();
@@ -584,12 +584,18 @@ TEST_F(Dialogs, DialogsOpenedAgainLeaveNoObjectBehind) {
         },
         [&] { menu(L"&About"); });
     ASSERT_EQ(CallByName(addin_.get(), L"Tessary_Disconnect", {}).hr, S_OK);
+    disconnected.push_back(CountGuiObjects());
     addin_.reset();
     CoFreeUnusedLibraries();
-    after.push_back(CountGuiObjects());
+    released.push_back(CountGuiObjects());
   }
-  EXPECT_EQ(after[1], after[0]) << "after the first round: " << after[0] << "\nafter the second: " << after[1];
-  EXPECT_EQ(after[2], after[0]) << "after the first round: " << after[0] << "\nafter the third: " << after[2];
+  for (size_t round : {1u, 2u}) {
+    EXPECT_EQ(disconnected[round], disconnected[0])
+        << "after Tessary_Disconnect, round 1: " << disconnected[0] << "\nround " << round + 1 << ": "
+        << disconnected[round];
+    EXPECT_EQ(released[round], released[0])
+        << "with the add-in let go, round 1: " << released[0] << "\nround " << round + 1 << ": " << released[round];
+  }
   server_.reset();
 }
 

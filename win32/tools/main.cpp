@@ -330,13 +330,18 @@ int Check(const CommandLine& line) {
   run.Check();
   std::string solution = FromWide(fs::path(ToWide(line.Get("solution"))).filename().wstring());
   std::cout << "Package " << package->name << " and project " << a.project << " (" << solution << ") "
-            << (a.InSync() ? std::string("agree.\n")
+            << (a.InSync() ? std::string("agree") + (a.Complete() ? "" : " in the files that could be read") + ".\n"
                            : "differ in " + std::to_string(a.differences.size()) +
                                  (a.differences.size() == 1 ? " place:\n" : " places:\n"));
   for (const auto& d : a.differences) {
     std::cout << "  " << halyard::hostside::Describe(d);
     if (!d.file.empty()) std::cout << " at " << d.file << (d.line > 0 ? ":" + std::to_string(d.line) : std::string());
     std::cout << "\n";
+  }
+  if (!a.Complete()) {
+    std::cout.flush();
+    for (const auto& u : a.unread) std::cerr << "halyard-host.exe: warning: " << halyard::host::UnreadText(u) << "\n";
+    throw std::runtime_error(halyard::host::IncompleteAnswer(a));
   }
   return a.InSync() ? kExitOk : kExitDiffers;
 }
