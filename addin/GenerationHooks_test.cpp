@@ -110,6 +110,22 @@ TEST_F(GenerationHooksTest, PostGenerateWritesANewFileAndAddsItToTheProject) {
   EXPECT_TRUE(shell.Messages().empty());
 }
 
+// The one box names the file and the procedure, not the temporary file the
+// write went through.
+TEST_F(GenerationHooksTest, PostGenerateIntoAMissingFolderNamesTheFile) {
+  auto instance = StartInstance("Shop");
+  Link();
+  std::string path = FileIn("Shop", "Missing/Gen.cs");
+  shell.AnswerNext(ui::mb::kIdOk, "Vantor_PostGenerate");
+  EXPECT_FALSE(events::Vantor_PostGenerate(state, repository, kPackage, path, "class Gen {}"));
+  ASSERT_EQ(shell.Messages().size(), 1u);
+  const std::string& text = shell.Messages()[0].text;
+  EXPECT_NE(text.find("Vantor_PostGenerate"), std::string::npos) << text;
+  EXPECT_NE(text.find("Path not found: " + path), std::string::npos) << text;
+  EXPECT_EQ(text.find(".tmp"), std::string::npos) << text;
+  EXPECT_FALSE(os.files.Exists(path));
+}
+
 TEST_F(GenerationHooksTest, PostGenerateWithoutRecordTouchesNothing) {
   auto instance = StartInstance("Shop");
   std::string path = FileIn("Shop", "Gen.cs");

@@ -190,8 +190,8 @@ std::string Missing(const std::vector<std::string>& names) {
 }
 
 // measured ÷ baseline, min over min and median over median.
-Line Ratio(const std::string& figure, const std::string& measured, const std::string& baseline, double goal) {
-  Spread a = Times(measured), b = Times(baseline);
+Line RatioOf(const std::string& figure, const Spread& a, const Spread& b, const std::string& measured,
+             const std::string& baseline, double goal) {
   Spread r;
   if (a.ok() && b.ok()) r = {a.min / b.min, a.median / b.median};
   Line line{figure, "<= " + Fixed(goal, goal < 1 ? 2 : 1), MinMedian(r, 3),
@@ -200,34 +200,43 @@ Line Ratio(const std::string& figure, const std::string& measured, const std::st
   return line;
 }
 
-// The same for a counter of both (processor time of a child, say).
+// Of the wall times.
+Line Ratio(const std::string& figure, const std::string& measured, const std::string& baseline, double goal) {
+  return RatioOf(figure, Times(measured), Times(baseline), measured, baseline, goal);
+}
+
+// Of a counter of both (processor time of a child, say).
 Line CounterRatio(const std::string& figure, const std::string& measured, const std::string& baseline,
                   const std::string& counter, double goal) {
-  Spread a = Counter(measured, counter), b = Counter(baseline, counter);
-  Spread r;
-  if (a.ok() && b.ok()) r = {a.min / b.min, a.median / b.median};
-  Line line{figure, "<= " + Fixed(goal, goal < 1 ? 2 : 1), MinMedian(r, 3),
-            Duration(a.median) + " vs " + Duration(b.median), Verdict(r, goal, true)};
-  if (std::string why = Missing({measured, baseline}); !why.empty()) line.baseline = why;
-  return line;
+  return RatioOf(figure, Counter(measured, counter), Counter(baseline, counter), measured, baseline, goal);
 }
 
 // Time per item at the largest size ÷ at the smallest.
+// When the largest size did not run (a merge of 200 000 types is more than
+// a name array holds), the largest that did stands in, and the line says so.
 Line Scaling(const std::string& figure, const std::string& function, const std::vector<int>& sizes,
              const std::string& suffix = {}) {
-  const std::string small = function + "/" + std::to_string(sizes.front()) + suffix;
-  const std::string large = function + "/" + std::to_string(sizes.back()) + suffix;
+  auto nameOf = [&](int size) { return function + "/" + std::to_string(size) + suffix; };
+  const std::string small = nameOf(sizes.front());
+  size_t last = sizes.size() - 1;
+  while (last > 1 && !Times(nameOf(sizes[last])).ok()) --last;
+  const std::string large = nameOf(sizes[last]);
   Spread a = Times(large), b = Times(small);
-  const double n = sizes.back(), m = sizes.front();
+  const double n = sizes[last], m = sizes.front();
   Spread r;
   if (a.ok() && b.ok()) r = {(a.min / n) / (b.min / m), (a.median / n) / (b.median / m)};
   std::string per;
   for (int size : sizes) {
-    Spread t = Times(function + "/" + std::to_string(size) + suffix);
+    Spread t = Times(nameOf(size));
     per += (per.empty() ? "" : ", ") + Duration(t.median / size);
   }
   Line line{figure, "<= 1.5", MinMedian(r, 2), "per item " + per, Verdict(r, 1.5, true)};
-  if (std::string why = Missing({small, large}); !why.empty()) line.baseline = why;
+  if (std::string why = Missing({small, large}); !why.empty()) {
+    line.baseline = why;
+  } else if (last + 1 < sizes.size()) {
+    line.figure += " (to " + std::to_string(sizes[last]) + ")";
+    line.baseline += "; " + Missing({nameOf(sizes.back())});
+  }
   return line;
 }
 

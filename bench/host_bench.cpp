@@ -183,6 +183,19 @@ const World& WorldOf(int types, Package kind) {
   return w;
 }
 
+// The error a failed run showed, or its last line: its output file goes
+// with the run's folders.
+std::string WhatFailed(const std::string& output) {
+  std::ifstream in(output, std::ios::binary);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("**   Error:", 0) == 0) return line.substr(5);
+    if (!line.empty()) last = line;
+  }
+  return last;
+}
+
 void RunHost(benchmark::State& state, const char* function, Package kind, const std::vector<std::string>& command) {
   const int types = static_cast<int>(state.range(0));
   const std::string name = std::string(function) + "/" + std::to_string(types);
@@ -214,7 +227,7 @@ void RunHost(benchmark::State& state, const char* function, Package kind, const 
       run.seconds = kLimitSeconds;
     } else if (run.status != 0 && !(command[0] == "check" && run.status == 1)) {
       // check: 0 agree, 1 differ; the others: 0.
-      NoteFailure(state, name, "exit status " + std::to_string(run.status) + ", output in " + run.output);
+      NoteFailure(state, name, "exit status " + std::to_string(run.status) + ": " + WhatFailed(run.output));
     }
     peak = std::max(peak, run.peakMb);
     slowest = std::max(slowest, run.seconds);

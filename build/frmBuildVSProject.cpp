@@ -269,7 +269,7 @@ void frmBuildVSProject::OpenError() {
     bool shown = true;
     try {
       int32_t line = Variant(lvErrors.SubItemText(row, kLineColumn)).ToLong();
-      ShowProjectItemLine(vs_, item, line);
+      ShowProjectItemLine(vs_, item, line, lvErrors.SubItemText(row, kFilePathColumn));
     } catch (const Error&) {
       shown = false;
     }

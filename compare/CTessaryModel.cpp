@@ -3,6 +3,7 @@
 #include "addin/HelperFuncs.h"
 #include "addin/StringIDs.h"
 #include "automation/Error.h"
+#include "automation/TreeWalk.h"
 
 namespace halyard {
 
@@ -15,22 +16,7 @@ constexpr const char* kExportText = "Text";
 
 constexpr const char* kProcName = "LoadFromRunningTessary";
 
-// Whether no element of `document` lies more than `limit` levels deep (the
-// document element being level 1). pugixml walks the tree without
-// recursion.
-bool NestedWithin(const pugi::xml_document& document, int limit) {
-  struct Walker : pugi::xml_tree_walker {
-    int limit = 0;
-    bool within = true;
-    bool for_each(pugi::xml_node& node) override {
-      if (node.type() == pugi::node_element && depth() >= limit) within = false;
-      return within;
-    }
-  } walker;
-  walker.limit = limit;
-  const_cast<pugi::xml_document&>(document).traverse(walker);
-  return walker.within;
-}
+bool IsElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
 
 }  // namespace
 
@@ -63,7 +49,7 @@ bool CTessaryModel::LoadFromRunningTessary() {
     // The comparer and the path procedures recurse once per level on the
     // host's user-interface thread; no real namespace and type nesting
     // comes near the limit.
-    if (!NestedWithin(*document_, kMaxModelDepth)) {
+    if (!automation::NestedWithin(document_->root(), kMaxModelDepth, IsElement)) {
       ShowMessage(vs_.shell,
                   std::string(kProcName) + " - " +
                       FormatResString(StringIDs::ModelNestedTooDeep, {automation::Variant(kMaxModelDepth)}),

@@ -1,6 +1,7 @@
 #include "compare/HelperFuncs.h"
 
 #include <cstring>
+#include <vector>
 
 #include "automation/Error.h"
 
@@ -53,18 +54,24 @@ int GetNodeLevel(const pugi::xml_node& element) {
 std::string GetElementPath(const pugi::xml_node& node) {
   // A node whose parent is the document node is either the document
   // element or a copy outside any tree; neither adds a step of its own
-  // beyond the document element's.
-  if (!node || node.type() == pugi::node_document) return {};
-  if (node.type() == pugi::node_element && std::strcmp(node.name(), "CodeModel") == 0) return {};
-  std::string path = GetElementPath(node.parent());
+  // beyond the document element's. The steps are gathered upwards first:
+  // no recursion on the document's depth.
+  std::vector<pugi::xml_node> steps;
+  for (pugi::xml_node at = node; at && at.type() != pugi::node_document; at = at.parent()) {
+    if (at.type() == pugi::node_element && std::strcmp(at.name(), "CodeModel") == 0) break;
+    steps.push_back(at);
+  }
   static constexpr char kMarkers[] = {'@', '#', '$', '%'};
-  int level = node.type() == pugi::node_element ? GetNodeLevel(node) : 4;
-  if (level < 4) {
-    path += kMarkers[level];
-    path += RequireName(node);
-  } else {
-    path += ':';
-    path += DomNodeName(node);
+  std::string path;
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    int level = step->type() == pugi::node_element ? GetNodeLevel(*step) : 4;
+    if (level < 4) {
+      path += kMarkers[level];
+      path += RequireName(*step);
+    } else {
+      path += ':';
+      path += DomNodeName(*step);
+    }
   }
   return path;
 }

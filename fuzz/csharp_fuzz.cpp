@@ -1,6 +1,7 @@
-// Fuzz target of the C# loader: any source text loads into the code model
-// without a crash, the code-model reader walks what it made, and a build
-// reports on it.
+// Fuzz target of the C# loader: any bytes as a project's one source file
+// load into the code model without a crash (the build reads the file and
+// parses it once), the build reports on it, and the code-model reader walks
+// what the loader made. The solution is opened once for the whole run.
 #include "fuzz/FuzzSupport.h"
 
 #include "codemodel/CVSModel.h"
@@ -25,14 +26,20 @@ constexpr const char* kProject =
 struct Studio {
   vs::VisualStudio studio;
   std::string root;
+  std::string source;
+  vs::Project* project = nullptr;
+  automation::ObjectPtr build;
   Studio() {
     auto& world = fuzz::World::Get();
     root = world.root + "/cs";
+    source = root + "/P/A.cs";
     fuzz::WriteFile(root + "/S.sln", kSolution);
     fuzz::WriteFile(root + "/P/P.csproj", kProject);
-    fuzz::WriteFile(root + "/P/A.cs", "class A {}");
+    fuzz::WriteFile(source, "class A {}");
     studio = vs::VisualStudio::Start(world.os, "8.0", vs::StartOptions::UserStarted());
     studio.OpenSolution(root + "/S.sln");
+    project = studio.GetSolution().projects.at(0).get();
+    build = studio.Dte()->GetObjectRef("Solution")->GetObjectRef("SolutionBuild");
   }
 };
 
@@ -41,21 +48,17 @@ struct Studio {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Studio s;
   fuzz::Session session;
-  const std::string text = vs::DecodeText(fuzz::Bytes(data, size));
+  fuzz::WriteFile(s.source, fuzz::Bytes(data, size));
   try {
-    vs::Project& project = *s.studio.GetSolution().projects.at(0);
-    vs::ProjectItem* item = project.FindItemByPath(s.root + "/P/A.cs");
-    if (!item) fuzz::Fail();
-    (void)vs::ParseCSharpItem(s.studio.GetInstance(), *item, text);
-    (void)vs::CSharpWarnings(text);
+    s.build->Call("BuildProject",
+                  {automation::Variant("Debug"), automation::Variant("P\\P.csproj"), automation::Variant(true)});
+    s.studio.DeliverPendingEvents();
+    vs::ProjectItem* item = s.project->FindItemByPath(s.source);
+    if (!item || !item->parsed) fuzz::Fail();
     auto model = std::make_shared<halyard::CVSModel>(session.vs);
-    model->SetProject(project.shared_from_this());
+    model->SetProject(s.project->shared_from_this());
     session.vs.CurrentProject = model;
     model->LoadCurrent();
-    fuzz::WriteFile(s.root + "/P/A.cs", text);
-    s.studio.Dte()->GetObjectRef("Solution")->GetObjectRef("SolutionBuild")->Call(
-        "BuildProject", {automation::Variant("Debug"), automation::Variant("P\\P.csproj"), automation::Variant(true)});
-    s.studio.DeliverPendingEvents();
   } catch (const std::exception&) {
   }
   return 0;

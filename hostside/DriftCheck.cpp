@@ -11,6 +11,7 @@
 
 #include "addin/HostCalls.h"
 #include "automation/Text.h"
+#include "automation/TreeWalk.h"
 #include "codemodel/CVSModel.h"
 #include "compare/HelperFuncs.h"
 #include "hostside/FileLayer.h"
@@ -368,39 +369,41 @@ std::vector<TypeFacts> ModelSide(const HostPackage& package, const std::string& 
   RequireNamespaceNames(package, package.name);
   auto doc = ParseModel(package.ExportText(), "the contents of package " + package.name);
   std::vector<TypeFacts> types;
-  std::function<void(pugi::xml_node, const std::string&)> walk = [&](pugi::xml_node node, const std::string& prefix) {
-    for (auto child : node.children()) {
-      if (child.type() != pugi::node_element) continue;
-      std::string tag = child.name(), name = child.attribute("Name").value();
-      if (tag == "Namespace") {
-        walk(child, prefix + "@" + name);
-        continue;
-      }
-      if (!IsTypeTag(tag)) continue;
-      TypeFacts t;
-      t.path = prefix + "#" + name;
-      t.element = tag == "Enum" ? "enum" : tag == "Struct" ? "struct" : tag == "Module" ? "module"
-                  : child.child("GenLanguage") ? "class" : "";
-      for (const char* property : kTypeProperties) {
-        pugi::xml_node p = child.child(property);
-        if (!p) continue;
-        std::string value = p.text().get();
-        if (std::string(property) == "GenFile") {
-          value = PathInSolution(value, folder);
-          t.file = value;
-        }
-        t.properties.emplace_back(property, value);
-      }
-      for (auto constant : child.children("Attribute")) {
-        MemberFacts m;
-        m.element = "constant";
-        m.name = constant.attribute("Name").value();
-        if (tag == "Enum") t.members.push_back(m);
-      }
-      types.push_back(std::move(t));
+  // The path of the namespace at each level of the walk.
+  std::vector<std::string> prefixAt{""};
+  automation::WalkTree(doc->document_element(), [&](pugi::xml_node child, int depth) {
+    if (child.type() != pugi::node_element) return false;
+    const std::string prefix = prefixAt[static_cast<size_t>(depth) - 1];
+    std::string tag = child.name(), name = child.attribute("Name").value();
+    if (tag == "Namespace") {
+      prefixAt.resize(static_cast<size_t>(depth) + 1);
+      prefixAt.back() = prefix + "@" + name;
+      return true;
     }
-  };
-  walk(doc->document_element(), "");
+    if (!IsTypeTag(tag)) return false;
+    TypeFacts t;
+    t.path = prefix + "#" + name;
+    t.element = tag == "Enum" ? "enum" : tag == "Struct" ? "struct" : tag == "Module" ? "module"
+                : child.child("GenLanguage") ? "class" : "";
+    for (const char* property : kTypeProperties) {
+      pugi::xml_node p = child.child(property);
+      if (!p) continue;
+      std::string value = p.text().get();
+      if (std::string(property) == "GenFile") {
+        value = PathInSolution(value, folder);
+        t.file = value;
+      }
+      t.properties.emplace_back(property, value);
+    }
+    for (auto constant : child.children("Attribute")) {
+      MemberFacts m;
+      m.element = "constant";
+      m.name = constant.attribute("Name").value();
+      if (tag == "Enum") t.members.push_back(m);
+    }
+    types.push_back(std::move(t));
+    return false;
+  });
   std::unordered_multimap<std::string, size_t> byName;
   for (size_t i = 0; i < types.size(); ++i) byName.emplace(NameOf(types[i].path), i);
   AddElements(package, "", types, byName, folder);

@@ -111,6 +111,14 @@ std::string ResolveCodeFile(const std::string& projectFolder, const std::string&
   std::string path = file;
 #endif
   fs::path p(path);
+  // Code goes only into source files: a model naming the project file, the
+  // solution or a text file beside them would get a class appended to it.
+  std::string extension = p.extension().string();
+  bool source = false;
+  for (const char* known : {".cs", ".vb", ".h", ".jsl"}) source = source || automation::EqualsNoCase(extension, known);
+  if (!source)
+    throw std::runtime_error("the code file of " + element + ", " + file +
+                             ", is not a source file (.cs, .vb, .h or .jsl); nothing was written to it");
   if (p.is_absolute() || windowsAbsolute || projectFolder.empty()) return p.lexically_normal().string();
   return (fs::path(projectFolder) / p).lexically_normal().string();
 }

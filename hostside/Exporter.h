@@ -44,8 +44,8 @@ GenerateResult GenerateClasses(HostContext& host, standins::host::HostPackage& p
 
 // ResolveCodeFile returns where a code file given by the model lies: a
 // relative path (either separator) below `projectFolder`. A Windows path
-// with a drive or a share on another platform raises std::runtime_error
-// naming `element`.
+// with a drive or a share on another platform, or a file that is not a
+// source file, raises std::runtime_error naming `element`.
 std::string ResolveCodeFile(const std::string& projectFolder, const std::string& file, const std::string& element);
 
 // InCode tells whether the project's code has the type at `typePath`: the

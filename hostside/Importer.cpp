@@ -10,6 +10,7 @@
 #include "automation/Text.h"
 #include "codemodel/CVSModel.h"
 #include "compare/HelperFuncs.h"
+#include "hostside/CodeMembers.h"
 #include "hostside/HostContext.h"
 #include "hostside/ModelDocument.h"
 
@@ -58,6 +59,12 @@ void ImportTypes(HostContext& host, HostPackage& package, const std::vector<std:
       auto self = std::static_pointer_cast<HostPackage>(package.shared_from_this());
       auto element = SubPackageFor(self, parts.namespaces)->AddElement(name, type);
       element->CodeFile(file);
+      // The element carries what the code declares, as a model of the
+      // class would; the Model document holds the types, not their members.
+      if (automation::ObjectPtr code = reader->CodeIDToElement(path, file)) {
+        TakeCodeTypeFacts(*element, code, reader->Language);
+        TakeCodeMembers(*element, ReadCodeMembers(code, reader->Language));
+      }
       elements.Added(parts.namespaces, element);
     }
     work.typesImported.push_back(PathToDisplayName(path));

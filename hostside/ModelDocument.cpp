@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "automation/TreeWalk.h"
 #include "compare/HelperFuncs.h"
 
 namespace halyard::hostside {
@@ -22,30 +23,25 @@ std::unique_ptr<pugi::xml_document> ParseModel(const std::string& text, const st
 
 pugi::xml_node FindByPath(pugi::xml_node root, const std::string& path) {
   pugi::xml_node found;
-  std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
-    for (auto child : node.children()) {
-      if (found || child.type() != pugi::node_element || !child.attribute("Name")) continue;
-      if (GetElementPath(child) == path) {
-        found = child;
-        return;
-      }
-      walk(child);
-    }
-  };
-  walk(root);
+  automation::WalkTree(root, [&](pugi::xml_node node, int) {
+    if (found || node.type() != pugi::node_element || !node.attribute("Name")) return false;
+    if (GetElementPath(node) == path) found = node;
+    return !found;
+  });
   return found;
 }
 
 namespace {
 
-// The walk of FindByPath: named elements below `node`, depth first; with
-// `self`, `node` first.
+// The walk of FindByPath: named elements below `node`, in document order,
+// each with its path; with `self`, `node` first.
 void ForEachNamed(pugi::xml_node node, bool self, const std::function<void(pugi::xml_node, const std::string&)>& f) {
   if (self) f(node, GetElementPath(node));
-  for (auto child : node.children()) {
-    if (child.type() != pugi::node_element || !child.attribute("Name")) continue;
-    ForEachNamed(child, true, f);
-  }
+  automation::WalkTree(node, [&](pugi::xml_node child, int) {
+    if (child.type() != pugi::node_element || !child.attribute("Name")) return false;
+    f(child, GetElementPath(child));
+    return true;
+  });
 }
 
 }  // namespace
@@ -100,14 +96,11 @@ void PathIndex::Replacing(pugi::xml_node old, pugi::xml_node copy) {
 
 std::vector<pugi::xml_node> TypeNodes(pugi::xml_node root) {
   std::vector<pugi::xml_node> out;
-  std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
-    for (auto child : node.children()) {
-      if (child.type() != pugi::node_element) continue;
-      if (IsTypeTag(child.name())) out.push_back(child);
-      if (std::string(child.name()) == "Namespace" || IsTypeTag(child.name())) walk(child);
-    }
-  };
-  walk(root);
+  automation::WalkTree(root, [&](pugi::xml_node node, int) {
+    if (node.type() != pugi::node_element) return false;
+    if (IsTypeTag(node.name())) out.push_back(node);
+    return std::string(node.name()) == "Namespace" || IsTypeTag(node.name());
+  });
   return out;
 }
 

@@ -23,6 +23,20 @@ TEST(ModelDocumentTest, FindsTypesByPathAndListsThemInDocumentOrder) {
   EXPECT_FALSE(FindByPath(root, "@Shop#Missing"));
 }
 
+// Depth is the input's to choose; the walks keep no stack of their own.
+TEST(ModelDocumentTest, DeepDocumentsAreWalkedWithoutRecursion) {
+  const int depth = 100000;
+  std::string text = "<CodeModel Name=\"Deep\"><Class Name=\"Top\"/>", path;
+  for (int i = 0; i < depth; ++i) text += "<Namespace Name=\"n\">";
+  text += "<Class Name=\"Bottom\"/>";
+  for (int i = 0; i < depth; ++i) text += "</Namespace>", path += "@n";
+  auto doc = ParseModel(text + "</CodeModel>", "test");
+  std::vector<pugi::xml_node> types = TypeNodes(doc->document_element());
+  ASSERT_EQ(types.size(), 2u);
+  EXPECT_EQ(GetElementPath(types[1]), path + "#Bottom");
+  EXPECT_EQ(FindByPath(doc->document_element(), "#Top"), types[0]);
+}
+
 TEST(ModelDocumentTest, SplitsPathsIntoNamespacesAndTypes) {
   struct Row {
     std::string path;

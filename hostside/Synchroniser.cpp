@@ -10,6 +10,7 @@
 #include "codemodel/CVSModel.h"
 #include "compare/HelperFuncs.h"
 #include "hostside/CSharpWriter.h"
+#include "hostside/CodeMembers.h"
 #include "hostside/DriftCheck.h"
 #include "hostside/Exporter.h"
 #include "hostside/FileLayer.h"
@@ -196,6 +197,12 @@ void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector
               return item->kind == standins::host::kind::kAttribute && !Has(have, item->name);
             });
         }
+      // The model takes the code's members too: its element gains what the
+      // code declares and it lacks, and the code's types and values.
+      if (!isEnum)
+        if (auto element = elements.Find(path))
+          if (automation::ObjectPtr declared = reader->CodeIDToElement(path, code.child("GenFile").text().get()))
+            TakeCodeMembers(*element, ReadCodeMembers(declared, reader->Language));
       if (!(synchType == 3 && isEnum)) work.typesSynchronised.push_back(shown + " (model takes the code's values)");
     }
     if (!forward) continue;

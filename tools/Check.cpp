@@ -133,7 +133,9 @@ int Check(const CommandLine& line, std::ostream& out, std::istream& in) {
   if (format == "tree") {
     WriteCheckTreeRows(out, a);
   } else if (format == "json") {
-    out << JsonOf(a, package->name, solution).dump(2) << "\n";
+    // A file name need not be UTF-8; JSON must be, so such a byte reads U+FFFD.
+    out << JsonOf(a, package->name, solution).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+        << "\n";
   } else if (format == "github") {
     PrintGithub(out, a, session.SolutionFolder());
     if (a.InSync() && a.Complete()) out << "Package " << package->name << " and project " << a.project << " agree.\n";

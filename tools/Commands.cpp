@@ -315,7 +315,8 @@ int Build(const CommandLine& line, std::ostream& out, std::istream& in) {
                       {"elementPath", m.elementPath.empty() ? nlohmann::ordered_json(nullptr)
                                                             : nlohmann::ordered_json(m.elementPath)}});
     nlohmann::ordered_json report = {{"errors", errors}, {"warnings", warnings}, {"messages", list}};
-    out << report.dump(2) << "\n";
+    // A file name need not be UTF-8; JSON must be, so such a byte reads U+FFFD.
+    out << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return errors == 0 ? kExitOk : kExitDiffers;
   }
   // As compilers print them, so that editors and CI logs find the place.

@@ -163,7 +163,7 @@ void ShowInVisualStudio(TessaryVS& vs, int32_t action, const Variant& codeId, co
   }
   if (element->Get("InfoLocation").ToLong() == kInfoLocationProject) {
     ShowProjectItemLine(vs, element->GetObjectRef("ProjectItem"),
-                        element->GetObjectRef("StartPoint")->Get("Line").ToLong());
+                        element->GetObjectRef("StartPoint")->Get("Line").ToLong(), CodeIdDisplayName(id));
     return;
   }
   // Outside the project (a referenced library, or no source here): the
@@ -176,7 +176,7 @@ void ShowInVisualStudio(TessaryVS& vs, int32_t action, const Variant& codeId, co
   }
 }
 
-void ShowProjectItemLine(TessaryVS& vs, const ObjectPtr& item, int32_t line) {
+void ShowProjectItemLine(TessaryVS& vs, const ObjectPtr& item, int32_t line, const std::string& shownAs) {
   // An item that no longer answers (removed, its project unloaded) fails
   // here, for the caller to tell.
   BringVSToForeground(vs, automation::ObjectOf(item->Get("DTE")));
@@ -213,8 +213,11 @@ void ShowProjectItemLine(TessaryVS& vs, const ObjectPtr& item, int32_t line) {
     } catch (const Error& e) {
     RethrowIfGone(e);
     }
-    if (!editPoint || !TryToShow(editPoint))
-      ShowMessage(vs.shell, FormatResString(StringIDs::CannotShow, {ItemFileName(item)}), ui::mb::kExclamation);
+    if (!editPoint || !TryToShow(editPoint)) {
+      std::string shown = ItemFileName(item);
+      ShowMessage(vs.shell, FormatResString(StringIDs::CannotShow, {shown.empty() ? shownAs : shown}),
+                  ui::mb::kExclamation);
+    }
   }
 
   if (!MoveSelection(text, line, 1)) {

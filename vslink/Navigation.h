@@ -35,7 +35,10 @@ void ShowInVisualStudio(TessaryVS& vs, int32_t action, const automation::Variant
 // item in its code view and puts the caret on `line` (1-based), closing a
 // designer view or toggling outlining where the editor needs it. Raises
 // only when the item cannot be read; the editor's refusals are handled.
-void ShowProjectItemLine(TessaryVS& vs, const automation::ObjectPtr& item, int32_t line);
+// `shownAs` names what is shown (a file, an element) when the item cannot
+// name its own file.
+void ShowProjectItemLine(TessaryVS& vs, const automation::ObjectPtr& item, int32_t line,
+                         const std::string& shownAs = {});
 
 // FindProjectItemByPath returns the first item, depth-first, whose first
 // file name equals `path` without regard to case; null when none does.

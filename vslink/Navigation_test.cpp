@@ -143,10 +143,13 @@ TEST_F(NavigationTest, EditorAnswersForShowingThePosition) {
     std::function<Variant()> tryToShow;
     int beeps;
     bool cannotShow;
+    bool namesItsFile = true;
   } rows[] = {
       {"the span does not fit the pane", [] { return Variant(false); }, 0, false},
       {"the editor refuses", []() -> Variant { throw automation::Error(static_cast<int32_t>(0x80004005u), "refused"); },
        1, true},
+      {"the editor refuses and the item cannot name its file",
+       []() -> Variant { throw automation::Error(static_cast<int32_t>(0x80004005u), "refused"); }, 1, true, false},
   };
   const std::string file = Root() + "/Shop/Core/Geometry/Shapes.cs";
   for (const Row& row : rows) {
@@ -155,15 +158,17 @@ TEST_F(NavigationTest, EditorAnswersForShowingThePosition) {
     const int beepsBefore = shell.Beeps();
     auto answer = std::make_shared<Shadow::Answer>([&](std::string_view member) -> std::optional<Variant> {
       if (automation::EqualsNoCase(member, "TryToShow")) return row.tryToShow();
+      if (automation::EqualsNoCase(member, "FileNames") && !row.namesItsFile)
+        throw automation::Error(static_cast<int32_t>(0x80004005u), "no name");
       return std::nullopt;
     });
     auto item = std::make_shared<Shadow>(project->FindItemByPath(file)->shared_from_this(), answer);
     if (row.cannotShow) shell.AnswerNext(ui::mb::kIdOk, "Visual Studio cannot show");
-    ShowProjectItemLine(vs, item, 20);
+    ShowProjectItemLine(vs, item, 20, "Shapes.Circle");
     EXPECT_EQ(shell.Beeps() - beepsBefore, row.beeps);
     if (row.cannotShow) {
       ASSERT_EQ(shell.Messages().size(), 1u);
-      EXPECT_EQ(shell.Messages()[0].text, "Visual Studio cannot show: " + file);
+      EXPECT_EQ(shell.Messages()[0].text, "Visual Studio cannot show: " + (row.namesItsFile ? file : "Shapes.Circle"));
       EXPECT_EQ(shell.Messages()[0].flags, ui::mb::kExclamation);
       EXPECT_EQ(shell.Messages()[0].title, "Vantor Dudo for Visual Studio.NET");
     } else {

@@ -135,7 +135,11 @@ void SetSolutionPath(TessaryVS& vs, const std::string& packageGuid, const std::s
   } catch (const Error&) {
     return;
   }
-  found.node().text().set(solutionPath.c_str());
+  // The element's text may come in pieces (around a comment the parser
+  // dropped, or a CDATA section); all of it is the old path.
+  pugi::xml_node element = found.node();
+  while (element.first_child()) element.remove_child(element.first_child());
+  element.text().set(solutionPath.c_str());
   try {
     SaveRecord(vs, *vs.CurrentSyncDoc, path);
   } catch (const Error&) {

@@ -150,18 +150,23 @@ TEST_F(SyncRecordTest, SetSolutionPathRewritesTheRecordRawOrLeavesItAlone) {
   SetSolutionPath(vs, kPackageA, "D:\\New\\Shop.sln");
   EXPECT_EQ(ReadFile(RecordPath(kPackageA)), withoutPath);
 
-  WriteFile(RecordPath(kPackageA),
-            "<?xml version=\"1.0\"?>\n<CorvaneSync>\n  <CodeModel/>\n  <SolutionPath>C:\\Old.sln</SolutionPath>\n"
-            "  <VSProjectGuid>{P}</VSProjectGuid>\n</CorvaneSync>\n");
-  ASSERT_TRUE(SetLastSyncDoc(vs));
-  SetSolutionPath(vs, kPackageA, "D:\\New\\Sh\xC3\xB6p.sln");
-  std::string saved = ReadFile(RecordPath(kPackageA));
-  EXPECT_EQ(saved.rfind("<CorvaneSync>", 0), 0u) << saved;
-  EXPECT_EQ(saved.find('\n'), std::string::npos) << saved;
-  ASSERT_TRUE(SetLastSyncDoc(vs));
-  EXPECT_EQ(GetSolutionPath(vs.CurrentSyncDoc), "D:\\New\\Sh\xC3\xB6p.sln");
-  EXPECT_EQ(vs.CurrentProjectGuid, "{P}");
-  EXPECT_EQ(DataFiles(), std::vector<std::string>{std::string(kPackageA) + ".xml"});
+  // The old path goes whole, however the file spelled it.
+  for (const char* oldPath : {"C:\\Old.sln", "C:\\Old<!-- moved? -->.sln", "C:\\<![CDATA[Old]]>.sln",
+                              "<!-- x -->C:\\Old.sln", ""}) {
+    SCOPED_TRACE(oldPath);
+    WriteFile(RecordPath(kPackageA), std::string("<?xml version=\"1.0\"?>\n<CorvaneSync>\n  <CodeModel/>\n  <SolutionPath>") +
+                                         oldPath + "</SolutionPath>\n  <VSProjectGuid>{P}</VSProjectGuid>\n</CorvaneSync>\n");
+    ASSERT_TRUE(SetLastSyncDoc(vs));
+    SetSolutionPath(vs, kPackageA, "D:\\New\\Sh\xC3\xB6p.sln");
+    std::string saved = ReadFile(RecordPath(kPackageA));
+    EXPECT_EQ(saved.rfind("<CorvaneSync>", 0), 0u) << saved;
+    EXPECT_EQ(saved.find('\n'), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Old"), std::string::npos) << saved;
+    ASSERT_TRUE(SetLastSyncDoc(vs));
+    EXPECT_EQ(GetSolutionPath(vs.CurrentSyncDoc), "D:\\New\\Sh\xC3\xB6p.sln");
+    EXPECT_EQ(vs.CurrentProjectGuid, "{P}");
+    EXPECT_EQ(DataFiles(), std::vector<std::string>{std::string(kPackageA) + ".xml"});
+  }
 }
 
 // Neither call reports anything for a package identifier that cannot name

@@ -42,28 +42,38 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 // "~" + the name without its extension + "." + random + ".tmp", in the same
 // folder: a temporary file left by a crash never carries the target's
-// extension, so listings by extension do not take it for the real file.
+// extension, so listings by extension do not take it for the real file. A
+// long name is cut, so that any name the folder takes has a temporary one.
 std::string TempNameBeside(const std::string& path) {
   static std::mt19937_64 rng{std::random_device{}()};
   fs::path target(path);
+  std::string stem = target.stem().string();
+  if (stem.size() > 64) {
+    size_t cut = 64;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    stem.resize(cut);
+  }
   std::ostringstream name;
-  name << "~" << target.stem().string() << "." << std::hex << rng() << ".tmp";
+  name << "~" << stem << "." << std::hex << rng() << ".tmp";
   return (target.parent_path() / name.str()).string();
 }
 
-void WriteAll(const std::string& path, const std::string& bytes) {
+// Writes `bytes` to `path`; errors name `shown`, the file the caller is
+// writing, of which `path` is only the temporary form.
+void WriteAll(const std::string& path, const std::string& bytes, const std::string& shown) {
   errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) {
     int code = errno;
-    if (code == ENOENT || code == ENOTDIR) throw Error::Standard(errors::kPathNotFound, path);
+    if (code == ENOENT || code == ENOTDIR)
+      throw Error(errors::kPathNotFound, Error::StandardDescription(errors::kPathNotFound) + ": " + shown);
     RaiseFor(code ? std::error_code(code, std::generic_category()) : std::make_error_code(std::errc::io_error),
-             path);
+             shown);
   }
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.flush();
   out.close();
-  if (!out) RaiseFor(std::make_error_code(std::errc::io_error), path);
+  if (!out) RaiseFor(std::make_error_code(std::errc::io_error), shown);
 }
 
 }  // namespace
@@ -132,7 +142,7 @@ void NativeFileSystem::WriteBesideAndMove(const std::string& path, const std::st
     fs::remove(temp, ignored);
   };
   try {
-    WriteAll(temp, bytes);
+    WriteAll(temp, bytes, path);
   } catch (const Error&) {
     discard();
     throw;

@@ -91,12 +91,48 @@ TEST_F(NativeFileSystemTest, FailedMoveKeepsTheOldContentAndRemovesTheTemporaryF
   EXPECT_EQ(files.ListFiles(root_), (std::vector<std::string>{"record.xml"}));
 }
 
-TEST_F(NativeFileSystemTest, WritingIntoAMissingFolderFailsWithPathNotFound) {
+// The error names the file being written, never the temporary file the
+// bytes went to first.
+TEST_F(NativeFileSystemTest, WritingIntoAMissingFolderFailsWithPathNotFoundNamingTheFile) {
   NativeFileSystem files;
-  const std::string path = JoinPath(Path("missing"), "x.xml");
-  EXPECT_EQ(ErrorOf([&] { files.WriteFileAtomic(path, "x"); }), errors::kPathNotFound);
-  EXPECT_EQ(ErrorOf([&] { files.CreateNewFile(path, "x"); }), errors::kPathNotFound);
+  files.WriteFileAtomic(Path("plain"), "x");
+  for (const std::string& path : {JoinPath(Path("missing"), "x.xml"), JoinPath(Path("plain"), "x.xml")}) {
+    SCOPED_TRACE(path);
+    for (bool mustBeNew : {false, true}) {
+      try {
+        mustBeNew ? files.CreateNewFile(path, "x") : files.WriteFileAtomic(path, "x");
+        ADD_FAILURE() << "no error";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), errors::kPathNotFound);
+        EXPECT_EQ(e.Description(), "Path not found: " + path);
+      }
+    }
+  }
   EXPECT_FALSE(files.Exists(Path("missing")));
+}
+
+// Any name the folder takes can be written, however long: the temporary
+// name is cut to fit.
+TEST_F(NativeFileSystemTest, NamesAsLongAsTheFolderTakesCanBeWritten) {
+  NativeFileSystem files;
+  for (const std::string& name : {std::string(252, 'n') + ".cs", [] {
+         std::string euros;
+         for (int i = 0; i < 80; ++i) euros += "\xE2\x82\xAC";
+         return euros + ".cs";
+       }()}) {
+    SCOPED_TRACE(name.size());
+    {
+      // Where paths are limited in length (MAX_PATH), the folder may not
+      // take the name at all.
+      std::ofstream probe(fs::path(Path(name)));
+      if (!probe) continue;
+    }
+    fs::remove(fs::path(Path(name)));
+    files.WriteFileAtomic(Path(name), "x");
+    EXPECT_EQ(files.ReadFile(Path(name)), "x");
+    files.RemoveFile(Path(name));
+  }
+  EXPECT_TRUE(files.ListFiles(root_).empty());
 }
 
 TEST_F(NativeFileSystemTest, CreateNewFileNeverOverwrites) {

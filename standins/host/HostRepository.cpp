@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 
 #include "automation/Collection.h"
+#include "automation/TreeWalk.h"
 #include "platform/TextFile.h"
 
 namespace standins::host {
@@ -593,17 +594,17 @@ struct IdPlan {
   // The file's GUIDs, so that none made up while loading repeats a later one.
   std::vector<std::string> guids;
 
-  void Walk(const pugi::xml_node& node) {
-    for (auto child : node.children()) {
+  void Walk(const pugi::xml_node& root) {
+    automation::WalkTree(root, [&](const pugi::xml_node& child, int) {
       std::string tag = child.name();
       if (auto guid = child.attribute("GUID"); guid && (tag == "Package" || tag == "Element" || tag == "Item"))
         guids.emplace_back(guid.value());
       if (tag == "Package") Take(packages, maxPackage, child, "package");
       else if (tag == "Element") Take(elements, maxElement, child, "element");
       else if (tag == "Item") Take(items, maxItem, child, "item");
-      else continue;
-      Walk(child);
-    }
+      else return false;
+      return true;
+    });
   }
 };
 
@@ -759,29 +760,18 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
 // a Model document of the add-in's own depth limit.
 constexpr int kMaxFileDepth = 1024;
 
-bool NestedWithin(pugi::xml_document& document, int limit) {
-  struct Walker : pugi::xml_tree_walker {
-    int limit = 0;
-    bool within = true;
-    bool for_each(pugi::xml_node& node) override {
-      if (node.type() == pugi::node_element && depth() >= limit) within = false;
-      return within;
-    }
-  } walker;
-  walker.limit = limit;
-  document.traverse(walker);
-  return walker.within;
-}
+bool IsElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
 
 // Comments inside a package's CodeModel stay out of its contents: the
 // contents are a Model document, which holds none.
 void RemoveComments(pugi::xml_node node) {
-  for (auto child = node.first_child(); child;) {
-    auto next = child.next_sibling();
-    if (child.type() == pugi::node_comment) node.remove_child(child);
-    else RemoveComments(child);
-    child = next;
-  }
+  std::vector<pugi::xml_node> comments;
+  automation::WalkTree(node, [&](const pugi::xml_node& child, int) {
+    if (child.type() != pugi::node_comment) return true;
+    comments.push_back(child);
+    return false;
+  });
+  for (auto& comment : comments) comment.parent().remove_child(comment);
 }
 
 }  // namespace
@@ -805,9 +795,9 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
                 "declaration (encoding=\"ISO-8859-1\", for example)");
   auto root = doc.child("Repository");
   if (!root) throw Error(automation::errors::kInvalidProcedureCall, "Repository file has no Repository element");
-  // The readers below recurse on packages and elements; a limit checked
-  // first, without recursion, keeps a deep file from overflowing the stack.
-  if (!NestedWithin(doc, kMaxFileDepth))
+  // Packages nest as deep as the file says; the limit keeps what is built
+  // from them (and written back) within what a real model comes near.
+  if (!automation::NestedWithin(doc.root(), kMaxFileDepth, IsElement))
     throw Error(automation::errors::kInvalidProcedureCall, "Repository file: elements are nested more than " +
                                                                std::to_string(kMaxFileDepth) + " levels deep");
 
@@ -858,61 +848,71 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
       item->parameters.push_back({param.attribute("Name").value(), param.attribute("Type").value()});
     return item;
   };
-  std::function<HostPackagePtr(const pugi::xml_node&, int32_t, const std::string&)> readPackage =
-      [&](const pugi::xml_node& node, int32_t parentId, const std::string& parentPlace) {
-    std::string place = placeOf(node, parentPlace);
-    auto package = repo->NewPackage(node.attribute("Name").value(), guidOf(node, place), parentId,
-                                    node.attribute("ID").as_int(0));
-    package->linked = node.attribute("Linked").as_bool(false);
-    using Kind = FileChild::Kind;
-    for (auto child : node.children()) {
-      std::string tag = child.name();
-      if (child.type() == pugi::node_comment) {
-        package->fileOrder.push_back(MakeChild(Kind::Comment, nullptr, 0, child.value()));
-      } else if (tag == "CodeModel") {
-        RemoveComments(child);
-        package->contents = Serialize(child);
-        package->fileOrder.push_back(MakeChild(Kind::CodeModel));
-      } else if (tag == "Package") {
-        package->packages.push_back(readPackage(child, package->id, place));
-        package->fileOrder.push_back(MakeChild(Kind::Package, package->packages.back().get(), package->packages.size() - 1));
-      } else if (tag == "Element") {
-        std::string elementPlace = placeOf(child, place);
-        auto element = repo->NewElement(child.attribute("Name").value(), child.attribute("Type").value(),
-                                        guidOf(child, elementPlace), package->id, child.attribute("ID").as_int(0));
-        element->codeFile = child.attribute("CodeFile").value();
-        element->properties = extras(child, {"Name", "ID", "GUID", "Type", "CodeFile"});
-        element->notes = child.child("Notes").text().get();
-        package->elements.push_back(element);
-        package->fileOrder.push_back(MakeChild(Kind::Element, element.get(), package->elements.size() - 1));
-        for (auto part : child.children()) {
-          std::string partTag = part.name();
-          if (part.type() == pugi::node_comment) {
-            element->fileOrder.push_back(MakeChild(Kind::Comment, nullptr, 0, part.value()));
-          } else if (partTag == "Data") {
-            size_t index = DataIndex(part);
-            element->Data(index, part.text().get());
-            element->fileOrder.push_back(MakeChild(Kind::Data, nullptr, index));
-          } else if (partTag == "Item") {
-            element->items.push_back(readItem(part, package->id, element->id, elementPlace));
-            element->fileOrder.push_back(MakeChild(Kind::Item, element->items.back().get(), element->items.size() - 1));
-          }
-        }
-      } else if (tag == "Item") {
-        package->items.push_back(readItem(child, package->id, 0, place));
-        package->fileOrder.push_back(MakeChild(Kind::Item, package->items.back().get(), package->items.size() - 1));
+  auto readElement = [&](const pugi::xml_node& node, HostPackage& package, const std::string& place) {
+    std::string elementPlace = placeOf(node, place);
+    auto element = repo->NewElement(node.attribute("Name").value(), node.attribute("Type").value(),
+                                    guidOf(node, elementPlace), package.id, node.attribute("ID").as_int(0));
+    element->codeFile = node.attribute("CodeFile").value();
+    element->properties = extras(node, {"Name", "ID", "GUID", "Type", "CodeFile"});
+    element->notes = node.child("Notes").text().get();
+    package.elements.push_back(element);
+    package.fileOrder.push_back(MakeChild(FileChild::Kind::Element, element.get(), package.elements.size() - 1));
+    for (auto part : node.children()) {
+      std::string partTag = part.name();
+      if (part.type() == pugi::node_comment) {
+        element->fileOrder.push_back(MakeChild(FileChild::Kind::Comment, nullptr, 0, part.value()));
+      } else if (partTag == "Data") {
+        size_t index = DataIndex(part);
+        element->Data(index, part.text().get());
+        element->fileOrder.push_back(MakeChild(FileChild::Kind::Data, nullptr, index));
+      } else if (partTag == "Item") {
+        element->items.push_back(readItem(part, package.id, element->id, elementPlace));
+        element->fileOrder.push_back(
+            MakeChild(FileChild::Kind::Item, element->items.back().get(), element->items.size() - 1));
       }
     }
-    return package;
   };
-  for (auto node : root.children()) {
-    if (node.type() == pugi::node_comment) {
-      repo->rootOrder_.push_back(MakeChild(FileChild::Kind::Comment, nullptr, 0, node.value()));
-    } else if (std::string_view(node.name()) == "Package") {
-      repo->roots_.push_back(readPackage(node, 0, ""));
-      repo->rootOrder_.push_back(MakeChild(FileChild::Kind::Package, repo->roots_.back().get(), repo->roots_.size() - 1));
+  // Packages in file order, each made before what follows it in the file, so
+  // numbering stays as a reader going down the file gives it. The package
+  // (and its place) at each level of the walk holds the nodes one deeper.
+  std::vector<HostPackage*> packageAt{nullptr};
+  std::vector<std::string> placeAt{""};
+  automation::WalkTree(root, [&](const pugi::xml_node& node, int depth) {
+    using Kind = FileChild::Kind;
+    HostPackage* parent = packageAt[static_cast<size_t>(depth) - 1];
+    const std::string& parentPlace = placeAt[static_cast<size_t>(depth) - 1];
+    std::string tag = node.name();
+    if (tag == "Package") {
+      std::string place = placeOf(node, parentPlace);
+      auto package = repo->NewPackage(node.attribute("Name").value(), guidOf(node, place), parent ? parent->id : 0,
+                                      node.attribute("ID").as_int(0));
+      package->linked = node.attribute("Linked").as_bool(false);
+      auto& siblings = parent ? parent->packages : repo->roots_;
+      auto& order = parent ? parent->fileOrder : repo->rootOrder_;
+      siblings.push_back(package);
+      order.push_back(MakeChild(Kind::Package, package.get(), siblings.size() - 1));
+      packageAt.resize(static_cast<size_t>(depth) + 1);
+      placeAt.resize(static_cast<size_t>(depth) + 1);
+      packageAt.back() = package.get();
+      placeAt.back() = std::move(place);
+      return true;
     }
-  }
+    if (node.type() == pugi::node_comment) {
+      (parent ? parent->fileOrder : repo->rootOrder_).push_back(MakeChild(Kind::Comment, nullptr, 0, node.value()));
+    } else if (!parent) {
+      // Only packages and comments belong at the top.
+    } else if (tag == "CodeModel") {
+      RemoveComments(node);
+      parent->contents = Serialize(node);
+      parent->fileOrder.push_back(MakeChild(Kind::CodeModel));
+    } else if (tag == "Element") {
+      readElement(node, *parent, parentPlace);
+    } else if (tag == "Item") {
+      parent->items.push_back(readItem(node, parent->id, 0, parentPlace));
+      parent->fileOrder.push_back(MakeChild(Kind::Item, parent->items.back().get(), parent->items.size() - 1));
+    }
+    return false;
+  });
   bool beforeRoot = true;
   for (auto node : doc.children()) {
     if (node == root) beforeRoot = false;

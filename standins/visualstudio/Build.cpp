@@ -1,6 +1,8 @@
 // Builds, the task list, and adding files to projects.
 #include <algorithm>
+#include <cctype>
 #include <sstream>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -8,6 +10,7 @@
 #include "platform/native/NativePlatform.h"
 
 #include "automation/Text.h"
+#include "automation/TreeWalk.h"
 #include "standins/visualstudio/Loader.h"
 #include "standins/visualstudio/internal/Instance.h"
 
@@ -144,25 +147,30 @@ std::string LeadOf(const std::string& text, size_t lineStart) {
 }
 
 // Where the closing tag of `container` starts in `text` (the text it was
-// parsed from), or npos.
+// parsed from), or npos. Each element's closing tag is looked for from the
+// root down, before what follows the element, so a copy of the tag in text
+// after the root (which the parser ignores, as all after a NUL) is never
+// taken.
 size_t ClosingTagOf(const std::string& text, pugi::xml_node container) {
-  std::string close = std::string("</") + container.name();
-  size_t limit = text.size();
-  for (auto next = container.next_sibling(); next; next = next.next_sibling())
-    if (next.offset_debug() > 0) {
-      limit = static_cast<size_t>(next.offset_debug());
-      break;
-    }
-  if (limit == text.size())
-    for (auto up = container.parent(); up && up.type() == pugi::node_element; up = up.parent()) {
-      size_t parentClose = text.rfind(std::string("</") + up.name());
-      if (parentClose != std::string::npos) {
-        limit = parentClose;
+  std::vector<pugi::xml_node> chain;
+  for (auto n = container; n && n.type() == pugi::node_element; n = n.parent()) chain.push_back(n);
+  size_t limit = std::min(text.size(), text.find('\0'));
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    for (auto next = it->next_sibling(); next; next = next.next_sibling())
+      if (next.offset_debug() > 0) {
+        limit = std::min(limit, static_cast<size_t>(next.offset_debug()));
         break;
       }
-    }
-  size_t at = text.rfind(close, limit);
-  return at == std::string::npos || at < static_cast<size_t>(container.offset_debug()) ? std::string::npos : at;
+    // The whole name: "</Project" also begins "</ProjectGuid>".
+    const std::string tag = std::string("</") + it->name();
+    size_t at = text.rfind(tag, limit);
+    while (at != std::string::npos && at + tag.size() < text.size() && text[at + tag.size()] != '>' &&
+           !std::isspace(static_cast<unsigned char>(text[at + tag.size()])))
+      at = at == 0 ? std::string::npos : text.rfind(tag, at - 1);
+    if (at == std::string::npos || at < static_cast<size_t>(it->offset_debug())) return std::string::npos;
+    limit = at;
+  }
+  return chain.empty() ? std::string::npos : limit;
 }
 
 // Adds the file to the project file on disk as a person editing it would:
@@ -227,6 +235,11 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
     doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments,
                     pugi::encoding_utf8);
   }
+  // The edit is placed by offsets in the decoded text; bytes that do not
+  // decode and encode back as they are (not the encoding they claim) would
+  // move it.
+  if (platform::EncodeText(text, form, ansi) != bytes)
+    Fail(kFail, "The project file is not in the encoding it names: " + project.fullName);
   std::string format = project.fileFormat.empty() ? DetectFormat(doc) : project.fileFormat;
   auto root = doc.document_element();
   pugi::xml_node container;
@@ -259,7 +272,11 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
   std::string lead;
   pugi::xml_node before = wrapOpen.empty() ? pugi::xml_node() : root.child("Import");
   if (before) {
-    at = LineStart(text, static_cast<size_t>(before.offset_debug()));
+    size_t import = static_cast<size_t>(before.offset_debug());  // the name, after its '<'
+    if (import > 0 && text[import - 1] == '<') --import;
+    at = LineStart(text, import);
+    // Text before the Import on its line (the end of the group above) is kept.
+    if (automation::Trim(text.substr(at, import - at)) != "") at = import;
   } else {
     size_t close = ClosingTagOf(text, container);
     if (close == std::string::npos) Fail(kFail, "The project file cannot be read: " + project.fullName);
@@ -290,6 +307,26 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
   std::string insert = platform::EncodeText(added, plain, ansi, &lossless);
   if (!lossless) Fail(kFail, "The file name " + relative + " cannot be written in the encoding of " + project.fullName);
   std::string written = bytes.substr(0, byteAt) + insert + bytes.substr(byteAt);
+  // What is written must read back, as the project's reader reads it, with
+  // the new item: text a parser passes over (a broken declaration, an
+  // attribute's value) must not take it.
+  {
+    std::string again = DecodeText(written);
+    const std::string value = (format == "vcproj" ? ".\\" : "") + automation::ReplaceAll(relative, "/", "\\");
+    pugi::xml_document check;
+    bool found = false;
+    if (check.load_buffer(again.data(), again.size(), pugi::parse_default, pugi::encoding_utf8) &&
+        std::string(check.document_element().name()) == root.name()) {
+      pugi::xml_node top = check.document_element();
+      automation::WalkTree(top, [&](const pugi::xml_node& n, int) {
+        for (const char* name : {"Include", "RelPath", "RelativePath"})
+          found = found || (n.type() == pugi::node_element && value == n.attribute(name).value() &&
+                            (format != "msbuild" || n.parent().parent() == top));
+        return !found;
+      });
+    }
+    if (!found) Fail(kFail, "The project file cannot be read: " + project.fullName);
+  }
   instance.files.WriteFileAtomic(project.fullName, written);
   // The next file goes on the line after this one, the same way.
   if (wrapOpen.empty()) {

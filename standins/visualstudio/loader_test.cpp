@@ -424,6 +424,44 @@ TEST_F(LoaderTest, AddingAndEditingFilesUpdatesDisk) {
   EXPECT_TRUE(model->Get("CodeTypeFromFullName", {Variant("N.A")}).IsNothing());
 }
 
+// Text after the project file's root element (or after a NUL) is ignored
+// when it is read, so a copy of the closing tags there must not receive the
+// new item.
+TEST_F(LoaderTest, AddedFileGoesInsideTheRootWhenTextFollowsIt) {
+  struct Row {
+    const char* name;
+    const char* type;
+    std::string project;
+  } rows[] = {
+      {"P.csproj", kCs, MsBuild("{AB}", "<Compile Include=\"A.cs\" />")},
+      // No group of sources: one goes before the Import, also when the
+      // Import shares its line with the end of the group above it.
+      {"P.csproj", kCs,
+       "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n  <PropertyGroup>"
+       "<ProjectGuid>{AB}</ProjectGuid></PropertyGroup> <Import Project=\"x.targets\" />\r\n</Project>"},
+      {"P.vcproj", vs::kind::kCppProject,
+       "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\r\n<VisualStudioProject ProjectType=\"Visual C++\" "
+       "Version=\"9.00\" Name=\"P\" ProjectGUID=\"{AB}\">\r\n\t<Files>\r\n\t\t<File RelativePath=\".\\A.cpp\">"
+       "</File>\r\n\t</Files>\r\n</VisualStudioProject>\r\n"},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& between : {std::string("junk "), std::string("junk\0", 5)}) {
+      SCOPED_TRACE(std::string(row.name) + (between.back() ? " then text" : " then a NUL"));
+      Write(std::string("P/") + row.name, row.project + between + row.project);
+      Write("P/New.cs", "namespace N { class Added {} }");
+      Write("S.sln", Sln("9.00", Entry(row.type, "P", std::string("P\\") + row.name, "{AB}")));
+      vs_.OpenSolution(root_ + "/S.sln");
+      Obj(vs_.GetSolution().projects.at(0)->shared_from_this())
+          ->GetObjectRef("ProjectItems")
+          ->GetObjectRef("AddFromFile", {Variant(root_ + "/P/New.cs")});
+      std::string written = Read(std::string("P/") + row.name);
+      EXPECT_LT(written.find("New.cs"), written.find("junk"));
+      vs_.OpenSolution(root_ + "/S.sln");
+      EXPECT_NE(vs_.GetSolution().projects.at(0)->FindItemByPath(root_ + "/P/New.cs"), nullptr);
+    }
+  }
+}
+
 // A project whose saves are deferred keeps added items in memory until it
 // is saved, then holds what a project saved at every change holds; an edit
 // made to the file meanwhile is kept.

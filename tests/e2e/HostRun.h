@@ -18,13 +18,16 @@ namespace halyard::e2e {
 namespace fs = std::filesystem;
 
 struct HostRun {
-  int status = -1;
+  int status = -1;  // the exit status; 128+n when signal n ended it
   std::string output;
 };
 
-// Runs halyard-host with `arguments` in folder `cwd` (the test's own).
-inline HostRun RunHostIn(const fs::path& cwd, const std::string& arguments) {
-  std::string command = "cd '" + cwd.string() + "' && " + std::string(HALYARD_HOST) + " " + arguments + " 2>&1 </dev/null";
+// Runs halyard-host with `arguments` in folder `cwd` (the test's own);
+// `prefix` goes before the program on the shell's command line (variables
+// of its environment, a wrapper such as `timeout`).
+inline HostRun RunHostIn(const fs::path& cwd, const std::string& arguments, const std::string& prefix = "") {
+  std::string command = "cd '" + cwd.string() + "' && " + prefix + (prefix.empty() ? "" : " ") +
+                        std::string(HALYARD_HOST) + " " + arguments + " 2>&1 </dev/null";
   HostRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -32,7 +35,7 @@ inline HostRun RunHostIn(const fs::path& cwd, const std::string& arguments) {
   size_t n;
   while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
   int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
   return run;
 }
 

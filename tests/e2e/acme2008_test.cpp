@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "platform/testing/TempFolder.h"
 #include "tests/e2e/HostRun.h"
 
 namespace halyard::e2e {
@@ -24,9 +25,8 @@ std::string WithoutRandomGuids(const std::string& text) {
 }
 
 TEST(Acme2008, LinkCheckGenerateMergeBothWaysAndBuild) {
-  fs::path root = fs::temp_directory_path() / ("halyard-acme-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+  platform::testing::TempFolder temp("halyard-acme");  // removed however the test ends
+  fs::path root = temp.Path();
   fs::copy(fs::path(HALYARD_EXAMPLES) / "Acme2008", root / "Acme2008", fs::copy_options::recursive);
   fs::create_directories(root / "cwd");
   fs::path acme = root / "Acme2008";
@@ -87,7 +87,6 @@ TEST(Acme2008, LinkCheckGenerateMergeBothWaysAndBuild) {
   }
   for (const auto& [name, bytes] : actual) EXPECT_TRUE(expected.count(name)) << "unexpected file " << name;
   EXPECT_TRUE(fs::is_empty(root / "cwd"));
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -513,3 +513,57 @@ TEST_F(CheckGate, AReverseMergeGivesTheModelTheCodesMemberValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A merge towards the model gives its elements the members the code
+// declares: after importing every class into an empty package, and after
+// taking the code's side of a drifted model, check finds no member the code
+// has and the model lacks, and no member whose type or value differs.
+TEST_F(CheckGate, MergesTowardsTheModelBringTheCodesMembers) {
+  struct Case {
+    const char* name;   // also the clone's folder
+    const char* model;  // "" for an empty package written here
+    const char* merge;
+    std::vector<std::string> left;  // what check still names, in order
+  };
+  const std::vector<Case> cases = {
+      {"import-into-empty-package", "", "--synch none --export none --import all", {}},
+      {"code-side-of-drifted-model",
+       "Depot.drifted",
+       "--synch reverse --export none --import all",
+       {"Acme::Inventory::Product::ApplyDiscount: method only in the model",
+        "Acme::Inventory::Supplier: class only in the model"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path clone = Clone(c.name);
+    std::string model = c.model;
+    if (model.empty()) {
+      model = "Empty";
+      halyard::e2e::WriteBytes(clone / "Empty.repository.xml",
+                               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Repository LibraryVersion=\"793\">\n"
+                               "  <Package Name=\"Model\">\n    <Package Name=\"Depot\"/>\n  </Package>\n</Repository>\n");
+    }
+    std::string args = Args(clone, model, root_ / c.name / "data");
+    ASSERT_EQ(Link(args).status, 0);
+    HostRun merge = RunHost("merge " + args + " --quiet " + c.merge);
+    ASSERT_EQ(merge.status, 0) << merge.output;
+    HostRun check = RunHost("check " + args);
+    std::vector<std::string> left;
+    std::istringstream lines(check.output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("  Acme::", 0) == 0) left.push_back(line.substr(2, line.find(" (") - 2));
+    EXPECT_EQ(left, c.left) << check.output;
+    EXPECT_EQ(check.status, c.left.empty() ? 0 : 1) << check.output;
+    // What the import wrote reads as a model of the class would.
+    std::string saved = halyard::e2e::ReadBytes(clone / (model + ".repository.xml"));
+    if (model == "Empty") {
+      EXPECT_NE(saved.find("<Item Kind=\"24\" Name=\"Store\""), std::string::npos) << saved;
+      EXPECT_NE(saved.find("<Param Name=\"count\" Type=\"int\""), std::string::npos) << saved;
+      EXPECT_NE(saved.find("Name=\"MaxItems\""), std::string::npos) << saved;
+    }
+  }
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <regex>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/e2e/HostRun.h"
 
 namespace halyard::e2e {
@@ -159,6 +161,33 @@ TEST_F(SmallSolution, ARelativeCodeFileIsBelowTheSolutionFolderAndAWindowsPathIs
   EXPECT_EQ(Files(), before);
 }
 
+// A code file that is no source file (the project file, the solution, a
+// text file beside them, inside the project or not) never gets a class
+// appended: generate and merge stop, naming the element and the file, and
+// change nothing.
+TEST_F(SmallSolution, ACodeFileThatIsNoSourceFileIsNeverWrittenTo) {
+  for (std::string codeFile : {"notes.txt", "Core\\Core.csproj", "Acme.sln", "Docs\\Readme.txt", "Core\\App.config"}) {
+    for (const char* command : {"generate", "merge --export all"}) {
+      SCOPED_TRACE(codeFile + " / " + command);
+      Write({{"Program.cs", kProgram}},
+            "      <Package Name=\"Acme\">\n        <Element Name=\"Program\" Type=\"Class\"/>\n"
+            "        <Element Name=\"Supplier\" Type=\"Class\" CodeFile=\"" + codeFile + "\"/>\n      </Package>\n");
+      WriteBytes(root_ / "notes.txt", "my notes\n");
+      WriteBytes(root_ / "Docs/Readme.txt", "read me\n");
+      WriteBytes(root_ / "Core/App.config", "<configuration/>\n");
+      fs::remove_all(root_ / "data");
+      Link();
+      auto before = Files();
+      HostRun run = Run(std::string(command) + " " + Common());
+      EXPECT_EQ(run.status, 2) << run.output;
+      std::string file = (root_ / std::regex_replace(codeFile, std::regex("\\\\"), "/")).string();
+      EXPECT_NE(run.output.find("Acme::Supplier, " + file + ", is not a source file"), std::string::npos)
+          << run.output;
+      EXPECT_EQ(Files(), before);
+    }
+  }
+}
+
 constexpr const char* kCategory =
     "namespace Acme\r\n{\r\n    public enum Category\r\n    {\r\n"
     "        /// <summary>Machines.</summary>\r\n        Hardware = 1,\r\n"
@@ -269,6 +298,113 @@ TEST_F(SmallSolution, AProjectFileKeepsItsEncodingDeclarationAndLineEnds) {
                     "    <Compile Include=\"Supplier.cs\" />\r\n    <Compile Include=\"Vendor.cs\" />\r\n");
     EXPECT_EQ(after, expected);
   }
+}
+
+// Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > bytes.size()) return false;
+    uint32_t code = n == 1 ? c : c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    if ((n == 2 && code < 0x80) || (n == 3 && code < 0x800) || (n == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+// A name in an 8-bit encoding (a C# file saved in the ANSI code page, a
+// repository that declares ISO-8859-1) is read as what it says: check's
+// JSON is valid UTF-8, and what a merge writes (the repository, new files
+// and their names, the project file) holds the name in its own encoding,
+// never the raw byte.
+TEST_F(SmallSolution, AnEightBitNameIsReadAsDeclaredAndWrittenValidly) {
+  const std::string latin1 = "Caf\xE9", utf8 = "Caf\xC3\xA9";
+  struct Row {
+    const char* where;
+    bool inCode;  // else in the model
+  } rows[] = {{"a class of a C# file in the ANSI code page", true},
+              {"a class of a repository declared ISO-8859-1", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.where);
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "cwd");
+    std::map<std::string, std::string> files{{"Program.cs", kProgram}};
+    if (row.inCode)
+      files["Menu.cs"] = "namespace Acme\r\n{\r\n    public class " + latin1 + "\r\n    {\r\n    }\r\n}\r\n";
+    Write(files, "      <Package Name=\"Acme\">\n        <Element Name=\"Program\" Type=\"Class\"/>\n      </Package>\n");
+    if (!row.inCode) {
+      std::string model = Read("model.xml");
+      model.replace(model.find("utf-8"), 5, "ISO-8859-1");
+      model.insert(model.find("      </Package>"), "        <Element Name=\"" + latin1 + "\" Type=\"Class\"/>\n");
+      WriteBytes(root_ / "model.xml", model);
+    }
+    Link();
+
+    HostRun json = Run("check --json " + Common());
+    EXPECT_EQ(json.status, 1) << json.output;
+    ASSERT_TRUE(IsUtf8(json.output)) << json.output;
+    auto parsed = nlohmann::json::parse(json.output, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << json.output;
+    ASSERT_EQ(parsed["differences"].size(), 1u) << json.output;
+    EXPECT_EQ(parsed["differences"][0]["path"], "Acme::" + utf8) << json.output;
+    EXPECT_EQ(parsed["differences"][0]["what"], row.inCode ? "onlyInCode" : "onlyInModel");
+
+    HostRun merged = Run("merge " + Common() + (row.inCode ? " --synch reverse --import all" : " --export all"));
+    ASSERT_EQ(merged.status, 0) << merged.output;
+    for (const auto& e : fs::recursive_directory_iterator(root_ / "Core"))
+      EXPECT_TRUE(IsUtf8(e.path().filename().string())) << e.path();
+    std::string repository = Read("model.xml");
+    EXPECT_TRUE(IsUtf8(repository)) << repository;
+    if (row.inCode) {
+      EXPECT_NE(repository.find(utf8), std::string::npos) << repository;
+    } else {
+      EXPECT_NE(Read("Core/Core.csproj").find("Include=\"" + utf8 + ".cs\""), std::string::npos)
+          << Read("Core/Core.csproj");
+      // New C# files are in the ANSI code page where the text fits it.
+      EXPECT_NE(Read("Core/" + utf8 + ".cs").find("public class " + latin1 + "\r\n"), std::string::npos);
+    }
+    HostRun again = Run("check --json " + Common());
+    EXPECT_EQ(again.status, 0) << again.output;
+  }
+}
+
+// A file name is bytes on this system, and need not be UTF-8: JSON cannot
+// carry such a byte, so it stands as U+FFFD there; the run itself works
+// with the name as it is.
+TEST_F(SmallSolution, ARawByteInAFileNameLeavesTheJsonValid) {
+  Write({{"Program.cs", kProgram}},
+        "      <Package Name=\"Acme\">\n        <Element Name=\"Program\" Type=\"Class\"/>\n"
+        "        <Element Name=\"Extra\" Type=\"Class\"/>\n"
+        "      </Package>\n");
+  const std::string raw = "Caf\xE9", shown = "Caf\xEF\xBF\xBD";
+  fs::create_directories(root_ / raw);
+  fs::rename(root_ / "Acme.sln", root_ / raw / (raw + ".sln"));
+  fs::rename(root_ / "Core", root_ / raw / "Core");
+  const std::string common = Common(raw + "/" + raw + ".sln");
+  HostRun link = Run("link " + common + " --project Core");
+  ASSERT_EQ(link.status, 0) << link.output;
+
+  HostRun check = Run("check --json " + common);
+  EXPECT_EQ(check.status, 1) << check.output;
+  ASSERT_TRUE(IsUtf8(check.output)) << check.output;
+  auto parsed = nlohmann::json::parse(check.output, nullptr, false);
+  ASSERT_FALSE(parsed.is_discarded()) << check.output;
+  EXPECT_EQ(parsed["solution"], shown + ".sln");
+  EXPECT_EQ(parsed["differences"].size(), 1u) << check.output;
+
+  HostRun merged = Run("merge " + common + " --export all");
+  ASSERT_EQ(merged.status, 0) << merged.output;
+  EXPECT_TRUE(fs::exists(root_ / raw / "Core/Extra.cs"));
+  EXPECT_TRUE(IsUtf8(Read("model.xml")));
+  EXPECT_EQ(Run("check " + common).status, 0);
 }
 
 TEST_F(SmallSolution, AClassAppendedToAUtf16FileIsUtf16) {

@@ -1,10 +1,10 @@
 // Every halyard-host command the READMEs show runs as written: on a copy of
 // examples/, with /tmp/appdata standing for a folder of the test's own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <vector>
 
+#include "platform/testing/TempFolder.h"
 #include "tests/e2e/HostRun.h"
 
 namespace fs = std::filesystem;
@@ -41,9 +41,8 @@ std::string Replaced(std::string s, const std::string& from, const std::string& 
 }
 
 TEST(Readmes, EveryCommandShownRunsAsWritten) {
-  fs::path root = fs::temp_directory_path() / ("halyard-readme-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+  platform::testing::TempFolder temp("halyard-readme");  // removed however the test ends
+  fs::path root = temp.Path();
   fs::copy(fs::path(HALYARD_SOURCE) / "examples", root / "examples", fs::copy_options::recursive);
   int ran = 0;
   for (const char* readme : {"README.md", "tools/README.md"}) {
@@ -59,7 +58,6 @@ TEST(Readmes, EveryCommandShownRunsAsWritten) {
     }
   }
   EXPECT_GE(ran, 4);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -3,10 +3,6 @@
 // and the readings of its output.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -83,25 +79,16 @@ inline std::string Difference(const Snapshot& want, const Snapshot& got) {
   return out;
 }
 
-struct Run {
-  int status = -1;  // exit status; 128+n for signal n; 124 when it hung
-  std::string output;
+struct Run : halyard::e2e::HostRun {  // status 124 when it hung
   int64_t calls = -1;
 };
 
 inline Run RunHost(const fs::path& work, const std::string& arguments, const std::string& environment) {
   const fs::path callsFile = work.parent_path() / (work.filename().string() + ".calls");
   fs::remove(callsFile);
-  std::string command = "cd '" + work.string() + "' && HALYARD_TEST_VS_CALLS='" + callsFile.string() + "' " +
-                        environment + " timeout -s KILL 60 " + HALYARD_HOST + " " + arguments + " 2>&1 </dev/null";
   Run run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  static_cast<halyard::e2e::HostRun&>(run) = halyard::e2e::RunHostIn(
+      work, arguments, "HALYARD_TEST_VS_CALLS='" + callsFile.string() + "' " + environment + " timeout -s KILL 60");
   std::ifstream calls(callsFile);
   calls >> run.calls;
   return run;

@@ -17,26 +17,33 @@ namespace errors = automation::errors;
 
 namespace {
 
-// The classic file error for the last system error.
-Error FileError(DWORD code) {
+// The classic number for a system error.
+int32_t FileErrorNumber(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
-      return Error::Standard(errors::kFileNotFound);
+      return errors::kFileNotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-      return Error::Standard(errors::kPathNotFound);
+      return errors::kPathNotFound;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
-      return Error::Standard(errors::kPermissionDenied);
+      return errors::kPermissionDenied;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return Error::Standard(errors::kFileAlreadyExists);
+      return errors::kFileAlreadyExists;
     default:
-      return Error::Standard(errors::kPathFileAccess);
+      return errors::kPathFileAccess;
   }
+}
+
+// The classic file error for a system error, naming the file the caller
+// works on (the target of a write, not its temporary file).
+Error FileError(DWORD code, const std::string& path) {
+  int32_t number = FileErrorNumber(code);
+  return Error(number, Error::StandardDescription(number) + ": " + path);
 }
 
 class Handle {
@@ -58,13 +65,13 @@ class Handle {
   HANDLE h_;
 };
 
-void WriteAll(HANDLE file, const std::string& bytes) {
+void WriteAll(HANDLE file, const std::string& bytes, const std::string& path) {
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
     DWORD written = 0;
     if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-      throw FileError(GetLastError());
+      throw FileError(GetLastError(), path);
     done += written;
   }
 }
@@ -106,12 +113,12 @@ bool WinFileSystem::MakeDirectory(const std::string& path) { return CreateDirect
 std::string WinFileSystem::ReadFile(const std::string& path) const {
   Handle file(CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) throw FileError(GetLastError());
+  if (!file.valid()) throw FileError(GetLastError(), path);
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
     DWORD read = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) throw FileError(GetLastError());
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) throw FileError(GetLastError(), path);
     if (read == 0) break;
     bytes.append(buffer, read);
   }
@@ -129,10 +136,10 @@ void WinFileSystem::WriteFileAtomic(const std::string& path, const std::string& 
   std::wstring temp = folder + L"~" + stem + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
   {
     Handle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) throw FileError(GetLastError());
+    if (!file.valid()) throw FileError(GetLastError(), path);
     try {
-      WriteAll(file.get(), bytes);
-      if (!FlushFileBuffers(file.get())) throw FileError(GetLastError());
+      WriteAll(file.get(), bytes, path);
+      if (!FlushFileBuffers(file.get())) throw FileError(GetLastError(), path);
     } catch (const Error&) {
       file.Close();
       DeleteFileW(temp.c_str());
@@ -141,22 +148,22 @@ void WinFileSystem::WriteFileAtomic(const std::string& path, const std::string& 
     if (!file.Close()) {
       DWORD code = GetLastError();
       DeleteFileW(temp.c_str());
-      throw FileError(code);
+      throw FileError(code, path);
     }
   }
   if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD code = GetLastError();
     DeleteFileW(temp.c_str());
-    throw FileError(code);
+    throw FileError(code, path);
   }
 }
 
 void WinFileSystem::CreateNewFile(const std::string& path, const std::string& bytes) {
   std::wstring target = ToWide(path);
   Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) throw FileError(GetLastError());
+  if (!file.valid()) throw FileError(GetLastError(), path);
   try {
-    WriteAll(file.get(), bytes);
+    WriteAll(file.get(), bytes, path);
   } catch (const Error&) {
     // A new file that could not be written is not left behind half-full.
     file.Close();
@@ -166,7 +173,7 @@ void WinFileSystem::CreateNewFile(const std::string& path, const std::string& by
 }
 
 void WinFileSystem::RemoveFile(const std::string& path) {
-  if (!DeleteFileW(ToWide(path).c_str())) throw FileError(GetLastError());
+  if (!DeleteFileW(ToWide(path).c_str())) throw FileError(GetLastError(), path);
 }
 
 std::vector<std::string> WinFileSystem::ListFiles(const std::string& folder) const {

@@ -11,6 +11,7 @@
 #include "automation/NameArray.h"
 #include "merge/frmMergeProject.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
 #include "ui/scripted/ScriptedShell.h"
 #include "vslink/SyncRecord.h"
 #include "win32/com/Bridge.h"
@@ -215,8 +216,8 @@ TEST_F(VariantBridge, AddinResultsCrossWithTheHostsArrayTypes) {
     Variant value;
     VARTYPE vt;
   };
-  const std::string root = (std::filesystem::path(::testing::TempDir()) / "bridge_arrays").string();
-  std::filesystem::remove_all(root);
+  platform::testing::TempFolder temp("halyard-bridge");
+  const std::string root = temp.Path();
   platform::native::NativePlatform native(platform::native::NativeOptions::ForTests(root));
   ui::scripted::ScriptedShell shell;
   halyard::TessaryVS state(native.Get(), shell);

@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+
+#include "automation/Error.h"
 
 #include "win32/com/WideText.h"
 #include "win32/platform/WinPlatform.h"
@@ -82,6 +85,32 @@ TEST_F(FileStampTest, ChangesWhenTheContentMayHaveChanged) {
   ASSERT_TRUE(replaced);
   EXPECT_EQ(replaced->modified, rewritten->modified);
   EXPECT_NE(replaced, rewritten);
+}
+
+// Every file error names the file the caller asked for: never a temporary
+// file, never nothing.
+TEST_F(FileStampTest, ErrorsNameTheFile) {
+  const std::string missing = FromWide(folder_) + "\\missing\\Order.cs";
+  struct Row {
+    const char* operation;
+    std::function<void()> call;
+    int32_t number;
+  } rows[] = {
+      {"write", [&] { files_.WriteFileAtomic(missing, "x"); }, automation::errors::kPathNotFound},
+      {"create", [&] { files_.CreateNewFile(missing, "x"); }, automation::errors::kPathNotFound},
+      {"read", [&] { files_.ReadFile(missing); }, automation::errors::kPathNotFound},
+      {"remove", [&] { files_.RemoveFile(missing); }, automation::errors::kPathNotFound},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.operation);
+    try {
+      row.call();
+      ADD_FAILURE() << "no error";
+    } catch (const automation::Error& e) {
+      EXPECT_EQ(e.Number(), row.number);
+      EXPECT_EQ(e.Description(), "Path not found: " + missing);
+    }
+  }
 }
 
 }  // namespace
