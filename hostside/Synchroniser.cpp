@@ -11,6 +11,7 @@
 #include "compare/HelperFuncs.h"
 #include "hostside/CSharpWriter.h"
 #include "hostside/CodeMembers.h"
+#include "hostside/DriftCheck.h"
 #include "hostside/Exporter.h"
 #include "hostside/FileLayer.h"
 #include "hostside/HostContext.h"
@@ -241,6 +242,45 @@ void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector
     work.typesSynchronised.push_back(shown + (synchType == 3 ? " (constants of both sides, in model and code)"
                                                              : " (code takes the model's constants)"));
   }
+}
+
+int SynchroniseMembers(HostPackage& package, const std::vector<Difference>& differences,
+                       const std::vector<std::string>& takingTheCodes) {
+  ElementIndex elements(package);
+  int changed = 0;
+  for (const Difference& d : differences) {
+    if (d.what != Difference::What::kDiffers || (d.property != "value" && d.property != "type") || !d.code) continue;
+    size_t cut = d.path.find_last_of("$%");
+    if (cut == std::string::npos) continue;
+    std::string typePath = d.path.substr(0, cut), name = d.path.substr(cut + 1);
+    if (!Has(takingTheCodes, PathToDisplayName(typePath))) continue;
+    auto element = elements.Find(typePath);
+    if (!element) continue;
+    // A name that several items share (overloads) does not say which.
+    standins::host::HostItemPtr item;
+    int named = 0;
+    for (const auto& i : element->items)
+      if (i->name == name) {
+        item = i;
+        ++named;
+      }
+    if (named != 1) continue;
+    if (d.property == "type") {
+      item->type = *d.code;
+    } else {
+      auto value = std::find_if(item->properties.begin(), item->properties.end(),
+                                [](const auto& p) { return automation::EqualsNoCase(p.first, "Value"); });
+      if (d.code->empty()) {
+        if (value != item->properties.end()) item->properties.erase(value);
+      } else if (value != item->properties.end()) {
+        value->second = *d.code;
+      } else {
+        item->properties.emplace_back("Value", *d.code);
+      }
+    }
+    ++changed;
+  }
+  return changed;
 }
 
 }  // namespace halyard::hostside

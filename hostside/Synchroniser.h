@@ -21,6 +21,17 @@ class HostContext;
 void SynchroniseTypes(HostContext& host, standins::host::HostPackage& package, const std::vector<std::string>& paths,
                       int32_t synchType, pugi::xml_document& contents, HostWork& work);
 
+struct Difference;
+
+// SynchroniseMembers gives the elements of the types named in
+// `takingTheCodes` (display names, such as "Acme::Inventory::Shelf": the
+// types whose model has just taken the code's values) the code's values and
+// types of their members too, from `differences` as check finds them: a
+// field's or constant's value, a member's type. Members on one side only
+// are left for people to settle. Returns how many items changed.
+int SynchroniseMembers(standins::host::HostPackage& package, const std::vector<Difference>& differences,
+                       const std::vector<std::string>& takingTheCodes);
+
 struct EnumConstant;
 
 // EditEnumeration changes the body of the enumeration declared on lines

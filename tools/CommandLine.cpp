@@ -71,10 +71,8 @@ void PrintWork(std::ostream& out, const hostside::HostWork& work, bool dryRun) {
   list("Exported:", work.typesExported);
   list("Imported into the model:", work.typesImported);
   list("Synchronised:", work.typesSynchronised);
-  list(dryRun ? "Still different after the run (the merge brings types and enumeration constants over; members "
-                "are brought together in the model or the code):"
-              : "Still different (the merge brings types and enumeration constants over; members are brought "
-                "together in the model or the code):",
+  list(dryRun ? "Still different after the run (as check will report it; bring it together in the model or the code):"
+              : "Still different (as check reports it; bring it together in the model or the code):",
        work.stillDifferent);
   list(dryRun ? "Files the run would write:" : "Files written:", work.filesWritten);
   list("Left alone:", work.notes);

@@ -8,6 +8,7 @@
 #include "hostside/DriftCheck.h"
 #include "hostside/Exporter.h"
 #include "hostside/Merge.h"
+#include "hostside/Synchroniser.h"
 #include "tools/HostSession.h"
 #include "tools/Scenario.h"
 
@@ -20,7 +21,7 @@ namespace {
 // type is not reported as synchronised, and whatever check would still
 // report is named, so that the merge never reads as having closed drift it
 // left.
-void NoteWhatIsStillDifferent(HostSession& session, const standins::host::HostPackage& package, HostWork& work) {
+void NoteWhatIsStillDifferent(HostSession& session, standins::host::HostPackage& package, HostWork& work) {
   // The files the merge wrote are read again, as Visual Studio would once
   // they change on disk; the run's reads see what it is about to write.
   for (auto& vs : session.AllInstances())
@@ -33,6 +34,21 @@ void NoteWhatIsStillDifferent(HostSession& session, const standins::host::HostPa
     // Without it the report would claim more than is known.
     throw std::runtime_error(std::string("what the merge left different could not be read (") + e.what() +
                              "); nothing was changed");
+  }
+  // The members of a type whose model took the code's values take the
+  // code's values too.
+  std::vector<std::string> takingTheCodes;
+  for (const std::string& entry : work.typesSynchronised)
+    if (entry.find("(model takes the code's values)") != std::string::npos)
+      takingTheCodes.push_back(entry.substr(0, entry.find(" (")));
+  if (hostside::SynchroniseMembers(package, after.differences, takingTheCodes) > 0) {
+    session.SaveRepository();
+    try {
+      after = hostside::Analyse(session, package, session.SolutionFolder());
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(std::string("what the merge left different could not be read (") + e.what() +
+                               "); nothing was changed");
+    }
   }
   for (const auto& d : after.differences) work.stillDifferent.push_back(hostside::Describe(d));
   std::vector<std::string> synchronised;

@@ -783,6 +783,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   // as bytes no reader can take.
   // Parsed in place: a large model's file would otherwise be held twice.
   const bool validUtf8 = platform::IsUtf8(xmlText);
+  const bool characterReferences = xmlText.find("&#") != std::string::npos;
   pugi::xml_parse_result parsed = doc.load_buffer_inplace(xmlText.data(), xmlText.size(),
                                                           pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
   if (!parsed)
@@ -793,6 +794,19 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
     throw Error(automation::errors::kInvalidProcedureCall,
                 "Repository file is not valid UTF-8; a file in another encoding must say so in its XML "
                 "declaration (encoding=\"ISO-8859-1\", for example)");
+  // A reference to a number far past any character would be
+  // saved as bytes that no reader, this one included, takes back.
+  if (characterReferences) {
+    bool decodable = true;
+    automation::WalkTree(doc.root(), [&](const pugi::xml_node& node, int) {
+      decodable = decodable && platform::IsUtf8(node.value());
+      for (auto a : node.attributes()) decodable = decodable && platform::IsUtf8(a.value());
+      return decodable;
+    });
+    if (!decodable)
+      throw Error(automation::errors::kInvalidProcedureCall,
+                  "Repository file: a character reference (&#...;) names no character");
+  }
   auto root = doc.child("Repository");
   if (!root) throw Error(automation::errors::kInvalidProcedureCall, "Repository file has no Repository element");
   // Packages nest as deep as the file says; the limit keeps what is built

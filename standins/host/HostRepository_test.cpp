@@ -384,6 +384,38 @@ TEST(HostRepositoryFile, EncodingsAreReadAsDeclaredAndWrittenAsUtf8) {
   }
 }
 
+// A character reference is read as the character it names; a number far
+// past any character is refused, as the bytes it would be saved as could
+// not be read back.
+TEST(HostRepositoryFile, CharacterReferencesNameCharactersOrAreRefused) {
+  struct Row {
+    const char* reference;
+    const char* name;  // as read; null when refused
+  } rows[] = {
+      {"&#xE9;", "Caf\xC3\xA9"},          {"&#233;", "Caf\xC3\xA9"},
+      {"&#x1F600;", "Caf\xF0\x9F\x98\x80"}, {"&#4611675910;", nullptr},
+  };
+  for (const Row& row : rows) {
+    for (const char* where : {"Name", "Notes"}) {
+      SCOPED_TRACE(std::string(row.reference) + " in " + where);
+      std::string text = std::string(where) == "Name"
+                             ? std::string("<Repository><Package Name='Caf") + row.reference + "'/></Repository>"
+                             : std::string("<Repository><Package Name='Caf\xC3\xA9'><Element Name='E'><Notes>Caf") +
+                                   row.reference + "</Notes></Element></Package></Repository>";
+      try {
+        auto repo = HostRepository::Parse(text);
+        ASSERT_NE(row.name, nullptr) << "no error";
+        EXPECT_EQ(repo->Roots().at(0)->name == row.name || repo->Roots().at(0)->elements.at(0)->notes == row.name,
+                  true);
+        EXPECT_EQ(HostRepository::Parse(repo->ToXml())->ToXml(), repo->ToXml());
+      } catch (const automation::Error& e) {
+        EXPECT_EQ(row.name, nullptr) << e.Description();
+        EXPECT_NE(e.Description().find("names no character"), std::string::npos) << e.Description();
+      }
+    }
+  }
+}
+
 // Packages and model documents nested past any real model once overflowed
 // the readers' stack; now they are refused, and what is within the limit
 // still loads and saves.

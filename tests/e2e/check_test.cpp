@@ -482,6 +482,41 @@ TEST_F(CheckGate, AMergeNamesWhatItLeftDifferentAndClaimsNoMore) {
 
 namespace {
 
+// When the model takes the code's values for a type, its members' values
+// come along: the gate goes green for them after the merge.
+TEST_F(CheckGate, AReverseMergeGivesTheModelTheCodesMemberValues) {
+  fs::path clone = Clone("work");
+  fs::path model = clone / "Depot.drifted.repository.xml";
+  std::string text = halyard::e2e::ReadBytes(model);
+  // A type property that differs makes the merge synchronise Limits.
+  const std::string limits = "<Element Name=\"Limits\" Type=\"Class\">";
+  ASSERT_NE(text.find(limits), std::string::npos);
+  text.replace(text.find(limits), limits.size(), "<Element Name=\"Limits\" Type=\"Class\" CodeFile=\"Depot\\Old.cs\">");
+  std::ofstream(model, std::ios::binary) << text;
+  std::string args = Args(clone, "Depot.drifted", root_ / "data");
+  ASSERT_EQ(Link(args).status, 0);
+  HostRun before = RunHost("check " + args);
+  ASSERT_NE(before.output.find("Acme::Inventory::Limits::MaxItems: field value differs (model: 1000; code: 500)"),
+            std::string::npos)
+      << before.output;
+  HostRun merge = RunHost("merge --quiet " + args + " --synch reverse");
+  ASSERT_EQ(merge.status, 0) << merge.output;
+  EXPECT_NE(merge.output.find("Acme::Inventory::Limits (model takes the code's values)"), std::string::npos)
+      << merge.output;
+  HostRun after = RunHost("check " + args);
+  EXPECT_EQ(after.output.find("Limits"), std::string::npos) << after.output;
+  EXPECT_NE(after.output.find("Acme::Inventory::Product::ApplyDiscount: method only in the model"), std::string::npos)
+      << after.output;
+  std::string saved = halyard::e2e::ReadBytes(model);
+  size_t item = saved.find("Name=\"MaxItems\"");
+  ASSERT_NE(item, std::string::npos);
+  EXPECT_NE(saved.substr(item, saved.find('>', item) - item).find("Value=\"500\""), std::string::npos) << saved;
+}
+
+}  // namespace
+
+namespace {
+
 // A merge towards the model gives its elements the members the code
 // declares: after importing every class into an empty package, and after
 // taking the code's side of a drifted model, check finds no member the code
