@@ -161,6 +161,9 @@ int main(int argc, char** argv) {
       MenuPhoto photo{ready, done, Geometry(host.host)};
       HANDLE watcher = CreateThread(nullptr, 0, &WatchMenu, &photo, 0, nullptr);
       POINT pt = host.CellPoint(3, reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(pick)));
+      // Left of the cell's middle: the menu opens to the right of the
+      // pointer and so stays inside the window the picture shows.
+      pt.x -= 90;
       POINT screen = pt;
       ClientToScreen(host.tree, &screen);
       SetCursorPos(screen.x, screen.y);
