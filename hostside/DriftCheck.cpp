@@ -22,6 +22,7 @@
 #include "hostside/SourceFiles.h"
 #include "platform/TextFile.h"
 #include "standins/visualstudio/Loader.h"
+#include "platform/PathText.h"
 
 namespace halyard::hostside {
 
@@ -547,7 +548,7 @@ std::vector<UnreadFile> UnreadFiles(HostContext& host, CVSModel& reader, const s
     if (!host.Files().Exists(path))
       unread.push_back({PathInSolution(path, folder), 0, "is in the project but does not exist"});
     else
-      sources.emplace(automation::ToLowerAscii(std::filesystem::path(path).filename().string()), path);
+      sources.emplace(automation::ToLowerAscii(platform::TextOf(platform::PathOf(path).filename())), path);
   }
   if (reader.Language != "C#") return unread;
   std::set<std::string> suspects;  // relative to the solution's folder
@@ -564,7 +565,7 @@ std::vector<UnreadFile> UnreadFiles(HostContext& host, CVSModel& reader, const s
     if (named != sources.end()) suspects.insert(PathInSolution(named->second, folder));
   }
   for (const auto& file : suspects) {
-    std::string path = (std::filesystem::path(folder) / file).lexically_normal().string();
+    std::string path = platform::TextOf((platform::PathOf(folder) / platform::PathOf(file)).lexically_normal());
     if (!host.Files().Exists(path)) continue;
     std::string bytes = host.Files().ReadFile(path);
     std::string text = platform::DecodeText(bytes, platform::DetectTextForm(bytes), host.Ansi());

@@ -16,6 +16,7 @@
 #include "hostside/ModelDocument.h"
 #include "hostside/SourceFiles.h"
 #include "platform/TextFile.h"
+#include "platform/PathText.h"
 
 namespace halyard::hostside {
 
@@ -56,12 +57,12 @@ std::string RootNamespaceOf(CVSModel& reader) {
 // Makes the folders of `file` that are missing, through the run.
 void EnsureFolderOf(HostContext& host, const std::string& file) {
   std::vector<fs::path> missing;
-  for (fs::path p = fs::path(file).parent_path(); !p.empty() && !host.Files().IsDirectory(p.string());
+  for (fs::path p = platform::PathOf(file).parent_path(); !p.empty() && !host.Files().IsDirectory(platform::TextOf(p));
        p = p.parent_path()) {
     missing.push_back(p);
     if (p == p.parent_path()) break;
   }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) host.Files().MakeDirectory(it->string());
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) host.Files().MakeDirectory(platform::TextOf(*it));
 }
 
 // Writes the code of `typePaths` into `file`: a new file holds just them, an
@@ -110,17 +111,17 @@ std::string ResolveCodeFile(const std::string& projectFolder, const std::string&
 #else
   std::string path = file;
 #endif
-  fs::path p(path);
+  fs::path p = platform::PathOf(path);
   // Code goes only into source files: a model naming the project file, the
   // solution or a text file beside them would get a class appended to it.
-  std::string extension = p.extension().string();
+  std::string extension = platform::TextOf(p.extension());
   bool source = false;
   for (const char* known : {".cs", ".vb", ".h", ".jsl"}) source = source || automation::EqualsNoCase(extension, known);
   if (!source)
     throw std::runtime_error("the code file of " + element + ", " + file +
                              ", is not a source file (.cs, .vb, .h or .jsl); nothing was written to it");
-  if (p.is_absolute() || windowsAbsolute || projectFolder.empty()) return p.lexically_normal().string();
-  return (fs::path(projectFolder) / p).lexically_normal().string();
+  if (p.is_absolute() || windowsAbsolute || projectFolder.empty()) return platform::TextOf(p.lexically_normal());
+  return platform::TextOf((platform::PathOf(projectFolder) / p).lexically_normal());
 }
 
 bool InCode(CVSModel& reader, const PathIndex& code, const std::string& typePath, const std::string& rootNamespace) {

@@ -12,6 +12,7 @@
 #include "automation/Text.h"
 #include "platform/TextFile.h"
 #include "platform/native/NativePlatform.h"
+#include "platform/PathText.h"
 
 namespace halyard::hostside {
 
@@ -25,20 +26,20 @@ namespace {
   throw Error(number, Error::StandardDescription(number) + ": " + what);
 }
 
-std::string ParentOf(const std::string& key) { return fs::path(key).parent_path().string(); }
+std::string ParentOf(const std::string& key) { return platform::TextOf(platform::PathOf(key).parent_path()); }
 
 // Where a write to `path` lands: a symbolic link is written through, so the
 // file it points at changes and the link stays.
 std::string WriteTarget(const std::string& path) {
   std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-  fs::path resolved = fs::weakly_canonical(path, ec);
-  return ec ? path : resolved.string();
+  if (!fs::is_symlink(fs::symlink_status(platform::PathOf(path), ec))) return path;
+  fs::path resolved = fs::weakly_canonical(platform::PathOf(path), ec);
+  return ec ? path : platform::TextOf(resolved);
 }
 
 bool IsReadOnly(const std::string& path) {
   std::error_code ec;
-  auto status = fs::status(path, ec);
+  auto status = fs::status(platform::PathOf(path), ec);
   if (ec || !fs::exists(status)) return false;
   auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   return (status.permissions() & writable) == fs::perms::none;
@@ -47,8 +48,9 @@ bool IsReadOnly(const std::string& path) {
 // A temporary name beside `target` that a listing by extension never takes
 // for a source file.
 std::string TempBeside(const std::string& target, size_t index) {
-  fs::path p(target);
-  return (p.parent_path() / ("~" + p.stem().string() + ".halyard" + std::to_string(index) + ".tmp")).string();
+  fs::path p = platform::PathOf(target);
+  return platform::TextOf(p.parent_path() /
+                          platform::PathOf("~" + platform::TextOf(p.stem()) + ".halyard" + std::to_string(index) + ".tmp"));
 }
 
 struct JournalEntry {
@@ -73,7 +75,9 @@ std::string JournalText(const std::string& state, const std::vector<std::string>
 
 }  // namespace
 
-std::string FileLayer::Key(const std::string& path) { return fs::absolute(path).lexically_normal().string(); }
+std::string FileLayer::Key(const std::string& path) {
+  return platform::TextOf(fs::absolute(platform::PathOf(path)).lexically_normal());
+}
 
 const FileLayer::Staged* FileLayer::Find(const std::string& path) const {
   if (!inRun_) return nullptr;
@@ -105,7 +109,7 @@ std::vector<std::string> FileLayer::ListFiles(const std::string& folder) const {
   std::string key = Key(folder.empty() ? "." : folder);
   for (const auto& [path, staged] : staged_) {
     if (ParentOf(path) != key) continue;
-    std::string name = fs::path(path).filename().string();
+    std::string name = platform::TextOf(platform::PathOf(path).filename());
     auto at = std::find(names.begin(), names.end(), name);
     if (staged.bytes && at == names.end()) names.push_back(name);
     if (!staged.bytes && at != names.end()) names.erase(at);
@@ -209,34 +213,35 @@ void FileLayer::Before(FileChange change, const std::string& path) {
 void FileLayer::DiskCreate(const std::string& path, const std::string& bytes, const std::string& modeFrom) {
   Before(FileChange::kCreate, path);
   {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::PathOf(path), std::ios::binary | std::ios::trunc);
     if (!out) Raise(errors::kPathFileAccess, path);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) Raise(errors::kPathFileAccess, path);
   }
   std::error_code ec;
-  if (!modeFrom.empty() && fs::exists(modeFrom, ec)) fs::permissions(path, fs::status(modeFrom, ec).permissions(), ec);
+  if (!modeFrom.empty() && fs::exists(platform::PathOf(modeFrom), ec))
+    fs::permissions(platform::PathOf(path), fs::status(platform::PathOf(modeFrom), ec).permissions(), ec);
 }
 
 void FileLayer::DiskRename(const std::string& from, const std::string& to) {
   Before(FileChange::kRename, to);
   std::error_code ec;
-  fs::rename(from, to, ec);
+  fs::rename(platform::PathOf(from), platform::PathOf(to), ec);
   if (ec) Raise(errors::kPathFileAccess, to + " (" + ec.message() + ")");
 }
 
 void FileLayer::DiskRemove(const std::string& path) {
   Before(FileChange::kRemove, path);
   std::error_code ec;
-  fs::remove(path, ec);
+  fs::remove(platform::PathOf(path), ec);
   if (ec) Raise(errors::kPathFileAccess, path + " (" + ec.message() + ")");
 }
 
 void FileLayer::DiskMakeDirectory(const std::string& path) {
   Before(FileChange::kMakeDirectory, path);
   std::error_code ec;
-  fs::create_directory(path, ec);
+  fs::create_directory(platform::PathOf(path), ec);
   if (ec) Raise(errors::kPathNotFound, path + " (" + ec.message() + ")");
 }
 
@@ -269,7 +274,7 @@ void FileLayer::Commit() {
   std::vector<std::string> made, written;
   try {
     std::error_code ec;
-    fs::create_directories(ParentOf(Key(journal_)), ec);
+    fs::create_directories(platform::PathOf(ParentOf(Key(journal_))), ec);
     writeJournal("prepared");
     for (const auto& f : folders) {
       DiskMakeDirectory(f);
@@ -283,10 +288,10 @@ void FileLayer::Commit() {
     writeJournal("committed");
   } catch (...) {
     std::error_code ignored;
-    for (const auto& t : written) fs::remove(t, ignored);
-    for (auto f = made.rbegin(); f != made.rend(); ++f) fs::remove(*f, ignored);
-    fs::remove(journalTemp, ignored);
-    fs::remove(journal_, ignored);
+    for (const auto& t : written) fs::remove(platform::PathOf(t), ignored);
+    for (auto f = made.rbegin(); f != made.rend(); ++f) fs::remove(platform::PathOf(*f), ignored);
+    fs::remove(platform::PathOf(journalTemp), ignored);
+    fs::remove(platform::PathOf(journal_), ignored);
     throw;
   }
   // From here the run is decided: what a failure leaves undone, the next
@@ -300,8 +305,8 @@ void FileLayer::Commit() {
 
 std::string FileLayer::Recover(const std::string& journal) {
   std::error_code ec;
-  if (fs::exists(journal + ".tmp", ec)) DiskRemove(journal + ".tmp");
-  if (!fs::exists(journal, ec)) return {};
+  if (fs::exists(platform::PathOf(journal + ".tmp"), ec)) DiskRemove(journal + ".tmp");
+  if (!fs::exists(platform::PathOf(journal), ec)) return {};
   pugi::xml_document doc;
   bool committed = doc.load_file(journal.c_str()) &&
                    std::string(doc.child("Run").attribute("State").value()) == "committed";
@@ -309,11 +314,11 @@ std::string FileLayer::Recover(const std::string& journal) {
   auto run = doc.child("Run");
   for (auto node : run.children()) {
     std::string target = node.attribute("Target").value(), temp = node.attribute("Temp").value();
-    if (std::string(node.name()) == "Write" && !temp.empty() && fs::exists(temp, ec)) {
+    if (std::string(node.name()) == "Write" && !temp.empty() && fs::exists(platform::PathOf(temp), ec)) {
       if (committed) DiskRename(temp, target);
       else DiskRemove(temp);
       ++count;
-    } else if (std::string(node.name()) == "Remove" && committed && fs::exists(target, ec)) {
+    } else if (std::string(node.name()) == "Remove" && committed && fs::exists(platform::PathOf(target), ec)) {
       DiskRemove(target);
       ++count;
     }
@@ -322,7 +327,7 @@ std::string FileLayer::Recover(const std::string& journal) {
     std::vector<std::string> folders;
     for (auto f : run.children("Folder")) folders.push_back(f.attribute("Path").value());
     for (auto f = folders.rbegin(); f != folders.rend(); ++f)
-      if (fs::is_directory(*f, ec) && fs::is_empty(*f, ec)) DiskRemove(*f);
+      if (fs::is_directory(platform::PathOf(*f), ec) && fs::is_empty(platform::PathOf(*f), ec)) DiskRemove(*f);
   }
   DiskRemove(journal);
   return committed ? "An interrupted run was completed: " + std::to_string(count) + " file(s) put in place."

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "automation/Text.h"
+#include "platform/PathText.h"
 
 namespace halyard::hostside {
 
@@ -22,7 +23,7 @@ std::string Forward(std::string s) {
 }
 
 std::string Normal(const std::string& s) {
-  std::string n = std::filesystem::path(Forward(s)).lexically_normal().generic_string();
+  std::string n = platform::GenericTextOf(platform::PathOf(Forward(s)).lexically_normal());
   while (n.size() > 1 && n.back() == '/') n.pop_back();
   return n;
 }
@@ -104,7 +105,7 @@ std::string AbsolutePath(const std::string& stored, const std::string& folder, c
   std::string joined = IsAbsolute(stored) ? Normal(stored) : Normal(Normal(folder) + "/" + Forward(stored));
   if (!Below(joined, folder))
     throw std::runtime_error(what + " (" + stored + ") lies outside the solution folder " + folder);
-  return std::filesystem::path(joined).make_preferred().string();
+  return platform::TextOf(platform::PathOf(joined).make_preferred());
 }
 
 void ResolveRepositoryPaths(standins::host::HostRepository& repo, const std::string& folder) {

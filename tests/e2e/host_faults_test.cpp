@@ -329,9 +329,6 @@ bool IsUtf8(const std::string& bytes) {
 // and their names, the project file) holds the name in its own encoding,
 // never the raw byte.
 TEST_F(SmallSolution, AnEightBitNameIsReadAsDeclaredAndWrittenValidly) {
-  // Known fault of the Windows run: an exported class named with a letter
-  // beyond ASCII gets its file name encoded twice ("CafÃ©.cs").
-  TwinOff("halyard-host.exe encodes a non-ASCII class's file name twice");
   const std::string latin1 = "Caf\xE9", utf8 = "Caf\xC3\xA9";
   struct Row {
     const char* where;
