@@ -6,6 +6,7 @@
 
 #include "automation/Text.h"
 #include "compare/HelperFuncs.h"
+#include "hostside/BuildReport.h"
 #include "hostside/DriftCheck.h"
 #include "hostside/HostWork.h"
 #include "hostside/ModelDocument.h"
@@ -143,6 +144,20 @@ std::string UnreadText(const hostside::UnreadFile& u) {
 std::string IncompleteAnswer(const hostside::Analysis& a) {
   return "the answer is incomplete: " + std::to_string(a.unread.size()) + " source file(s) of project " + a.project +
          " could not be read (see above); mend them and check again";
+}
+
+int PrintBuildReport(std::ostream& out, const std::vector<hostside::BuildMessage>& messages) {
+  int errors = 0, warnings = 0;
+  for (const auto& m : messages) (m.severity == "error" ? errors : warnings)++;
+  // As compilers print them, so that editors and CI logs find the place.
+  for (const auto& m : messages) {
+    out << m.file << "(" << m.line << "): " << m.severity << ": " << m.text;
+    if (!m.elementPath.empty()) out << " (in " << PathToDisplayName(m.elementPath) << ")";
+    out << "\n";
+  }
+  out << (errors == 0 ? std::string("The build succeeded") : "The build found " + std::to_string(errors) + " error(s)")
+      << (warnings ? " with " + std::to_string(warnings) + " warning(s)" : std::string()) << ".\n";
+  return errors == 0 ? kExitOk : kExitDiffers;
 }
 
 void DemoSection(std::ostream& out, int number, const std::string& title, const std::string& what) {

@@ -315,15 +315,7 @@ int Build(const CommandLine& line, std::ostream& out, std::istream& in) {
     out << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return errors == 0 ? kExitOk : kExitDiffers;
   }
-  // As compilers print them, so that editors and CI logs find the place.
-  for (const auto& m : messages) {
-    out << m.file << "(" << m.line << "): " << m.severity << ": " << m.text;
-    if (!m.elementPath.empty()) out << " (in " << PathToDisplayName(m.elementPath) << ")";
-    out << "\n";
-  }
-  out << (errors == 0 ? std::string("The build succeeded") : "The build found " + std::to_string(errors) + " error(s)")
-      << (warnings ? " with " + std::to_string(warnings) + " warning(s)" : std::string()) << ".\n";
-  return errors == 0 ? kExitOk : kExitDiffers;
+  return PrintBuildReport(out, messages);
 }
 
 int View(const CommandLine& line, std::ostream& out, std::istream& in) {

@@ -19,6 +19,7 @@ namespace halyard::hostside {
 struct HostWork;
 struct UnreadFile;
 struct Analysis;
+struct BuildMessage;
 }
 
 namespace halyard::host {
@@ -81,6 +82,10 @@ std::string UnreadText(const hostside::UnreadFile& file);
 // The error of a check whose answer misses files it could not read:
 // neither "agree" nor "differ" can be trusted then.
 std::string IncompleteAnswer(const hostside::Analysis& analysis);
+// PrintBuildReport prints each error and warning of a build as compilers
+// print them ("file(line): error: text (in Shop::Order::Total)"), then the
+// count; returns the exit status of `build` (0 no error, 1 errors).
+int PrintBuildReport(std::ostream& out, const std::vector<hostside::BuildMessage>& messages);
 // DemoCalls: what each program does for a step of the demo; RunDemoSteps
 // runs them in order under the demo's headings, the same for both.
 struct DemoCalls {

@@ -93,6 +93,7 @@ class WinHostSession final : public halyard::hostside::HostContext {
   // The folder the repository's stored paths are relative to; the
   // repository's paths are read against it.
   void SetSolutionFolder(const std::string& folder);
+  const std::string& SolutionFolder() const { return solutionFolder_; }
   // Starts vs_server.exe (beside this program) over the solution, of the
   // solution's release; raises std::runtime_error when it cannot.
   void StartVisualStudio(const std::string& solutionPath);

@@ -17,6 +17,9 @@
 
 #include "automation/NameArray.h"
 #include "automation/Text.h"
+#include "hostside/BuildReport.h"
+#include "hostside/LinkedProject.h"
+#include "codemodel/CVSModel.h"
 #include "hostside/DriftCheck.h"
 #include "hostside/Exporter.h"
 #include "hostside/Merge.h"
@@ -244,23 +247,20 @@ int32_t BuildErrorsOf(WinHostSession& session) {
   return errors;
 }
 
-// Each build error of the task lists: file, line and text.
-void PrintBuildErrors(WinHostSession& session) {
-  for (const auto& dte : session.Instances()) {
-    try {
-      automation::ObjectPtr taskList = dte->GetObjectRef("Windows")
-                                           ->GetObjectRef("Item", {automation::Variant("{4A9B7E51-AA16-11D0-A8C5-00A0C921A4D2}")})
-                                           ->GetObjectRef("Object");
-      automation::ForEachItem(taskList->GetObjectRef("TaskItems"), [&](const automation::Variant& v) {
-        auto item = v.ToObject();
-        std::string file = item->Get("FileName").ToString();
-        if (item->Get("Priority").ToLong() != 3 || file.empty()) return;
-        std::cout << "  " << file << "(" << item->Get("Line").ToLong() << "): " << item->Get("Description").ToString()
-                  << "\n";
-      });
-    } catch (const automation::Error&) {
-    }
+// The errors and warnings of the instances' task lists, each naming the
+// model element whose code holds its line, as halyard-host's do.
+std::vector<halyard::hostside::BuildMessage> BuildMessagesOf(WinHostSession& session,
+                                                             const standins::host::HostPackage& package) {
+  automation::ObjectPtr project = halyard::hostside::ReachProject(session, package)->Project;
+  std::vector<halyard::hostside::BuildMessage> messages;
+  try {
+    for (const auto& dte : session.Instances())
+      for (auto& m : halyard::hostside::BuildMessagesOf(dte, project, session.SolutionFolder()))
+        messages.push_back(std::move(m));
+  } catch (const automation::Error& e) {
+    throw std::runtime_error("the task list of Visual Studio could not be read: " + e.Description());
   }
+  return messages;
 }
 
 int Build(const CommandLine& line) {
@@ -274,15 +274,14 @@ int Build(const CommandLine& line) {
   run.session.Com().Vantor_BuildProject(repo, guid);
   run.Check();
   int32_t errors = BuildErrorsOf(run.session);
+  std::vector<halyard::hostside::BuildMessage> messages;
+  if (errors >= 0) messages = BuildMessagesOf(run.session, *package);
   run.session.Disconnect();
   if (errors < 0) {
     std::cout << "The build did not run.\n";
     return kExitError;
   }
-  std::cout << (errors == 0 ? std::string("The build succeeded.")
-                            : "The build found " + std::to_string(errors) + " error(s).")
-            << "\n";
-  return errors == 0 ? kExitOk : kExitDiffers;
+  return halyard::host::PrintBuildReport(std::cout, messages);
 }
 
 void PrintDocuments(WinHostSession& session, const char* prefix) {
@@ -412,8 +411,7 @@ int Demo(const CommandLine& line) {
     calls.build = [&] {
       run.session.Com().Vantor_BuildProject(repo, guid);
       run.Check();
-      std::cout << "Build errors: " << BuildErrorsOf(run.session) << "\n";
-      PrintBuildErrors(run.session);
+      if (BuildErrorsOf(run.session) >= 0) halyard::host::PrintBuildReport(std::cout, BuildMessagesOf(run.session, *package));
     };
     calls.view = [&](const std::string& element, std::string& codeId) {
       if (auto e = halyard::host::ElementNamed(*package, element)) run.session.Repository().SetContext(e);
