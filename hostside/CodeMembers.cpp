@@ -31,16 +31,6 @@ std::string Notes(const ObjectPtr& e, const std::string& language) {
   return language == "C++" ? comment : CVSModel::StripDocWrapper(comment);
 }
 
-std::vector<ObjectPtr> PartsOf(const ObjectPtr& type) {
-  std::vector<ObjectPtr> parts;
-  // A partial class (vsCMClassKind 4) has members in every part; code
-  // models before 2005 know no parts.
-  if (type->Get("Kind").ToLong() == kClassElement && type->HasMember("ClassKind") &&
-      (type->Get("ClassKind").ToLong() & 4) != 0)
-    automation::ForEachItem(type->GetObjectRef("Parts"), [&](const Variant& p) { parts.push_back(p.ToObject()); });
-  if (parts.empty()) parts.push_back(type);
-  return parts;
-}
 
 void SetProperty(std::vector<std::pair<std::string, std::string>>& properties, const std::string& key,
                  const std::string& value) {
@@ -89,13 +79,23 @@ bool Take(HostItem& item, const CodeMember& member, bool isNew) {
 
 }  // namespace
 
+std::vector<ObjectPtr> CodeTypeParts(const ObjectPtr& type, int32_t kind) {
+  std::vector<ObjectPtr> parts;
+  // A partial class (vsCMClassKind 4) has members in every part; code
+  // models before 2005 know no parts.
+  if (kind == kClassElement && type->HasMember("ClassKind") && (type->Get("ClassKind").ToLong() & 4) != 0)
+    automation::ForEachItem(type->GetObjectRef("Parts"), [&](const Variant& p) { parts.push_back(p.ToObject()); });
+  if (parts.empty()) parts.push_back(type);
+  return parts;
+}
+
 std::vector<CodeMember> ReadCodeMembers(const ObjectPtr& codeType, const std::string& language) {
   std::vector<CodeMember> out;
   int32_t typeKind = codeType->Get("Kind").ToLong();
   bool isEnum = typeKind == kEnumElement;
   // An interface's members take no access word in code.
   bool isInterface = typeKind == kInterfaceElement;
-  for (const ObjectPtr& part : PartsOf(codeType)) {
+  for (const ObjectPtr& part : CodeTypeParts(codeType, typeKind)) {
     automation::ForEachItem(part->GetObjectRef("Members"), [&](const Variant& v) {
       ObjectPtr m = v.ToObject();
       int32_t memberKind = m->Get("Kind").ToLong();

@@ -27,6 +27,10 @@ struct CodeMember {
   std::string notes;      // documentation, without the code model's wrapper
 };
 
+// CodeTypeParts: the declarations of a code type of vsCMElement `kind`
+// that hold its members: every part of a partial class, else the type.
+std::vector<automation::ObjectPtr> CodeTypeParts(const automation::ObjectPtr& type, int32_t kind);
+
 // ReadCodeMembers reads the fields, properties, methods (constructors,
 // destructors and operators left out, as check leaves them) and, for an
 // enumeration, the constants of `codeType` and of every part of a partial

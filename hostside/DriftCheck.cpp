@@ -15,6 +15,7 @@
 #include "codemodel/CVSModel.h"
 #include "compare/HelperFuncs.h"
 #include "hostside/FileLayer.h"
+#include "hostside/CodeMembers.h"
 #include "hostside/HostContext.h"
 #include "hostside/LinkedProject.h"
 #include "hostside/ModelDocument.h"
@@ -446,11 +447,6 @@ class CodeWalk {
 
   std::vector<TypeFacts> types;
 
-  // Code models before 2005 know no partial classes (nor ClassKind).
-  static bool IsPartial(const automation::ObjectPtr& e) {
-    if (!e->HasMember("ClassKind")) return false;
-    return (e->Get("ClassKind").ToLong() & 4) != 0;
-  }
 
   // FileOf: the file of a code element, relative to the solution's folder;
   // each project item's path is read once.
@@ -478,12 +474,7 @@ class CodeWalk {
     t.code = e;
     // The answer would be incomplete without the type's file.
     (void)FileOf(e);
-    std::vector<automation::ObjectPtr> parts;
-    // A partial class (vsCMClassKind 4) has its members in every part.
-    if (kind == 1 && IsPartial(e)) {
-      automation::ForEachItem(e->GetObjectRef("Parts"), [&](const automation::Variant& p) { parts.push_back(p.ToObject()); });
-    }
-    if (parts.empty()) parts.push_back(e);
+    std::vector<automation::ObjectPtr> parts = CodeTypeParts(e, kind);
     for (size_t i = 0; i < parts.size(); ++i) {
       int32_t nextValue = 0;
       bool valueKnown = true;

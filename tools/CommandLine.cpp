@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "automation/Text.h"
@@ -10,6 +12,7 @@
 #include "hostside/DriftCheck.h"
 #include "hostside/HostWork.h"
 #include "hostside/ModelDocument.h"
+#include "platform/PathText.h"
 #include "standins/host/HostRepository.h"
 #include "tools/Commands.h"
 
@@ -144,6 +147,19 @@ std::string UnreadText(const hostside::UnreadFile& u) {
 std::string IncompleteAnswer(const hostside::Analysis& a) {
   return "the answer is incomplete: " + std::to_string(a.unread.size()) + " source file(s) of project " + a.project +
          " could not be read (see above); mend them and check again";
+}
+
+std::map<std::string, std::string> SnapshotOf(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(root)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    files[platform::GenericTextOf(std::filesystem::relative(entry.path(), root))] = text.str();
+  }
+  return files;
 }
 
 int PrintBuildReport(std::ostream& out, const std::vector<hostside::BuildMessage>& messages) {

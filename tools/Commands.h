@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -103,6 +104,9 @@ struct DemoCalls {
 void RunDemoSteps(std::ostream& out, const DemoCalls& calls);
 // The demo's heading for step `number`.
 void DemoSection(std::ostream& out, int number, const std::string& title, const std::string& what);
+// SnapshotOf: every file below `root` by its path relative to it ("/"
+// between the parts, UTF-8), with its bytes; empty when `root` is missing.
+std::map<std::string, std::string> SnapshotOf(const std::filesystem::path& root);
 // Each file of `after` that is new or changed against `before`, and each
 // one removed, under `title`.
 void PrintChanges(std::ostream& out, const std::string& title, const std::map<std::string, std::string>& before,

@@ -34,19 +34,6 @@ fs::path FindExamples(const CommandLine& line) {
   throw std::runtime_error("cannot find the examples folder (give --examples DIR)");
 }
 
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(root)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    files[fs::relative(entry.path(), root).generic_string()] = text.str();
-  }
-  return files;
-}
-
 }  // namespace
 
 int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
@@ -57,7 +44,7 @@ int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
   fs::copy(examples, work / "examples", fs::copy_options::recursive);
   fs::path data = work / "appdata";
   fs::path shop = work / "examples" / "Shop2005";
-  auto before = Snapshot(work / "examples");
+  auto before = SnapshotOf(work / "examples");
 
   out << "halyard-host demo\n\nThe host (a modelling tool) and Visual Studio are played by stand-ins; the add-in\n"
          "is the real one. Everything runs on a copy of the examples in\n  "
@@ -115,8 +102,8 @@ int Demo(const CommandLine& line, std::ostream& out, std::istream& in) {
   }
 
   DemoSection(out, 7, "What changed on disk", "Compared with the examples as they were copied.");
-  PrintChanges(out, "In the example folder:", before, Snapshot(work / "examples"));
-  PrintChanges(out, "In the add-in's data folder:", {}, Snapshot(data));
+  PrintChanges(out, "In the example folder:", before, SnapshotOf(work / "examples"));
+  PrintChanges(out, "In the add-in's data folder:", {}, SnapshotOf(data));
   if (line.Has("keep")) {
     out << "\nThe copy stays in " << work.string() << "\n";
   } else {

@@ -348,19 +348,6 @@ int Check(const CommandLine& line) {
 // ---------------------------------------------------------------- demo
 
 
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(root)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    files[FromWide(fs::relative(entry.path(), root).generic_wstring())] = text.str();
-  }
-  return files;
-}
-
 int Demo(const CommandLine& line) {
   fs::path examples = line.Has("examples") ? fs::path(ToWide(line.Get("examples"))) : fs::path(L"examples");
   if (!fs::exists(examples / L"Shop2005" / L"Shop.sln"))
@@ -373,7 +360,7 @@ int Demo(const CommandLine& line) {
   fs::create_directories(work);
   fs::copy(examples, work / L"examples", fs::copy_options::recursive);
   fs::path shop = work / L"examples" / L"Shop2005";
-  auto before = Snapshot(work / L"examples");
+  auto before = halyard::host::SnapshotOf(work / L"examples");
   std::cout << "halyard-host.exe demo\n\nHalyard.dll is created by its ProgID; Visual Studio is a stand-in in a process "
                "of its own;\nthe dialogs are the real ones, answered through window messages. On a copy in\n  "
             << FromWide(work.wstring()) << "\n";
@@ -429,7 +416,7 @@ int Demo(const CommandLine& line) {
     halyard::host::RunDemoSteps(std::cout, calls);
   }
   halyard::host::DemoSection(std::cout, 7, "What changed on disk", "Compared with the examples as they were copied.");
-  halyard::host::PrintChanges(std::cout, "In the example folder:", before, Snapshot(work / L"examples"));
+  halyard::host::PrintChanges(std::cout, "In the example folder:", before, halyard::host::SnapshotOf(work / L"examples"));
   if (line.Has("keep")) {
     std::cout << "\nThe copy stays in " << FromWide(work.wstring()) << "\n";
   } else {
