@@ -159,6 +159,25 @@ bool SameChildren(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<
   return true;
 }
 
+// Visits every node below `node` in document order (no recursion: a deep
+// document must not exhaust the stack). Nothing uses what it reads, so the
+// compiler is told the reads matter.
+void ReadThrough(const pugi::xml_node& node) {
+  pugi::xml_node at = node.first_child();
+  while (at) {
+#if defined(__GNUC__)
+    asm volatile("" : : "r"(at.internal_object()));
+#endif
+    if (pugi::xml_node child = at.first_child()) {
+      at = child;
+      continue;
+    }
+    while (at != node && !at.next_sibling()) at = at.parent();
+    if (at == node) break;
+    at = at.next_sibling();
+  }
+}
+
 // One call of GetRequiredChanges.
 class Comparison {
  public:
@@ -248,20 +267,41 @@ class Comparison {
 
    private:
     void BuildIndex() {
-      All();
+      // Going from sibling to sibling jumps over each one's subtree in
+      // memory, and each step would wait for memory of its own; reading
+      // the subtrees on the way keeps the reads in document order, the
+      // order a parsed document lies in memory, and leaves them cached
+      // for the comparison that follows.
+      while (pending_) {
+        slots.emplace_back(pending_);
+        slots.back().Key();
+        ReadThrough(pending_);
+        pending_ = pending_.next_sibling();
+      }
       indexed_ = true;
       size_t capacity = 16;
       while (capacity < 2 * (slots.size() - front_)) capacity *= 2;
       table_.assign(capacity, Entry{});
+      const size_t mask = capacity - 1;
+      // The hashes first, so the table's entries can be fetched ahead of
+      // their insertion: a large level's table is larger than the cache.
+      std::vector<size_t> hashes(slots.size() - front_);
       for (size_t i = front_; i < slots.size(); ++i) {
         if (slots[i].taken) continue;
         const std::optional<KeyView>& key = slots[i].Key();
+        if (key) hashes[i - front_] = KeyHash()(*key);
+      }
+      constexpr size_t kAhead = 16;
+      for (size_t i = front_; i < slots.size(); ++i) {
+        if (i + kAhead < slots.size()) __builtin_prefetch(&table_[hashes[i + kAhead - front_] & mask]);
+        if (slots[i].taken) continue;
+        const std::optional<KeyView>& key = slots[i].key;
         if (!key) {
           // Never matched, so it stays the first nameless one.
           if (firstNameless_ == npos) firstNameless_ = i;
           continue;
         }
-        size_t h = KeyHash()(*key);
+        size_t h = hashes[i - front_];
         size_t e = Probe(*key, h);
         Entry& entry = table_[e];
         if (entry.head == kNone) {
@@ -423,7 +463,12 @@ class Comparison {
       }
     }
 
-    for (const auto& slot : r.All()) {
+    // Slot by slot: the unlisted ones are read as they come, in document
+    // order.
+    for (size_t i = 0;; ++i) {
+      r.Need(i + 1);
+      if (i == r.slots.size()) break;
+      const auto& slot = r.slots[i];
       if (slot.taken) continue;
       pugi::xml_node cb = slot.node;
       if (IsStructuralNode(cb)) {
