@@ -88,6 +88,16 @@ struct KeyHash {
   }
 };
 
+// The first attribute called "Name", found without a library call per
+// attribute: every child the comparison pairs is asked for it.
+pugi::xml_attribute NameAttribute(const pugi::xml_node& node) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    const char* n = a.name();
+    if (n[0] == 'N' && n[1] == 'a' && n[2] == 'm' && n[3] == 'e' && n[4] == 0) return a;
+  }
+  return {};
+}
+
 // The node key, or an error for an element with attributes but no "Name"
 // (raised by GetNodeKey, so its text is the one the path procedures give).
 std::optional<KeyView> KeyOf(const pugi::xml_node& node) {
@@ -95,7 +105,7 @@ std::optional<KeyView> KeyOf(const pugi::xml_node& node) {
   if (node.type() != pugi::node_element) return key;
   key.tag = node.name();
   if (!node.first_attribute()) return key;
-  pugi::xml_attribute name = node.attribute("Name");
+  pugi::xml_attribute name = NameAttribute(node);
   if (!name) return std::nullopt;
   key.name = name.value();
   key.hasName = true;
@@ -242,22 +252,44 @@ class Comparison {
       slots[Took(pos)].taken = true;
     }
 
-    // Find's answer is taken by the caller.
-    size_t Find(const KeyView& key) {
+    // Find's answer is taken by the caller. `sameOwn` tells whether the
+    // slot found has the same tag, value and attributes as `target`.
+    size_t Find(const pugi::xml_node& target, const KeyView& key, bool& sameOwn) {
+      sameOwn = false;
       for (;; ++front_) {
         Need(front_ + 1);
         if (front_ == slots.size()) return npos;
         if (!slots[front_].taken) break;
       }
-      // The usual case: both sides list their children in the same order.
+      // The usual case: both sides list their children in the same order,
+      // most of them alike. Alike children have the same key; that test
+      // is the one the comparison of the pair starts with anyway.
+      if (front_ >= hint_) {
+        if (SameOwn(target, slots[front_].node)) {
+          sameOwn = true;
+          return Took(front_);
+        }
+      } else {
+        // A child that only the source has keeps the front behind; from
+        // then on the slot after the last match is the likely one, when
+        // no untaken slot before it has the key.
+        Need(hint_ + 1);
+        if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
+          Slot& hint = slots[hint_];
+          const bool alike = SameOwn(target, hint.node);
+          if ((alike || (hint.Key() && *hint.key == key)) && !SkippedMayHold(key)) {
+            sameOwn = alike;
+            return Took(hint_);
+          }
+        }
+      }
       if (slots[front_].RequiredKey() == key) return Took(front_);
-      // Next: the slot after the last match, when no untaken slot before
-      // it can have the key (children missing on one side leave the front
-      // behind).
-      Need(hint_ + 1);
-      if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
-        const std::optional<KeyView>& hintKey = slots[hint_].Key();
-        if (hintKey && *hintKey == key && (skipped_.Empty() || !skipped_.MayHold(KeyHash()(key)))) return Took(hint_);
+      if (front_ >= hint_) {
+        Need(hint_ + 1);
+        if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
+          const std::optional<KeyView>& hintKey = slots[hint_].Key();
+          if (hintKey && *hintKey == key && !SkippedMayHold(key)) return Took(hint_);
+        }
       }
       if (!indexed_) BuildIndex();
       size_t found = Lookup(key);
@@ -337,13 +369,26 @@ class Comparison {
       for (; hint_ < pos; ++hint_) {
         if (slots[hint_].taken) continue;
         const std::optional<KeyView>& key = slots[hint_].Key();
-        if (key)
-          skipped_.Add(KeyHash()(*key));
-        else
+        if (!key) {
           skippedNameless_ = true;
+          continue;
+        }
+        if (skippedSlots_.size() == kFewSkipped)
+          for (uint32_t i : skippedSlots_) skipped_.Add(KeyHash()(*slots[i].key));
+        skippedSlots_.push_back(static_cast<uint32_t>(hint_));
+        if (skippedSlots_.size() > kFewSkipped) skipped_.Add(KeyHash()(*key));
       }
       if (hint_ == pos) ++hint_;
       return pos;
+    }
+
+    // Whether a slot the hint went past untaken may have `key`. A few are
+    // compared one by one; more go through their hashes.
+    bool SkippedMayHold(const KeyView& key) const {
+      if (skippedSlots_.size() > kFewSkipped) return skipped_.MayHold(KeyHash()(key));
+      for (uint32_t i : skippedSlots_)
+        if (!slots[i].taken && *slots[i].key == key) return true;
+      return false;
     }
 
     // Key hashes of the slots the hint went past untaken (a slot taken
@@ -354,7 +399,6 @@ class Comparison {
         if (2 * (count_ + 1) > table_.size()) Grow();
         Insert(h);
       }
-      bool Empty() const { return count_ == 0; }
       bool MayHold(size_t h) const {
         if (count_ == 0) return false;
         size_t mask = table_.size() - 1;
@@ -389,7 +433,9 @@ class Comparison {
     pugi::xml_node pending_;
     size_t front_ = 0;
     size_t hint_ = 0;
-    HashSet skipped_;
+    static constexpr size_t kFewSkipped = 8;
+    std::vector<uint32_t> skippedSlots_;
+    HashSet skipped_;  // filled once there are more than a few
     bool skippedNameless_ = false;
     bool indexed_ = false;
     size_t firstNameless_ = npos;
@@ -403,10 +449,12 @@ class Comparison {
 
   // `way`, when given, tells that a and b differ and how (from the walk
   // of an ancestor pair); `depth` is its length.
-  void CompareNodes(pugi::xml_node a, pugi::xml_node b, const Level* way, size_t depth) {
+  // `sameOwn`: a and b are known to have the same tag, value and
+  // attributes.
+  void CompareNodes(pugi::xml_node a, pugi::xml_node b, const Level* way, size_t depth, bool sameOwn = false) {
     std::vector<Level> ownWay;
     if (a && b && !way) {
-      if (!SameOwn(a, b)) {
+      if (!sameOwn && !SameOwn(a, b)) {
         ownWay.push_back({0, false});
       } else if (SameChildren(a, b, ownWay)) {
         return;
@@ -433,7 +481,8 @@ class Comparison {
           r.TakeFirst(i);
           continue;
         }
-        size_t pos = r.Find(key);
+        bool sameOwn = false;
+        size_t pos = r.Find(ca, key, sameOwn);
         if (pos == npos && TagIs(ca, "Namespace")) {
           r.All();
           pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
@@ -448,7 +497,7 @@ class Comparison {
             if (deeper && i == identicalPrefix && pos == identicalPrefix)
               CompareNodes(ca, r.slots[pos].node, way + 1, depth - 1);
             else
-              CompareNodes(ca, r.slots[pos].node, nullptr, 0);
+              CompareNodes(ca, r.slots[pos].node, nullptr, 0, sameOwn);
           }
         } else {
           std::string_view s;

@@ -122,11 +122,18 @@ std::string PathToDottedName(std::string_view path) { return ReplacePathMarkers(
 
 bool IsStructuralNode(const pugi::xml_node& node) {
   if (node.type() != pugi::node_element) return false;
-  static constexpr const char* kTags[] = {"Class", "Method", "Attribute", "Operation",
-                                          "Enum",  "Namespace", "Module", "Struct"};
-  for (const char* tag : kTags)
-    if (std::strcmp(node.name(), tag) == 0) return true;
-  return false;
+  // Asked of every child the comparer meets: one comparison at most.
+  const char* tag = node.name();
+  switch (tag[0]) {
+    case 'A': return std::strcmp(tag, "Attribute") == 0;
+    case 'C': return std::strcmp(tag, "Class") == 0;
+    case 'E': return std::strcmp(tag, "Enum") == 0;
+    case 'M': return std::strcmp(tag, "Method") == 0 || std::strcmp(tag, "Module") == 0;
+    case 'N': return std::strcmp(tag, "Namespace") == 0;
+    case 'O': return std::strcmp(tag, "Operation") == 0;
+    case 'S': return std::strcmp(tag, "Struct") == 0;
+    default: return false;
+  }
 }
 
 std::string GetNodeKey(const pugi::xml_node& node) {
