@@ -112,10 +112,10 @@ std::optional<KeyView> KeyOf(const pugi::xml_node& node) {
   return key;
 }
 
-KeyView RequireKey(const pugi::xml_node& node) {
-  std::optional<KeyView> key = KeyOf(node);
-  if (!key) GetNodeKey(node);  // raises the error of a nameless element
-  return *key;
+// Raises the error of an element with attributes but no "Name", as
+// reading its key would.
+void CheckNamed(const pugi::xml_node& node) {
+  if (node.type() == pugi::node_element && node.first_attribute() && !NameAttribute(node)) GetNodeKey(node);
 }
 
 // The identical-subtree test. A pair is identical when its serialised
@@ -254,8 +254,14 @@ class Comparison {
 
     // Find's answer is taken by the caller. `sameOwn` tells whether the
     // slot found has the same tag, value and attributes as `target`.
-    size_t Find(const pugi::xml_node& target, const KeyView& key, bool& sameOwn) {
+    size_t Find(const pugi::xml_node& target, bool& sameOwn) {
       sameOwn = false;
+      // The target's key, read only when the tests of alike children fail.
+      std::optional<KeyView> targetKey;
+      auto keyOf = [&]() -> const KeyView& {
+        if (!targetKey) targetKey = KeyOf(target);
+        return *targetKey;
+      };
       for (;; ++front_) {
         Need(front_ + 1);
         if (front_ == slots.size()) return npos;
@@ -277,22 +283,22 @@ class Comparison {
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
           const bool alike = SameOwn(target, hint.node);
-          if ((alike || (hint.Key() && *hint.key == key)) && !SkippedMayHold(key)) {
+          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(keyOf())) {
             sameOwn = alike;
             return Took(hint_);
           }
         }
       }
-      if (slots[front_].RequiredKey() == key) return Took(front_);
+      if (slots[front_].RequiredKey() == keyOf()) return Took(front_);
       if (front_ >= hint_) {
         Need(hint_ + 1);
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           const std::optional<KeyView>& hintKey = slots[hint_].Key();
-          if (hintKey && *hintKey == key && !SkippedMayHold(key)) return Took(hint_);
+          if (hintKey && *hintKey == keyOf() && !SkippedMayHold(keyOf())) return Took(hint_);
         }
       }
       if (!indexed_) BuildIndex();
-      size_t found = Lookup(key);
+      size_t found = Lookup(keyOf());
       if (firstNameless_ != npos && (found == npos || firstNameless_ < found)) slots[firstNameless_].RequiredKey();
       return found == npos ? npos : Took(found);
     }
@@ -449,12 +455,20 @@ class Comparison {
 
   // `way`, when given, tells that a and b differ and how (from the walk
   // of an ancestor pair); `depth` is its length.
-  // `sameOwn`: a and b are known to have the same tag, value and
-  // attributes.
-  void CompareNodes(pugi::xml_node a, pugi::xml_node b, const Level* way, size_t depth, bool sameOwn = false) {
+  // A pair with the same tag, value and attributes: most are identical
+  // below as well, which needs no comparison of its own. `way` is the
+  // caller's, kept for the next pair.
+  void CompareAlike(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<Level>& way) {
+    way.clear();
+    if (SameChildren(a, b, way)) return;
+    std::reverse(way.begin(), way.end());
+    CompareNodes(a, b, way.data(), way.size());
+  }
+
+  void CompareNodes(pugi::xml_node a, pugi::xml_node b, const Level* way, size_t depth) {
     std::vector<Level> ownWay;
     if (a && b && !way) {
-      if (!sameOwn && !SameOwn(a, b)) {
+      if (!SameOwn(a, b)) {
         ownWay.push_back({0, false});
       } else if (SameChildren(a, b, ownWay)) {
         return;
@@ -470,11 +484,12 @@ class Comparison {
     Unmatched r(b);
 
     std::vector<pugi::xml_node> targetOnly;
+    std::vector<Level> childWay;
     std::string textBuffer, otherBuffer;
     if (a && b) {
       uint32_t i = 0;
       for (pugi::xml_node ca = a.first_child(); ca; ca = ca.next_sibling(), ++i) {
-        KeyView key = RequireKey(ca);  // raises for a nameless element, as the search would
+        CheckNamed(ca);  // raises for a nameless element, as the search would
         if (i < identicalPrefix) {
           // Identical to the source child at the same place, which every
           // search for its key finds first; such a pair gives nothing.
@@ -482,7 +497,7 @@ class Comparison {
           continue;
         }
         bool sameOwn = false;
-        size_t pos = r.Find(ca, key, sameOwn);
+        size_t pos = r.Find(ca, sameOwn);
         if (pos == npos && TagIs(ca, "Namespace")) {
           r.All();
           pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
@@ -496,8 +511,10 @@ class Comparison {
             r.slots[pos].taken = true;
             if (deeper && i == identicalPrefix && pos == identicalPrefix)
               CompareNodes(ca, r.slots[pos].node, way + 1, depth - 1);
+            else if (sameOwn)
+              CompareAlike(ca, r.slots[pos].node, childWay);
             else
-              CompareNodes(ca, r.slots[pos].node, nullptr, 0, sameOwn);
+              CompareNodes(ca, r.slots[pos].node, nullptr, 0);
           }
         } else {
           std::string_view s;
