@@ -21,6 +21,17 @@ namespace halyard {
 
 namespace {
 
+// The comparison reads the documents through many small accessors; in a
+// large program the link-time optimiser stops inlining them once its
+// growth budget is spent, and a call per accessor then costs as much as
+// the test it serves. Flattening the few functions that walk the trees
+// keeps them inlined wherever the comparer is linked.
+#if defined(__GNUC__)
+#define HALYARD_FLATTEN __attribute__((flatten))
+#else
+#define HALYARD_FLATTEN
+#endif
+
 bool TagIs(const pugi::xml_node& node, const char* tag) {
   return node.type() == pugi::node_element && std::strcmp(node.name(), tag) == 0;
 }
@@ -90,7 +101,7 @@ struct KeyHash {
 
 // The first attribute called "Name", found without a library call per
 // attribute: every child the comparison pairs is asked for it.
-pugi::xml_attribute NameAttribute(const pugi::xml_node& node) {
+HALYARD_FLATTEN pugi::xml_attribute NameAttribute(const pugi::xml_node& node) {
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
     const char* n = a.name();
     if (n[0] == 'N' && n[1] == 'a' && n[2] == 'm' && n[3] == 'e' && n[4] == 0) return a;
@@ -100,7 +111,7 @@ pugi::xml_attribute NameAttribute(const pugi::xml_node& node) {
 
 // The node key, or an error for an element with attributes but no "Name"
 // (raised by GetNodeKey, so its text is the one the path procedures give).
-std::optional<KeyView> KeyOf(const pugi::xml_node& node) {
+HALYARD_FLATTEN std::optional<KeyView> KeyOf(const pugi::xml_node& node) {
   KeyView key;
   if (node.type() != pugi::node_element) return key;
   key.tag = node.name();
@@ -114,7 +125,7 @@ std::optional<KeyView> KeyOf(const pugi::xml_node& node) {
 
 // Raises the error of an element with attributes but no "Name", as
 // reading its key would.
-void CheckNamed(const pugi::xml_node& node) {
+HALYARD_FLATTEN void CheckNamed(const pugi::xml_node& node) {
   if (node.type() == pugi::node_element && node.first_attribute() && !NameAttribute(node)) GetNodeKey(node);
 }
 
@@ -138,7 +149,7 @@ inline bool SameText(const char* a, const char* b) {
   return !*a || std::strcmp(a + 1, b + 1) == 0;
 }
 
-bool SameOwn(const pugi::xml_node& a, const pugi::xml_node& b) {
+HALYARD_FLATTEN bool SameOwn(const pugi::xml_node& a, const pugi::xml_node& b) {
   if (a.type() != b.type() || !SameText(a.name(), b.name()) || !SameText(a.value(), b.value())) return false;
   pugi::xml_attribute x = a.first_attribute(), y = b.first_attribute();
   for (; x && y; x = x.next_attribute(), y = y.next_attribute())
@@ -149,7 +160,7 @@ bool SameOwn(const pugi::xml_node& a, const pugi::xml_node& b) {
 // True when the children of a and b (whose own data is the same) are
 // identical; otherwise `way` receives the levels of the first difference,
 // deepest first.
-bool SameChildren(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<Level>& way) {
+HALYARD_FLATTEN bool SameChildren(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<Level>& way) {
   uint32_t i = 0;
   pugi::xml_node c = a.first_child(), d = b.first_child();
   for (; c && d; c = c.next_sibling(), d = d.next_sibling(), ++i) {
@@ -172,7 +183,7 @@ bool SameChildren(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<
 // Visits every node below `node` in document order (no recursion: a deep
 // document must not exhaust the stack). Nothing uses what it reads, so the
 // compiler is told the reads matter.
-void ReadThrough(const pugi::xml_node& node) {
+HALYARD_FLATTEN void ReadThrough(const pugi::xml_node& node) {
   pugi::xml_node at = node.first_child();
   while (at) {
 #if defined(__GNUC__)
@@ -254,7 +265,7 @@ class Comparison {
 
     // Find's answer is taken by the caller. `sameOwn` tells whether the
     // slot found has the same tag, value and attributes as `target`.
-    size_t Find(const pugi::xml_node& target, bool& sameOwn) {
+    HALYARD_FLATTEN size_t Find(const pugi::xml_node& target, bool& sameOwn) {
       sameOwn = false;
       // The target's key, read only when the tests of alike children fail.
       std::optional<KeyView> targetKey;
@@ -465,7 +476,7 @@ class Comparison {
     CompareNodes(a, b, way.data(), way.size());
   }
 
-  void CompareNodes(pugi::xml_node a, pugi::xml_node b, const Level* way, size_t depth) {
+  HALYARD_FLATTEN void CompareNodes(pugi::xml_node a, pugi::xml_node b, const Level* way, size_t depth) {
     std::vector<Level> ownWay;
     if (a && b && !way) {
       if (!SameOwn(a, b)) {
