@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -240,7 +241,17 @@ class Comparison {
     // The source children are listed as the walk reaches them, so each is
     // read while the pair it belongs to is compared rather than in a pass
     // of its own ahead of the walk.
-    explicit Unmatched(pugi::xml_node parent) : pending_(parent ? parent.first_child() : pugi::xml_node()) {}
+    // Starts on the children of `parent` (a missing one has none),
+    // keeping the buffers of the level compared before.
+    void Reset(pugi::xml_node parent) {
+      slots.clear();
+      pending_ = parent ? parent.first_child() : pugi::xml_node();
+      front_ = hint_ = 0;
+      skippedSlots_.clear();
+      skipped_.Clear();
+      skippedNameless_ = indexed_ = false;
+      firstNameless_ = npos;
+    }
     std::vector<Slot> slots;
 
     // At least n slots, or every child.
@@ -334,7 +345,8 @@ class Comparison {
       const size_t mask = capacity - 1;
       // The hashes first, so the table's entries can be fetched ahead of
       // their insertion: a large level's table is larger than the cache.
-      std::vector<size_t> hashes(slots.size() - front_);
+      std::vector<size_t>& hashes = hashes_;
+      hashes.assign(slots.size() - front_, 0);
       for (size_t i = front_; i < slots.size(); ++i) {
         if (slots[i].taken) continue;
         const std::optional<KeyView>& key = slots[i].Key();
@@ -416,6 +428,11 @@ class Comparison {
         if (2 * (count_ + 1) > table_.size()) Grow();
         Insert(h);
       }
+      void Clear() {
+        if (count_ == 0) return;
+        std::fill(table_.begin(), table_.end(), Cell{});
+        count_ = 0;
+      }
       bool MayHold(size_t h) const {
         if (count_ == 0) return false;
         size_t mask = table_.size() - 1;
@@ -462,6 +479,7 @@ class Comparison {
       size_t hash = 0;
     };
     std::vector<Entry> table_;
+    std::vector<size_t> hashes_;
   };
 
   // `way`, when given, tells that a and b differ and how (from the walk
@@ -492,7 +510,13 @@ class Comparison {
     const uint32_t identicalPrefix = way ? way[0].identicalPrefix : 0;
     const bool deeper = way && way[0].deeper && depth > 1;
 
-    Unmatched r(b);
+    if (open_ == lists_.size()) lists_.push_back(std::make_unique<Unmatched>());
+    Unmatched& r = *lists_[open_];
+    r.Reset(b);
+    struct Close {
+      size_t& open;
+      ~Close() { --open; }
+    } close{++open_};
 
     std::vector<pugi::xml_node> targetOnly;
     std::vector<Level> childWay;
@@ -595,6 +619,11 @@ class Comparison {
 
   const NewFilePathFn& newFilePath_;
   ChangeList& out_;
+  // One unmatched list per depth of the recursion, reused by the next
+  // pair at that depth: their buffers are allocated once per call rather
+  // than once per pair.
+  std::vector<std::unique_ptr<Unmatched>> lists_;
+  size_t open_ = 0;
   // Holds the copies of source-only elements; shared by their records.
   std::shared_ptr<pugi::xml_document> copies_;
 };
