@@ -491,6 +491,38 @@ TEST_F(LoaderTest, AddedFileGoesInsideTheRootWhenTextFollowsIt) {
   }
 }
 
+// A Visual Studio .NET 2003 project lists each file over several lines, one
+// attribute a line; files added to it are written the same way, and a
+// project written on one line per file keeps that.
+TEST_F(LoaderTest, AFileAddedToA2003ProjectIsWrittenInTheProjectsOwnForm) {
+  auto project = [](const std::string& files) {
+    return "<VisualStudioProject>\r\n    <CSHARP\r\n        ProjectType = \"Local\"\r\n"
+           "        ProjectGuid = \"{AB}\"\r\n    >\r\n        <Files>\r\n            <Include>\r\n" +
+           files + "            </Include>\r\n        </Files>\r\n    </CSHARP>\r\n</VisualStudioProject>\r\n";
+  };
+  auto multiLine = [](const std::string& path) {
+    return "                <File\r\n                    RelPath = \"" + path +
+           "\"\r\n                    SubType = \"Code\"\r\n                    BuildAction = \"Compile\"\r\n"
+           "                />\r\n";
+  };
+  auto oneLine = [](const std::string& path) {
+    return "                <File RelPath = \"" + path + "\" SubType = \"Code\" BuildAction = \"Compile\" />\r\n";
+  };
+  for (const auto& form : {std::function<std::string(const std::string&)>(multiLine),
+                           std::function<std::string(const std::string&)>(oneLine)}) {
+    Write("P/P.csproj", project(form("A.cs")));
+    Write("P/A.cs", "namespace N { class A {} }");
+    Write("P/B.cs", "namespace N { class B {} }");
+    Write("P/Sub/C.cs", "namespace N { class C {} }");
+    Write("S.sln", Sln("8.00", Entry(kCs, "P", "P\\P.csproj", "{AB}")));
+    vs_.OpenSolution(root_ + "/S.sln");
+    ObjectPtr items = Obj(vs_.GetSolution().projects.at(0)->shared_from_this())->GetObjectRef("ProjectItems");
+    items->Call("AddFromFile", {Variant(root_ + "/P/B.cs")});
+    items->Call("AddFromFile", {Variant(root_ + "/P/Sub/C.cs")});
+    EXPECT_EQ(Read("P/P.csproj"), project(form("A.cs") + form("B.cs") + form("Sub\\C.cs")));
+  }
+}
+
 // A project whose saves are deferred keeps added items in memory until it
 // is saved, then holds what a project saved at every change holds; an edit
 // made to the file meanwhile is kept.
