@@ -484,8 +484,10 @@ void HostRepository::NoteGuid(const std::string& guid) {
 }
 
 std::string HostRepository::NewGuid() {
+  if (!guidRandom_) guidRandom_ = SeededRandom();
+  std::mt19937_64& random = *guidRandom_;
   for (;;) {
-    uint64_t high = guidRandom_(), low = guidRandom_();
+    uint64_t high = random(), low = random();
     high = (high & ~uint64_t{0xF000}) | 0x4000;  // version 4
     low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);  // variant 10xx
     char text[40];
