@@ -527,6 +527,7 @@ class Comparison {
     std::string textBuffer, otherBuffer;
     if (a && b) {
       uint32_t i = 0;
+      FetchAhead targetAhead, sourceAhead;
       for (pugi::xml_node ca = a.first_child(); ca; ca = ca.next_sibling(), ++i) {
         CheckNamed(ca);  // raises for a nameless element, as the search would
         if (i < identicalPrefix) {
@@ -535,8 +536,10 @@ class Comparison {
           r.TakeFirst(i);
           continue;
         }
+        targetAhead.At(ca.internal_object());
         bool sameOwn = false;
         size_t pos = r.Find(ca, sameOwn);
+        if (pos != npos) sourceAhead.At(r.slots[pos].node.internal_object());
         if (pos == npos && TagIs(ca, "Namespace")) {
           r.All();
           pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
