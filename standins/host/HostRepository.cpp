@@ -673,10 +673,21 @@ FileChild MakeChild(FileChild::Kind kind, const void* object = nullptr, size_t i
   FileChild child;
   child.kind = kind;
   child.object = object;
-  child.index = index;
-  child.comment = std::move(comment);
+  // Ids, and so the places in a list, are 32-bit; a Data index is at most
+  // kMaxDataIndex.
+  child.index = static_cast<uint32_t>(index);
+  if (kind == FileChild::Kind::Comment) child.commentText = std::make_shared<const std::string>(std::move(comment));
   return child;
 }
+
+}  // namespace
+
+const std::string& FileChild::Comment() const {
+  static const std::string kNone;
+  return commentText ? *commentText : kNone;
+}
+
+namespace {
 
 void WriteComment(pugi::xml_node parent, const std::string& text) {
   parent.append_child(pugi::node_comment).set_value(text.c_str());
@@ -708,7 +719,7 @@ void WriteElement(pugi::xml_node parent, const HostElement& element) {
   for (const auto& child : element.fileOrder) {
     if (child.kind == FileChild::Kind::Data) writeData(child.index);
     else if (child.kind == FileChild::Kind::Item) writeItem(items.Find(child));
-    else if (child.kind == FileChild::Kind::Comment) WriteComment(e, child.comment);
+    else if (child.kind == FileChild::Kind::Comment) WriteComment(e, child.Comment());
   }
   for (size_t i = 0; i < element.dataStrings.size(); ++i) writeData(i);
   for (size_t i = 0; i < items.Size(); ++i) writeItem(i);
@@ -746,7 +757,7 @@ void WritePackage(pugi::xml_node parent, const HostPackage& package) {
       case FileChild::Kind::Package: writePackage(packages.Find(child)); break;
       case FileChild::Kind::Element: writeElement(elements.Find(child)); break;
       case FileChild::Kind::Item: writeItem(items.Find(child)); break;
-      case FileChild::Kind::Comment: WriteComment(node, child.comment); break;
+      case FileChild::Kind::Comment: WriteComment(node, child.Comment()); break;
       case FileChild::Kind::Data: break;
     }
   }
@@ -973,7 +984,7 @@ std::string HostRepository::ToXml() const {
     if (const HostPackage* package = roots.Take(place)) WritePackage(root, *package);
   };
   for (const auto& child : rootOrder_) {
-    if (child.kind == FileChild::Kind::Comment) WriteComment(root, child.comment);
+    if (child.kind == FileChild::Kind::Comment) WriteComment(root, child.Comment());
     else if (child.kind == FileChild::Kind::Package) writeRoot(roots.Find(child));
   }
   for (size_t i = 0; i < roots.Size(); ++i) writeRoot(i);
