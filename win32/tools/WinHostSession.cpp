@@ -315,6 +315,13 @@ WinHostSession::~WinHostSession() {
   if (addin_) addin_->Release();
   addin_.reset();
   repository_.reset();
+  // The instances give back the files they were lent while this process
+  // still answers them: once it only waits for them to end, a call back
+  // (the release of the files) would keep each one from ending.
+  try {
+    for (const auto& dte : Instances()) dte->Call("UseFiles", {Variant()});
+  } catch (const automation::Error&) {
+  }
   servers_.clear();
   CoFreeUnusedLibraries();
 }
