@@ -89,7 +89,7 @@ inline std::vector<std::string> Words(const std::string& line) {
 // Commands and options only halyard-host offers (halyard-host.exe refuses
 // them with a message): a step using one runs natively only.
 inline bool NativeOnly(const std::vector<std::string>& words) {
-  static const std::set<std::string> kCommands = {"packages", "unlink", "demo", "help", "--version"};
+  static const std::set<std::string> kCommands = {"unlink", "demo", "help", "--version"};
   static const std::set<std::string> kOptions = {"--json", "--dry-run", "--format", "--tree", "--interactive",
                                                  "--help"};
   if (words.empty() || kCommands.count(words.front())) return true;

@@ -319,8 +319,15 @@ WinHostSession::~WinHostSession() {
   // still answers them: once it only waits for them to end, a call back
   // (the release of the files) would keep each one from ending.
   try {
-    for (const auto& dte : Instances()) dte->Call("UseFiles", {Variant()});
-  } catch (const automation::Error&) {
+    for (const auto& dte : Instances()) {
+      try {
+        dte->Call("UseFiles", {Variant()});
+      } catch (const automation::Error&) {
+        // gone already
+      }
+    }
+  } catch (...) {
+    // the table cannot be read: the instances end all the same
   }
   servers_.clear();
   CoFreeUnusedLibraries();
@@ -391,10 +398,7 @@ void WinHostSession::StartVisualStudio(const std::string& solutionPath) {
   serverIds_.push_back(server->ProcessId());
   servers_.push_back(std::move(server));
   // From here the instance reads and writes through this run's files.
-  std::vector<DWORD> all = std::move(serverIds_);
-  serverIds_ = {all.back()};
-  std::vector<ObjectPtr> started = Instances();
-  serverIds_ = std::move(all);
+  std::vector<ObjectPtr> started = InstancesOf({serverIds_.back()});
   if (started.empty()) throw std::runtime_error("the stand-in Visual Studio over " + path + " is not in the Running Object Table");
   try {
     started.front()->Call("UseFiles", {Variant(lentFiles_)});
@@ -405,10 +409,12 @@ void WinHostSession::StartVisualStudio(const std::string& solutionPath) {
   Say("Visual Studio " + release + " started with " + path + " (process " + std::to_string(serverIds_.back()) + ")");
 }
 
-std::vector<ObjectPtr> WinHostSession::Instances() {
+std::vector<ObjectPtr> WinHostSession::Instances() { return InstancesOf(serverIds_); }
+
+std::vector<ObjectPtr> WinHostSession::InstancesOf(const std::vector<DWORD>& processIds) {
   std::vector<ObjectPtr> found;
   for (const auto& entry : os_.runningObjects.Enumerate()) {
-    for (DWORD id : serverIds_) {
+    for (DWORD id : processIds) {
       std::string suffix = ":" + std::to_string(id);
       const std::string& name = entry.displayName;
       if (name.rfind("!VisualStudio.DTE.", 0) == 0 && name.size() > suffix.size() &&

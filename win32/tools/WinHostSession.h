@@ -136,6 +136,8 @@ class WinHostSession final : public halyard::hostside::HostContext {
   standins::host::HostPackagePtr FindPackage(const std::string& which) const;
 
  private:
+  std::vector<automation::ObjectPtr> InstancesOf(const std::vector<DWORD>& processIds);
+
   std::ostream& out_;
   bool quiet_;
   WinPlatform os_;
