@@ -134,6 +134,9 @@ class HostElement : public automation::Dispatchable<HostElement> {
 class HostPackage : public automation::Dispatchable<HostPackage> {
  public:
   static const automation::MemberTable<HostPackage>& Members();
+  // Releases the sub-packages level by level rather than by nested
+  // destructors, so a tree as deep as a file may make it ends on any stack.
+  ~HostPackage() override;
 
   // Builder.
   HostPackagePtr AddPackage(std::string name, std::string guid = {});
@@ -254,9 +257,10 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   // Every GUID the repository holds or was given, upper case: a made-up
   // GUID is never one of them.
   std::unordered_set<std::string> usedGuids_;
-  // Seeded from HALYARD_HOST_GUID_SEED when it is set, else at random.
+  // Seeded from HALYARD_HOST_GUID_SEED when it is set, else at random; on
+  // the first GUID made up, since seeding costs more than a small file's load.
   static std::mt19937_64 SeededRandom();
-  std::mt19937_64 guidRandom_ = SeededRandom();
+  std::optional<std::mt19937_64> guidRandom_;
   void NoteGuid(const std::string& guid);
   std::vector<Tab> tabs_;
   std::vector<std::string> activated_;
