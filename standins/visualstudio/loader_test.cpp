@@ -350,6 +350,14 @@ TEST(SyntaxErrors, NameTheLineOfTheFault) {
   const std::vector<Case> cases = {
       {"an operand missing before ';'", "class B\n{\n  bool F(int beam) { return beam < length +; }\n}\n", {3}},
       {"a parameter list left open", "class Bad {\n  void F( {\n  }\n}\n", {2}},
+      // Recovery takes the whole namespace here; the fault is in one method.
+      {"a ';' missing before a '}'",
+       "namespace N\n{\n  class B\n  {\n    bool F(int beam)\n    {\n      return beam < length\n    }\n  }\n}\n", {7}},
+      {"a ';' missing in one of several members",
+       "namespace N\n{\n  public enum E { A = 1, B }\n  class B\n  {\n    public int P { get; set; }\n"
+       "    void G() { int y = 2; }\n    bool F(int beam)\n    {\n      int x = 1\n    }\n"
+       "    void H() { G(); }\n  }\n}\n",
+       {10}},
       {"correct code of many kinds",
        "using System.Collections.Generic;\nnamespace N\n{\n  public enum Tide { Low = 1, Rising, High = 10 }\n"
        "  public class C<T> where T : class\n  {\n    public int P { get; set; }\n    private int[] a = { 1, 2 };\n"
