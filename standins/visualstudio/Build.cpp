@@ -197,9 +197,13 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
   platform::native::Windows1252 ansi;
   std::string windowsPath = XmlAttributeText(automation::ReplaceAll(relative, "/", "\\"));
   auto stampOf = [&] { return ProjectFileStamp(instance, project); };
-  if (project.fileEdit && project.fileEdit->stamp != stampOf() && !project.fileEdit->unsaved.empty())
+  // Asked once: behind lent files every stamp is a call to another process.
+  auto now = stampOf();
+  if (project.fileEdit && project.fileEdit->stamp != now && !project.fileEdit->unsaved.empty()) {
     RebaseUnsavedItems(instance, project);
-  if (project.fileEdit && project.fileEdit->stamp == stampOf()) {
+    now = stampOf();
+  }
+  if (project.fileEdit && project.fileEdit->stamp == now) {
     Project::FileEdit& edit = *project.fileEdit;
     platform::TextForm plain;
     plain.encoding = static_cast<platform::TextEncoding>(edit.encoding);

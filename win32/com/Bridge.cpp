@@ -1,7 +1,11 @@
 #include "win32/com/Bridge.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -23,6 +27,58 @@ using automation::VarType;
 namespace {
 
 Error Mismatch() { return Error::Standard(automation::errors::kTypeMismatch); }
+
+// With HALYARD_COM_TRACE naming a folder, each module counts the calls it
+// makes through outside IDispatch pointers and how long they took, and
+// writes the totals there when it unloads: the way to see what a run costs
+// across the process boundary.
+class CallTrace {
+ public:
+  // Never destroyed: objects released while the module unloads may still
+  // count; the totals are written from the module's exit handlers.
+  static CallTrace& Get() {
+    static CallTrace* trace = new CallTrace;
+    return *trace;
+  }
+  bool On() const { return !folder_.empty(); }
+  void Add(std::string_view name, std::chrono::steady_clock::duration spent) {
+    std::lock_guard lock(mutex_);
+    Total& t = totals_[std::string(name)];
+    ++t.calls;
+    t.spent += spent;
+  }
+
+ private:
+  struct Total {
+    long calls = 0;
+    std::chrono::steady_clock::duration spent{};
+  };
+  CallTrace() {
+    wchar_t folder[MAX_PATH] = {};
+    DWORD n = GetEnvironmentVariableW(L"HALYARD_COM_TRACE", folder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    folder_ = folder;
+    std::atexit([] { Get().Write(); });
+  }
+  void Write() {
+    std::lock_guard lock(mutex_);
+    if (totals_.empty()) return;
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(ThisModule(), module, MAX_PATH);
+    std::wstring name = module;
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    std::wstring path = folder_ + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" + name + L".txt";
+    FILE* out = _wfopen(path.c_str(), L"w");
+    if (!out) return;
+    for (const auto& [member, t] : totals_)
+      std::fprintf(out, "%8ld %10.1f ms %s\n", t.calls, std::chrono::duration<double, std::milli>(t.spent).count(),
+                   member.c_str());
+    std::fclose(out);
+  }
+  std::wstring folder_;
+  std::mutex mutex_;
+  std::map<std::string, Total> totals_;
+};
 
 // A whole number from a kind the core has no place for.
 Variant FromWideInteger(long long n) {
@@ -394,6 +450,16 @@ ComPtr<IDispatch> DispatchFromObject(const ObjectPtr& object) {
 
 // ---------------------------------------------------------------- DispatchObject
 
+DispatchObject::~DispatchObject() {
+  connections_.clear();
+  // A proxy's last release is a call to the other process too.
+  CallTrace& trace = CallTrace::Get();
+  if (!trace.On()) return;
+  auto start = std::chrono::steady_clock::now();
+  disp_.reset();
+  trace.Add("(release)", std::chrono::steady_clock::now() - start);
+}
+
 bool DispatchObject::Lookup(std::string_view name, DISPID& id) const {
   // Collections answer For Each at a fixed DISPID; asking for the name
   // would cost a round trip per collection.
@@ -461,6 +527,19 @@ void DispatchObject::Unadvise(uint32_t cookie) {
 }
 
 Variant DispatchObject::Invoke(std::string_view name, InvokeKind kind, Args& args) {
+  CallTrace& trace = CallTrace::Get();
+  if (!trace.On()) return InvokeOutside(name, kind, args);
+  auto start = std::chrono::steady_clock::now();
+  struct Timed {
+    CallTrace& trace;
+    std::string_view name;
+    std::chrono::steady_clock::time_point start;
+    ~Timed() { trace.Add(name, std::chrono::steady_clock::now() - start); }
+  } timed{trace, name, start};
+  return InvokeOutside(name, kind, args);
+}
+
+Variant DispatchObject::InvokeOutside(std::string_view name, InvokeKind kind, Args& args) {
   DISPID id = DISPID_UNKNOWN;
   if (!Lookup(name, id)) throw ErrorFromHresult(DISP_E_UNKNOWNNAME, name);
   bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;

@@ -58,6 +58,7 @@ ComPtr<IDispatch> DispatchFromObject(const automation::ObjectPtr& object);
 class DispatchObject final : public automation::Object {
  public:
   explicit DispatchObject(ComPtr<IDispatch> disp) : disp_(std::move(disp)) {}
+  ~DispatchObject() override;
 
   automation::Variant Invoke(std::string_view name, automation::InvokeKind kind,
                              automation::Args& args) override;
@@ -70,6 +71,7 @@ class DispatchObject final : public automation::Object {
   IDispatch* Dispatch() const { return disp_.get(); }
 
  private:
+  automation::Variant InvokeOutside(std::string_view name, automation::InvokeKind kind, automation::Args& args);
   // The member's DISPID, asked once per name; false when it has none.
   bool Lookup(std::string_view name, DISPID& id) const;
 
