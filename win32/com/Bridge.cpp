@@ -474,7 +474,11 @@ bool DispatchObject::Lookup(std::string_view name, DISPID& id) const {
   }
   std::wstring wide = ToWide(name);
   LPOLESTR names[] = {wide.data()};
-  if (FAILED(disp_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
+  CallTrace& trace = CallTrace::Get();
+  auto start = trace.On() ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+  HRESULT hr = disp_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (trace.On()) trace.Add("(names)", std::chrono::steady_clock::now() - start);
+  if (FAILED(hr)) return false;
   ids_.emplace(std::string(name), id);
   return true;
 }
