@@ -96,7 +96,10 @@ void CallCounter::Reset() {
 
 void CallCounter::Count(std::string_view member) {
   ++total_;
-  ++byMember_[std::string(member)];
+  // A member's name is kept once, on its first call.
+  auto it = byMember_.find(member);
+  if (it == byMember_.end()) it = byMember_.emplace(std::string(member), 0).first;
+  ++it->second;
 }
 
 // ---- instance
