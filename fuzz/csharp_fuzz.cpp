@@ -61,5 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model->LoadCurrent();
   } catch (const std::exception&) {
   }
+  // The studio lives for the whole run and records every build; without
+  // this the record would grow by one each input for millions of inputs.
+  s.studio.GetInstance().builds.clear();
   return 0;
 }

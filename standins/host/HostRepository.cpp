@@ -10,6 +10,7 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -65,52 +66,79 @@ const char* ExportTag(const HostElement& element) {
 }
 
 // Whether the package (or a sub-package) holds a type that `placed` lacks.
+// The package tree is walked with a list of its own, as every walk of it
+// here is: its depth is what the file gave.
 bool HoldsUnplaced(const HostPackage& package, const std::set<std::string>& placed) {
-  for (const auto& e : package.elements)
-    if (ExportTag(*e) && !placed.count(e->name)) return true;
-  for (const auto& sub : package.packages)
-    if (HoldsUnplaced(*sub, placed)) return true;
+  std::vector<const HostPackage*> pending{&package};
+  while (!pending.empty()) {
+    const HostPackage* at = pending.back();
+    pending.pop_back();
+    for (const auto& e : at->elements)
+      if (ExportTag(*e) && !placed.count(e->name)) return true;
+    for (const auto& sub : at->packages) pending.push_back(sub.get());
+  }
   return false;
 }
 
 // Adds to `parent` a Namespace per sub-package and a type per element, but
 // for the types `placed` names (given contents place them already); with
-// contents, a sub-package with nothing to add adds no Namespace.
+// contents, a sub-package with nothing to add adds no Namespace. A
+// sub-package is written whole before the next one is looked at: two of one
+// name share a Namespace, and the second sees what the first added.
 void WriteExport(pugi::xml_node parent, const HostPackage& package, const std::set<std::string>* placed) {
-  // The children of `parent` by tag and name, the first of equal ones, so
-  // that a package of many elements is not scanned once per element.
-  std::unordered_map<std::string, pugi::xml_node> children;
   auto keyOf = [](const char* tag, const std::string& name) { return std::string(tag) + '|' + name; };
-  for (auto child : parent.children())
-    if (child.type() == pugi::node_element) children.emplace(keyOf(child.name(), child.attribute("Name").value()), child);
-  auto append = [&](const char* tag, const std::string& name) {
-    auto node = parent.append_child(tag);
+  struct Level {
+    pugi::xml_node parent;
+    const HostPackage* package;
+    // The children of `parent` by tag and name, the first of equal ones, so
+    // that a package of many elements is not scanned once per element.
+    std::unordered_map<std::string, pugi::xml_node> children;
+    size_t nextSub = 0;
+  };
+  std::vector<Level> levels;
+  auto enter = [&](pugi::xml_node node, const HostPackage& p) {
+    Level level{node, &p, {}, 0};
+    for (auto child : node.children())
+      if (child.type() == pugi::node_element)
+        level.children.emplace(keyOf(child.name(), child.attribute("Name").value()), child);
+    levels.push_back(std::move(level));
+  };
+  auto append = [&](Level& level, const char* tag, const std::string& name) {
+    auto node = level.parent.append_child(tag);
     node.append_attribute("Name") = name.c_str();
-    children.emplace(keyOf(tag, name), node);
+    level.children.emplace(keyOf(tag, name), node);
     return node;
   };
-  for (const auto& sub : package.packages) {
-    auto found = children.find(keyOf("Namespace", sub->name));
-    pugi::xml_node ns = found == children.end() ? pugi::xml_node() : found->second;
-    if (!ns) {
-      if (placed && !HoldsUnplaced(*sub, *placed)) continue;
-      ns = append("Namespace", sub->name);
+  enter(parent, package);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.nextSub < level.package->packages.size()) {
+      const HostPackage& sub = *level.package->packages[level.nextSub++];
+      auto found = level.children.find(keyOf("Namespace", sub.name));
+      pugi::xml_node ns = found == level.children.end() ? pugi::xml_node() : found->second;
+      if (!ns) {
+        if (placed && !HoldsUnplaced(sub, *placed)) continue;
+        ns = append(level, "Namespace", sub.name);
+      }
+      enter(ns, sub);  // `level` is not used past this
+      continue;
     }
-    WriteExport(ns, *sub, placed);
-  }
-  for (const auto& element : package.elements) {
-    const char* tag = ExportTag(*element);
-    if (!tag || (placed && placed->count(element->name)) || children.count(keyOf(tag, element->name))) continue;
-    auto node = append(tag, element->name);
-    if (!element->codeFile.empty()) node.append_child("GenFile").text() = element->codeFile.c_str();
-    if (element->type != "Enumeration") continue;
-    // The constants, as the code side lists an enumeration's.
-    for (const auto& item : element->items) {
-      if (item->kind != kind::kAttribute) continue;
-      auto constant = node.append_child("Attribute");
-      constant.append_attribute("Name") = item->name.c_str();
-      if (!item->notes.empty()) constant.append_child("Notes").text() = item->notes.c_str();
+    for (const auto& element : level.package->elements) {
+      const char* tag = ExportTag(*element);
+      if (!tag || (placed && placed->count(element->name)) || level.children.count(keyOf(tag, element->name)))
+        continue;
+      auto node = append(level, tag, element->name);
+      if (!element->codeFile.empty()) node.append_child("GenFile").text() = element->codeFile.c_str();
+      if (element->type != "Enumeration") continue;
+      // The constants, as the code side lists an enumeration's.
+      for (const auto& item : element->items) {
+        if (item->kind != kind::kAttribute) continue;
+        auto constant = node.append_child("Attribute");
+        constant.append_attribute("Name") = item->name.c_str();
+        if (!item->notes.empty()) constant.append_child("Notes").text() = item->notes.c_str();
+      }
     }
+    levels.pop_back();
   }
 }
 
@@ -203,6 +231,18 @@ const MemberTable<HostPackage>& HostPackage::Members() {
   return table;
 }
 
+HostPackage::~HostPackage() {
+  std::vector<HostPackagePtr> pending = std::move(packages);
+  while (!pending.empty()) {
+    HostPackagePtr package = std::move(pending.back());
+    pending.pop_back();
+    // Held elsewhere too, it keeps its sub-packages until it ends there.
+    if (package.use_count() != 1) continue;
+    for (auto& sub : package->packages) pending.push_back(std::move(sub));
+    package->packages.clear();
+  }
+}
+
 HostPackagePtr HostPackage::AddPackage(std::string packageName, std::string packageGuid) {
   auto repo = repo_.lock();
   if (!repo) throw Error::Standard(automation::errors::kObjectNotSet);
@@ -248,15 +288,20 @@ HostPackagePtr HostPackage::Contents(std::string codeModelXml) {
 namespace {
 
 // Enumeration elements of the package tree by name, each with the names of
-// the sub-packages it sits in.
-void EnumerationsOf(const HostPackage& package, std::vector<std::string>& chain,
+// the sub-packages it sits in, in the order of a walk down the tree (a
+// package's own before its sub-packages').
+void EnumerationsOf(const HostPackage& package,
                     std::multimap<std::string, std::pair<std::vector<std::string>, const HostElement*>>& out) {
-  for (const auto& e : package.elements)
-    if (e->type == "Enumeration") out.emplace(e->name, std::make_pair(chain, e.get()));
-  for (const auto& sub : package.packages) {
-    chain.push_back(sub->name);
-    EnumerationsOf(*sub, chain, out);
-    chain.pop_back();
+  std::vector<std::pair<const HostPackage*, size_t>> pending{{&package, 0}};
+  std::vector<std::string> chain;
+  while (!pending.empty()) {
+    auto [at, depth] = pending.back();
+    pending.pop_back();
+    chain.resize(depth);
+    if (depth) chain.back() = at->name;
+    for (const auto& e : at->elements)
+      if (e->type == "Enumeration") out.emplace(e->name, std::make_pair(chain, e.get()));
+    for (auto sub = at->packages.rbegin(); sub != at->packages.rend(); ++sub) pending.emplace_back(sub->get(), depth + 1);
   }
 }
 
@@ -266,8 +311,7 @@ void EnumerationsOf(const HostPackage& package, std::vector<std::string>& chain,
 // when any did.
 bool AddElementConstants(pugi::xml_node root, const HostPackage& package) {
   std::multimap<std::string, std::pair<std::vector<std::string>, const HostElement*>> enums;
-  std::vector<std::string> chain;
-  EnumerationsOf(package, chain, enums);
+  EnumerationsOf(package, enums);
   if (enums.empty()) return false;
   bool added = false;
   for (auto found : root.select_nodes("//Enum")) {
@@ -714,46 +758,90 @@ void WriteElement(pugi::xml_node parent, const HostElement& element) {
   for (size_t i = 0; i < items.Size(); ++i) writeItem(i);
 }
 
-void WritePackage(pugi::xml_node parent, const HostPackage& package) {
-  auto node = parent.append_child("Package");
-  node.append_attribute("Name") = package.name.c_str();
-  node.append_attribute("ID") = package.id;
-  node.append_attribute("GUID") = package.guid.c_str();
-  node.append_attribute("Linked") = package.linked ? "true" : "false";
-  bool contentsDone = false;
-  auto writeContents = [&] {
-    if (!package.contents || contentsDone) return;
-    contentsDone = true;
-    pugi::xml_document contents;
-    if (contents.load_string(package.contents->c_str()) && contents.document_element())
-      node.append_copy(contents.document_element());
-  };
-  Children packages(package.packages);
-  Children elements(package.elements);
-  Children items(package.items);
-  auto writeElement = [&](size_t place) {
-    if (const HostElement* element = elements.Take(place)) WriteElement(node, *element);
-  };
-  auto writeItem = [&](size_t place) {
-    if (const HostItem* item = items.Take(place)) WriteItem(node, *item);
-  };
-  auto writePackage = [&](size_t place) {
-    if (const HostPackage* sub = packages.Take(place)) WritePackage(node, *sub);
-  };
-  for (const auto& child : package.fileOrder) {
-    switch (child.kind) {
-      case FileChild::Kind::CodeModel: writeContents(); break;
-      case FileChild::Kind::Package: writePackage(packages.Find(child)); break;
-      case FileChild::Kind::Element: writeElement(elements.Find(child)); break;
-      case FileChild::Kind::Item: writeItem(items.Find(child)); break;
-      case FileChild::Kind::Comment: WriteComment(node, child.comment); break;
-      case FileChild::Kind::Data: break;
-    }
+// One package being written: its own node and children first, then each
+// sub-package in turn, as Next hands them out.
+class PackageWrite {
+ public:
+  PackageWrite(pugi::xml_node parent, const HostPackage& package)
+      : package_(package),
+        node_(parent.append_child("Package")),
+        packages_(package.packages),
+        elements_(package.elements),
+        items_(package.items) {
+    node_.append_attribute("Name") = package.name.c_str();
+    node_.append_attribute("ID") = package.id;
+    node_.append_attribute("GUID") = package.guid.c_str();
+    node_.append_attribute("Linked") = package.linked ? "true" : "false";
   }
-  writeContents();
-  for (size_t i = 0; i < elements.Size(); ++i) writeElement(i);
-  for (size_t i = 0; i < items.Size(); ++i) writeItem(i);
-  for (size_t i = 0; i < packages.Size(); ++i) writePackage(i);
+
+  pugi::xml_node Node() const { return node_; }
+
+  // Writes the package's children up to the next sub-package to write, in
+  // the order the file gave and then those added since in the default
+  // order, and answers that sub-package; null once all is written.
+  const HostPackage* Next() {
+    while (nextInFile_ < package_.fileOrder.size()) {
+      const FileChild& child = package_.fileOrder[nextInFile_++];
+      switch (child.kind) {
+        case FileChild::Kind::CodeModel: WriteContents(); break;
+        case FileChild::Kind::Package:
+          if (const HostPackage* sub = packages_.Take(packages_.Find(child))) return sub;
+          break;
+        case FileChild::Kind::Element: WriteElementAt(elements_.Find(child)); break;
+        case FileChild::Kind::Item: WriteItemAt(items_.Find(child)); break;
+        case FileChild::Kind::Comment: WriteComment(node_, child.comment); break;
+        case FileChild::Kind::Data: break;
+      }
+    }
+    if (!restStarted_) {
+      restStarted_ = true;
+      WriteContents();
+      for (size_t i = 0; i < elements_.Size(); ++i) WriteElementAt(i);
+      for (size_t i = 0; i < items_.Size(); ++i) WriteItemAt(i);
+    }
+    while (nextPackage_ < packages_.Size())
+      if (const HostPackage* sub = packages_.Take(nextPackage_++)) return sub;
+    return nullptr;
+  }
+
+ private:
+  void WriteContents() {
+    if (!package_.contents || contentsDone_) return;
+    contentsDone_ = true;
+    pugi::xml_document contents;
+    if (contents.load_string(package_.contents->c_str()) && contents.document_element())
+      node_.append_copy(contents.document_element());
+  }
+  void WriteElementAt(size_t place) {
+    if (const HostElement* element = elements_.Take(place)) WriteElement(node_, *element);
+  }
+  void WriteItemAt(size_t place) {
+    if (const HostItem* item = items_.Take(place)) WriteItem(node_, *item);
+  }
+
+  const HostPackage& package_;
+  pugi::xml_node node_;
+  Children<HostPackage> packages_;
+  Children<HostElement> elements_;
+  Children<HostItem> items_;
+  bool contentsDone_ = false;
+  bool restStarted_ = false;
+  size_t nextInFile_ = 0;
+  size_t nextPackage_ = 0;
+};
+
+// Writes the package and everything below it, each sub-package where the
+// file had it; the packages open at once are kept in a list, not on the
+// stack, however deep the tree.
+void WritePackage(pugi::xml_node parent, const HostPackage& package) {
+  std::vector<std::unique_ptr<PackageWrite>> open;
+  open.push_back(std::make_unique<PackageWrite>(parent, package));
+  while (!open.empty()) {
+    if (const HostPackage* sub = open.back()->Next())
+      open.push_back(std::make_unique<PackageWrite>(open.back()->Node(), *sub));
+    else
+      open.pop_back();
+  }
 }
 
 // Deep enough for packages nested far beyond any real model, each holding

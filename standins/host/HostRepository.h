@@ -134,6 +134,9 @@ class HostElement : public automation::Dispatchable<HostElement> {
 class HostPackage : public automation::Dispatchable<HostPackage> {
  public:
   static const automation::MemberTable<HostPackage>& Members();
+  // Releases the sub-packages level by level rather than by nested
+  // destructors, so a tree as deep as a file may make it ends on any stack.
+  ~HostPackage() override;
 
   // Builder.
   HostPackagePtr AddPackage(std::string name, std::string guid = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <pthread.h>
 
 #include "automation/Collection.h"
 #include "automation/Text.h"
@@ -442,6 +444,64 @@ TEST(HostRepositoryFile, DeepNestingIsRefusedNotACrash) {
   }
   auto repo = HostRepository::Parse(nested(700, 256));
   EXPECT_EQ(HostRepository::Parse(repo->ToXml())->ToXml(), repo->ToXml());
+}
+
+// Runs `work` on a thread with a small stack: a walk that took a frame per
+// level of a tree at the depth limit would not fit in it.
+void OnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// Packages nested as deep as a file may nest them are written, exported and
+// merged with contents without a stack frame per level, and keep their order.
+TEST(HostRepositoryFile, TreeAtTheDepthLimitIsWalkedWithoutDeepStack) {
+  // Repository, the packages, an element in each, and the innermost
+  // element's constant: 1024 levels in all.
+  constexpr int kPackages = 1021;
+  std::string text = "<Repository>";
+  for (int i = 0; i < kPackages; ++i)
+    text += "<Package Name='p" + std::to_string(i) + "'><Element Name='C" + std::to_string(i) + "' Type='Class'/>";
+  text += "<Element Name='Status' Type='Enumeration'><Item Kind='23' Name='Open'/></Element>";
+  for (int i = 0; i < kPackages; ++i) text += "</Package>";
+  text += "</Repository>";
+
+  OnSmallStack([&] {
+    std::shared_ptr<HostRepository> repo = HostRepository::Parse(text);
+    const std::string xml = repo->ToXml();
+    EXPECT_EQ(HostRepository::Parse(xml)->ToXml(), xml);
+
+    // The export spells each sub-package as a Namespace holding its class,
+    // down to the enumeration and its constant.
+    auto depthOf = [](const std::string& exported, const char* path) {
+      pugi::xml_document doc;
+      EXPECT_TRUE(doc.load_string(exported.c_str()));
+      pugi::xml_node found = doc.select_node(path).node();
+      int depth = 0;
+      for (pugi::xml_node up = found; up && std::string_view(up.name()) == "Namespace"; up = up.parent()) ++depth;
+      return found ? depth : -1;
+    };
+    HostPackagePtr root = repo->Roots().at(0);
+    const std::string exported = root->ExportText();
+    EXPECT_EQ(depthOf(exported, "//Class[@Name='C1020']/.."), kPackages - 1);
+    EXPECT_EQ(depthOf(exported, "//Enum[@Name='Status']/Attribute[@Name='Open']/../.."), kPackages - 1);
+
+    // Contents that place the enumeration without its constant take the
+    // constant from the element and gain the classes they lack, nested.
+    root->Contents("<CodeModel Name='p0'><Enum Name='Status'/></CodeModel>");
+    const std::string merged = root->ExportText();
+    EXPECT_NE(merged.find("<Enum Name=\"Status\"><Attribute Name=\"Open\""), std::string::npos) << merged.substr(0, 300);
+    EXPECT_EQ(depthOf(merged, "//Class[@Name='C1020']/.."), kPackages - 1);
+  });
 }
 
 }  // namespace

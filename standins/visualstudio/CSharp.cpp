@@ -565,8 +565,16 @@ std::vector<std::pair<int32_t, std::string>> ErrorsOf(TSTree* tree, const std::s
         else
           errors.emplace_back(row + 1, near.empty() ? std::string("Syntax error") : "Syntax error near '" + near + "'");
       }
-    } else {
-      descend = ts_node_has_error(n);
+    } else if (ts_node_has_error(n)) {
+      // A token recovery put in is not always a node of its own: inside a
+      // name, the missing token is hidden and only its name says it is gone.
+      bool childHolds = false;
+      for (uint32_t i = 0, count = ts_node_child_count(n); i < count && !childHolds; ++i)
+        childHolds = ts_node_has_error(ts_node_child(n, i));
+      if (childHolds)
+        descend = true;
+      else
+        errors.emplace_back(ts_node_start_point(n).row + 1, std::string("'") + ts_node_type(n) + "' expected");
     }
     if (descend && ts_tree_cursor_goto_first_child(&cursor)) continue;
     while (!ts_tree_cursor_goto_next_sibling(&cursor)) {

@@ -339,6 +339,35 @@ TEST_F(LoaderTest, BadSourcesLoadWhatTheyCan) {
   EXPECT_EQ(tasks[1].file, root_ + "/P/Broken.cs");
 }
 
+// Where the build says a syntax error is: the line a C# compiler names, and
+// nothing for code that is correct.
+TEST(SyntaxErrors, NameTheLineOfTheFault) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<int32_t> lines;
+  };
+  const std::vector<Case> cases = {
+      {"an operand missing before ';'", "class B\n{\n  bool F(int beam) { return beam < length +; }\n}\n", {3}},
+      {"a parameter list left open", "class Bad {\n  void F( {\n  }\n}\n", {2}},
+      {"correct code of many kinds",
+       "using System.Collections.Generic;\nnamespace N\n{\n  public enum Tide { Low = 1, Rising, High = 10 }\n"
+       "  public class C<T> where T : class\n  {\n    public int P { get; set; }\n    private int[] a = { 1, 2 };\n"
+       "    public List<T> L = new List<T> { };\n    public C() : base() { }\n"
+       "    public T G(T x) { var d = new Dictionary<int, T> { { 1, x } }; return d[1] ?? x; }\n  }\n}\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int32_t> lines;
+    for (auto& [line, description] : vs::CSharpSyntaxErrors(c.source)) {
+      lines.push_back(line);
+      EXPECT_FALSE(description.empty());
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 class BuildSink : public automation::Dispatchable<BuildSink> {
  public:
   static const automation::MemberTable<BuildSink>& Members() {
