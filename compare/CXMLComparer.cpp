@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,17 @@
 namespace halyard {
 
 namespace {
+
+// The comparison reads the documents through many small accessors; in a
+// large program the link-time optimiser stops inlining them once its
+// growth budget is spent, and a call per accessor then costs as much as
+// the test it serves. Flattening the few functions that walk the trees
+// keeps them inlined wherever the comparer is linked.
+#if defined(__GNUC__)
+#define HALYARD_FLATTEN __attribute__((flatten))
+#else
+#define HALYARD_FLATTEN
+#endif
 
 bool TagIs(const pugi::xml_node& node, const char* tag) {
   return node.type() == pugi::node_element && std::strcmp(node.name(), tag) == 0;
@@ -88,24 +100,34 @@ struct KeyHash {
   }
 };
 
+// The first attribute called "Name", found without a library call per
+// attribute: every child the comparison pairs is asked for it.
+HALYARD_FLATTEN pugi::xml_attribute NameAttribute(const pugi::xml_node& node) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    const char* n = a.name();
+    if (n[0] == 'N' && n[1] == 'a' && n[2] == 'm' && n[3] == 'e' && n[4] == 0) return a;
+  }
+  return {};
+}
+
 // The node key, or an error for an element with attributes but no "Name"
 // (raised by GetNodeKey, so its text is the one the path procedures give).
-std::optional<KeyView> KeyOf(const pugi::xml_node& node) {
+HALYARD_FLATTEN std::optional<KeyView> KeyOf(const pugi::xml_node& node) {
   KeyView key;
   if (node.type() != pugi::node_element) return key;
   key.tag = node.name();
   if (!node.first_attribute()) return key;
-  pugi::xml_attribute name = node.attribute("Name");
+  pugi::xml_attribute name = NameAttribute(node);
   if (!name) return std::nullopt;
   key.name = name.value();
   key.hasName = true;
   return key;
 }
 
-KeyView RequireKey(const pugi::xml_node& node) {
-  std::optional<KeyView> key = KeyOf(node);
-  if (!key) GetNodeKey(node);  // raises the error of a nameless element
-  return *key;
+// Raises the error of an element with attributes but no "Name", as
+// reading its key would.
+HALYARD_FLATTEN void CheckNamed(const pugi::xml_node& node) {
+  if (node.type() == pugi::node_element && node.first_attribute() && !NameAttribute(node)) GetNodeKey(node);
 }
 
 // The identical-subtree test. A pair is identical when its serialised
@@ -128,7 +150,7 @@ inline bool SameText(const char* a, const char* b) {
   return !*a || std::strcmp(a + 1, b + 1) == 0;
 }
 
-bool SameOwn(const pugi::xml_node& a, const pugi::xml_node& b) {
+HALYARD_FLATTEN bool SameOwn(const pugi::xml_node& a, const pugi::xml_node& b) {
   if (a.type() != b.type() || !SameText(a.name(), b.name()) || !SameText(a.value(), b.value())) return false;
   pugi::xml_attribute x = a.first_attribute(), y = b.first_attribute();
   for (; x && y; x = x.next_attribute(), y = y.next_attribute())
@@ -139,7 +161,7 @@ bool SameOwn(const pugi::xml_node& a, const pugi::xml_node& b) {
 // True when the children of a and b (whose own data is the same) are
 // identical; otherwise `way` receives the levels of the first difference,
 // deepest first.
-bool SameChildren(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<Level>& way) {
+HALYARD_FLATTEN bool SameChildren(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<Level>& way) {
   uint32_t i = 0;
   pugi::xml_node c = a.first_child(), d = b.first_child();
   for (; c && d; c = c.next_sibling(), d = d.next_sibling(), ++i) {
@@ -157,6 +179,25 @@ bool SameChildren(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<
     return false;
   }
   return true;
+}
+
+// Visits every node below `node` in document order (no recursion: a deep
+// document must not exhaust the stack). Nothing uses what it reads, so the
+// compiler is told the reads matter.
+HALYARD_FLATTEN void ReadThrough(const pugi::xml_node& node) {
+  pugi::xml_node at = node.first_child();
+  while (at) {
+#if defined(__GNUC__)
+    asm volatile("" : : "r"(at.internal_object()));
+#endif
+    if (pugi::xml_node child = at.first_child()) {
+      at = child;
+      continue;
+    }
+    while (at != node && !at.next_sibling()) at = at.parent();
+    if (at == node) break;
+    at = at.next_sibling();
+  }
 }
 
 // One call of GetRequiredChanges.
@@ -200,7 +241,17 @@ class Comparison {
     // The source children are listed as the walk reaches them, so each is
     // read while the pair it belongs to is compared rather than in a pass
     // of its own ahead of the walk.
-    explicit Unmatched(pugi::xml_node parent) : pending_(parent ? parent.first_child() : pugi::xml_node()) {}
+    // Starts on the children of `parent` (a missing one has none),
+    // keeping the buffers of the level compared before.
+    void Reset(pugi::xml_node parent) {
+      slots.clear();
+      pending_ = parent ? parent.first_child() : pugi::xml_node();
+      front_ = hint_ = 0;
+      skippedSlots_.clear();
+      skipped_.Clear();
+      skippedNameless_ = indexed_ = false;
+      firstNameless_ = npos;
+    }
     std::vector<Slot> slots;
 
     // At least n slots, or every child.
@@ -223,45 +274,95 @@ class Comparison {
       slots[Took(pos)].taken = true;
     }
 
-    // Find's answer is taken by the caller.
-    size_t Find(const KeyView& key) {
+    // Find's answer is taken by the caller. `sameOwn` tells whether the
+    // slot found has the same tag, value and attributes as `target`.
+    HALYARD_FLATTEN size_t Find(const pugi::xml_node& target, bool& sameOwn) {
+      sameOwn = false;
+      // The target's key, read only when the tests of alike children fail.
+      std::optional<KeyView> targetKey;
+      auto keyOf = [&]() -> const KeyView& {
+        if (!targetKey) targetKey = KeyOf(target);
+        return *targetKey;
+      };
       for (;; ++front_) {
         Need(front_ + 1);
         if (front_ == slots.size()) return npos;
         if (!slots[front_].taken) break;
       }
-      // The usual case: both sides list their children in the same order.
-      if (slots[front_].RequiredKey() == key) return Took(front_);
-      // Next: the slot after the last match, when no untaken slot before
-      // it can have the key (children missing on one side leave the front
-      // behind).
-      Need(hint_ + 1);
-      if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
-        const std::optional<KeyView>& hintKey = slots[hint_].Key();
-        if (hintKey && *hintKey == key && (skipped_.Empty() || !skipped_.MayHold(KeyHash()(key)))) return Took(hint_);
+      // The usual case: both sides list their children in the same order,
+      // most of them alike. Alike children have the same key; that test
+      // is the one the comparison of the pair starts with anyway.
+      if (front_ >= hint_) {
+        if (SameOwn(target, slots[front_].node)) {
+          sameOwn = true;
+          return Took(front_);
+        }
+      } else {
+        // A child that only the source has keeps the front behind; from
+        // then on the slot after the last match is the likely one, when
+        // no untaken slot before it has the key.
+        Need(hint_ + 1);
+        if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
+          Slot& hint = slots[hint_];
+          const bool alike = SameOwn(target, hint.node);
+          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(keyOf())) {
+            sameOwn = alike;
+            return Took(hint_);
+          }
+        }
+      }
+      if (slots[front_].RequiredKey() == keyOf()) return Took(front_);
+      if (front_ >= hint_) {
+        Need(hint_ + 1);
+        if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
+          const std::optional<KeyView>& hintKey = slots[hint_].Key();
+          if (hintKey && *hintKey == keyOf() && !SkippedMayHold(keyOf())) return Took(hint_);
+        }
       }
       if (!indexed_) BuildIndex();
-      size_t found = Lookup(key);
+      size_t found = Lookup(keyOf());
       if (firstNameless_ != npos && (found == npos || firstNameless_ < found)) slots[firstNameless_].RequiredKey();
       return found == npos ? npos : Took(found);
     }
 
    private:
     void BuildIndex() {
-      All();
+      // Going from sibling to sibling jumps over each one's subtree in
+      // memory, and each step would wait for memory of its own; reading
+      // the subtrees on the way keeps the reads in document order, the
+      // order a parsed document lies in memory, and leaves them cached
+      // for the comparison that follows.
+      while (pending_) {
+        slots.emplace_back(pending_);
+        slots.back().Key();
+        ReadThrough(pending_);
+        pending_ = pending_.next_sibling();
+      }
       indexed_ = true;
       size_t capacity = 16;
       while (capacity < 2 * (slots.size() - front_)) capacity *= 2;
       table_.assign(capacity, Entry{});
+      const size_t mask = capacity - 1;
+      // The hashes first, so the table's entries can be fetched ahead of
+      // their insertion: a large level's table is larger than the cache.
+      std::vector<size_t>& hashes = hashes_;
+      hashes.assign(slots.size() - front_, 0);
       for (size_t i = front_; i < slots.size(); ++i) {
         if (slots[i].taken) continue;
         const std::optional<KeyView>& key = slots[i].Key();
+        if (key) hashes[i - front_] = KeyHash()(*key);
+      }
+      constexpr size_t kAhead = 16;
+      for (size_t i = front_; i < slots.size(); ++i) {
+        if (i + kAhead < slots.size()) __builtin_prefetch(&table_[hashes[i + kAhead - front_] & mask]);
+        if (slots[i].taken) continue;
+        const std::optional<KeyView>& key = slots[i].key;
         if (!key) {
           // Never matched, so it stays the first nameless one.
           if (firstNameless_ == npos) firstNameless_ = i;
           continue;
         }
-        size_t h = KeyHash()(*key);
+        size_t h = hashes[i - front_];
         size_t e = Probe(*key, h);
         Entry& entry = table_[e];
         if (entry.head == kNone) {
@@ -297,13 +398,26 @@ class Comparison {
       for (; hint_ < pos; ++hint_) {
         if (slots[hint_].taken) continue;
         const std::optional<KeyView>& key = slots[hint_].Key();
-        if (key)
-          skipped_.Add(KeyHash()(*key));
-        else
+        if (!key) {
           skippedNameless_ = true;
+          continue;
+        }
+        if (skippedSlots_.size() == kFewSkipped)
+          for (uint32_t i : skippedSlots_) skipped_.Add(KeyHash()(*slots[i].key));
+        skippedSlots_.push_back(static_cast<uint32_t>(hint_));
+        if (skippedSlots_.size() > kFewSkipped) skipped_.Add(KeyHash()(*key));
       }
       if (hint_ == pos) ++hint_;
       return pos;
+    }
+
+    // Whether a slot the hint went past untaken may have `key`. A few are
+    // compared one by one; more go through their hashes.
+    bool SkippedMayHold(const KeyView& key) const {
+      if (skippedSlots_.size() > kFewSkipped) return skipped_.MayHold(KeyHash()(key));
+      for (uint32_t i : skippedSlots_)
+        if (!slots[i].taken && *slots[i].key == key) return true;
+      return false;
     }
 
     // Key hashes of the slots the hint went past untaken (a slot taken
@@ -314,7 +428,11 @@ class Comparison {
         if (2 * (count_ + 1) > table_.size()) Grow();
         Insert(h);
       }
-      bool Empty() const { return count_ == 0; }
+      void Clear() {
+        if (count_ == 0) return;
+        std::fill(table_.begin(), table_.end(), Cell{});
+        count_ = 0;
+      }
       bool MayHold(size_t h) const {
         if (count_ == 0) return false;
         size_t mask = table_.size() - 1;
@@ -349,7 +467,9 @@ class Comparison {
     pugi::xml_node pending_;
     size_t front_ = 0;
     size_t hint_ = 0;
-    HashSet skipped_;
+    static constexpr size_t kFewSkipped = 8;
+    std::vector<uint32_t> skippedSlots_;
+    HashSet skipped_;  // filled once there are more than a few
     bool skippedNameless_ = false;
     bool indexed_ = false;
     size_t firstNameless_ = npos;
@@ -359,11 +479,22 @@ class Comparison {
       size_t hash = 0;
     };
     std::vector<Entry> table_;
+    std::vector<size_t> hashes_;
   };
 
   // `way`, when given, tells that a and b differ and how (from the walk
   // of an ancestor pair); `depth` is its length.
-  void CompareNodes(pugi::xml_node a, pugi::xml_node b, const Level* way, size_t depth) {
+  // A pair with the same tag, value and attributes: most are identical
+  // below as well, which needs no comparison of its own. `way` is the
+  // caller's, kept for the next pair.
+  void CompareAlike(const pugi::xml_node& a, const pugi::xml_node& b, std::vector<Level>& way) {
+    way.clear();
+    if (SameChildren(a, b, way)) return;
+    std::reverse(way.begin(), way.end());
+    CompareNodes(a, b, way.data(), way.size());
+  }
+
+  HALYARD_FLATTEN void CompareNodes(pugi::xml_node a, pugi::xml_node b, const Level* way, size_t depth) {
     std::vector<Level> ownWay;
     if (a && b && !way) {
       if (!SameOwn(a, b)) {
@@ -379,21 +510,29 @@ class Comparison {
     const uint32_t identicalPrefix = way ? way[0].identicalPrefix : 0;
     const bool deeper = way && way[0].deeper && depth > 1;
 
-    Unmatched r(b);
+    if (open_ == lists_.size()) lists_.push_back(std::make_unique<Unmatched>());
+    Unmatched& r = *lists_[open_];
+    r.Reset(b);
+    struct Close {
+      size_t& open;
+      ~Close() { --open; }
+    } close{++open_};
 
     std::vector<pugi::xml_node> targetOnly;
+    std::vector<Level> childWay;
     std::string textBuffer, otherBuffer;
     if (a && b) {
       uint32_t i = 0;
       for (pugi::xml_node ca = a.first_child(); ca; ca = ca.next_sibling(), ++i) {
-        KeyView key = RequireKey(ca);  // raises for a nameless element, as the search would
+        CheckNamed(ca);  // raises for a nameless element, as the search would
         if (i < identicalPrefix) {
           // Identical to the source child at the same place, which every
           // search for its key finds first; such a pair gives nothing.
           r.TakeFirst(i);
           continue;
         }
-        size_t pos = r.Find(key);
+        bool sameOwn = false;
+        size_t pos = r.Find(ca, sameOwn);
         if (pos == npos && TagIs(ca, "Namespace")) {
           r.All();
           pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
@@ -407,6 +546,8 @@ class Comparison {
             r.slots[pos].taken = true;
             if (deeper && i == identicalPrefix && pos == identicalPrefix)
               CompareNodes(ca, r.slots[pos].node, way + 1, depth - 1);
+            else if (sameOwn)
+              CompareAlike(ca, r.slots[pos].node, childWay);
             else
               CompareNodes(ca, r.slots[pos].node, nullptr, 0);
           }
@@ -423,7 +564,12 @@ class Comparison {
       }
     }
 
-    for (const auto& slot : r.All()) {
+    // Slot by slot: the unlisted ones are read as they come, in document
+    // order.
+    for (size_t i = 0;; ++i) {
+      r.Need(i + 1);
+      if (i == r.slots.size()) break;
+      const auto& slot = r.slots[i];
       if (slot.taken) continue;
       pugi::xml_node cb = slot.node;
       if (IsStructuralNode(cb)) {
@@ -473,6 +619,11 @@ class Comparison {
 
   const NewFilePathFn& newFilePath_;
   ChangeList& out_;
+  // One unmatched list per depth of the recursion, reused by the next
+  // pair at that depth: their buffers are allocated once per call rather
+  // than once per pair.
+  std::vector<std::unique_ptr<Unmatched>> lists_;
+  size_t open_ = 0;
   // Holds the copies of source-only elements; shared by their records.
   std::shared_ptr<pugi::xml_document> copies_;
 };

@@ -13,7 +13,7 @@ bool IsLevelMarker(char c) { return c == '@' || c == '#' || c == '$' || c == '%'
 
 // The DOM name of a node as the comparer sees it: the tag for elements,
 // the DOM's "#..." names for the other kinds.
-std::string DomNodeName(const pugi::xml_node& node) {
+const char* DomNodeName(const pugi::xml_node& node) {
   switch (node.type()) {
     case pugi::node_element:
     case pugi::node_pi:
@@ -32,7 +32,7 @@ std::string DomNodeName(const pugi::xml_node& node) {
   }
 }
 
-std::string RequireName(const pugi::xml_node& element) {
+const char* RequireName(const pugi::xml_node& element) {
   pugi::xml_attribute name = element.attribute("Name");
   if (!name)
     throw automation::Error(automation::errors::kObjectNotSet,
@@ -54,24 +54,50 @@ int GetNodeLevel(const pugi::xml_node& element) {
 std::string GetElementPath(const pugi::xml_node& node) {
   // A node whose parent is the document node is either the document
   // element or a copy outside any tree; neither adds a step of its own
-  // beyond the document element's. The steps are gathered upwards first:
-  // no recursion on the document's depth.
-  std::vector<pugi::xml_node> steps;
+  // beyond the document element's. The steps are gathered upwards first
+  // (no recursion on the document's depth), then measured, so the path
+  // is written into one allocation.
+  struct Step {
+    pugi::xml_node node;
+    char marker = ':';
+    const char* text = nullptr;
+    size_t size = 0;
+  };
+  constexpr size_t kShallow = 16;
+  Step shallow[kShallow];
+  std::vector<Step> deep;
+  size_t count = 0;
   for (pugi::xml_node at = node; at && at.type() != pugi::node_document; at = at.parent()) {
     if (at.type() == pugi::node_element && std::strcmp(at.name(), "CodeModel") == 0) break;
-    steps.push_back(at);
+    if (count == kShallow) deep.assign(shallow, shallow + kShallow);
+    if (count < kShallow)
+      shallow[count].node = at;
+    else
+      deep.push_back(Step{at});
+    ++count;
   }
+  Step* steps = count <= kShallow ? shallow : deep.data();
+  // From the top down, so that of several steps without a "Name" the
+  // outermost one is reported.
   static constexpr char kMarkers[] = {'@', '#', '$', '%'};
-  std::string path;
-  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-    int level = step->type() == pugi::node_element ? GetNodeLevel(*step) : 4;
+  size_t total = 0;
+  for (size_t i = count; i-- > 0;) {
+    Step& step = steps[i];
+    int level = step.node.type() == pugi::node_element ? GetNodeLevel(step.node) : 4;
     if (level < 4) {
-      path += kMarkers[level];
-      path += RequireName(*step);
+      step.marker = kMarkers[level];
+      step.text = RequireName(step.node);
     } else {
-      path += ':';
-      path += DomNodeName(*step);
+      step.text = DomNodeName(step.node);
     }
+    step.size = std::strlen(step.text);
+    total += 1 + step.size;
+  }
+  std::string path;
+  path.reserve(total);
+  for (size_t i = count; i-- > 0;) {
+    path += steps[i].marker;
+    path.append(steps[i].text, steps[i].size);
   }
   return path;
 }
@@ -122,11 +148,18 @@ std::string PathToDottedName(std::string_view path) { return ReplacePathMarkers(
 
 bool IsStructuralNode(const pugi::xml_node& node) {
   if (node.type() != pugi::node_element) return false;
-  static constexpr const char* kTags[] = {"Class", "Method", "Attribute", "Operation",
-                                          "Enum",  "Namespace", "Module", "Struct"};
-  for (const char* tag : kTags)
-    if (std::strcmp(node.name(), tag) == 0) return true;
-  return false;
+  // Asked of every child the comparer meets: one comparison at most.
+  const char* tag = node.name();
+  switch (tag[0]) {
+    case 'A': return std::strcmp(tag, "Attribute") == 0;
+    case 'C': return std::strcmp(tag, "Class") == 0;
+    case 'E': return std::strcmp(tag, "Enum") == 0;
+    case 'M': return std::strcmp(tag, "Method") == 0 || std::strcmp(tag, "Module") == 0;
+    case 'N': return std::strcmp(tag, "Namespace") == 0;
+    case 'O': return std::strcmp(tag, "Operation") == 0;
+    case 'S': return std::strcmp(tag, "Struct") == 0;
+    default: return false;
+  }
 }
 
 std::string GetNodeKey(const pugi::xml_node& node) {

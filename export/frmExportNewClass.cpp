@@ -1,8 +1,7 @@
 #include "export/frmExportNewClass.h"
 
+#include <functional>
 #include <optional>
-#include <string_view>
-#include <unordered_map>
 
 #include "addin/HelperFuncs.h"
 #include "codemodel/CVSModel.h"
@@ -86,6 +85,7 @@ ChangeList frmExportNewClass::CopyOfNewClasses() const {
 void frmExportNewClass::FillList(const ChangeList& changes) {
   try {
     lvExport.Clear();
+    lvExport.Reserve(changes.size());
     // Read at the first row that needs it, once for the whole list.
     std::optional<std::string> folder;
     for (const auto& change : changes) {
@@ -145,16 +145,58 @@ std::shared_ptr<CChange> frmExportNewClass::FindChange(const std::string& key) c
   return nullptr;
 }
 
+namespace {
+
+// The first record of each element path, by open addressing over the
+// records' own paths: one flat table, no node or copy of a path per record.
+class FirstOfPath {
+ public:
+  explicit FirstOfPath(const ChangeList& changes) : changes_(changes) {
+    size_t size = 16;
+    while (3 * size < 4 * changes.size()) size *= 2;
+    cells_.assign(size, Cell{});
+    mask_ = size - 1;
+    for (size_t i = 0; i < changes.size(); ++i) {
+      if (!changes[i]) continue;
+      const std::string& path = changes[i]->ElementPath;
+      size_t e = Probe(path, HashOf(path));
+      if (cells_[e].index < 0) cells_[e] = {HashOf(path), static_cast<int32_t>(i)};
+    }
+  }
+  CChange* Find(const std::string& path) const {
+    const Cell& cell = cells_[Probe(path, HashOf(path))];
+    return cell.index < 0 ? nullptr : changes_[static_cast<size_t>(cell.index)].get();
+  }
+
+ private:
+  struct Cell {
+    uint32_t hash = 0;
+    int32_t index = -1;  // -1: empty
+  };
+  static uint32_t HashOf(const std::string& path) { return static_cast<uint32_t>(std::hash<std::string>()(path)); }
+  // The cell that holds `path`, or the empty one where it would go.
+  size_t Probe(const std::string& path, uint32_t hash) const {
+    size_t e = hash & mask_;
+    while (cells_[e].index >= 0 &&
+           !(cells_[e].hash == hash && changes_[static_cast<size_t>(cells_[e].index)]->ElementPath == path))
+      e = (e + 1) & mask_;
+    return e;
+  }
+  const ChangeList& changes_;
+  std::vector<Cell> cells_;
+  size_t mask_ = 0;
+};
+
+}  // namespace
+
 void frmExportNewClass::AssignSelectedToFile(const std::string& filePath) {
   if (filePath.empty()) return;
   // Each key names the first record of that path, as FindChange does; one
   // index serves every checked row.
-  std::unordered_map<std::string_view, CChange*> firstOfPath;
-  firstOfPath.reserve(AssignedChanges.size());
-  for (const auto& change : AssignedChanges)
-    if (change) firstOfPath.emplace(change->ElementPath, change.get());
-  for (const std::string& key : GetSelectedItems())
-    if (auto it = firstOfPath.find(key); it != firstOfPath.end()) it->second->GenFile = filePath;
+  const FirstOfPath firstOfPath(AssignedChanges);
+  for (int32_t row = 0; row < lvExport.RowCount(); ++row)
+    if (lvExport.Checked(row))
+      if (CChange* change = firstOfPath.Find(lvExport.RowAt(row).key)) change->GenFile = filePath;
   FillList(AssignedChanges);
 }
 

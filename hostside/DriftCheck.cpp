@@ -341,11 +341,11 @@ void AddElements(const HostPackage& package, const std::string& namespaces, std:
         if (known) {
           if (m.value) known->value = m.value;
         } else if (!documentListsConstants) {
-          type->members.push_back(m);
+          type->members.push_back(std::move(m));
         }
       } else if (item->kind == standins::host::kind::kAttribute) {
         m.element = "attribute";
-        type->members.push_back(m);
+        type->members.push_back(std::move(m));
         type->membersStated = true;
       } else if (item->kind == standins::host::kind::kMethod) {
         m.element = "method";
@@ -355,8 +355,8 @@ void AddElements(const HostPackage& package, const std::string& namespaces, std:
           typed = typed && !p.type.empty();
           parameters.push_back(p.type);
         }
-        if (typed) m.parameters = parameters;
-        type->members.push_back(m);
+        if (typed) m.parameters = std::move(parameters);
+        type->members.push_back(std::move(m));
         type->membersStated = true;
       }
     }
@@ -401,7 +401,7 @@ std::vector<TypeFacts> ModelSide(const HostPackage& package, const std::string& 
       MemberFacts m;
       m.element = "constant";
       m.name = constant.attribute("Name").value();
-      if (tag == "Enum") t.members.push_back(m);
+      if (tag == "Enum") t.members.push_back(std::move(m));
     }
     types.push_back(std::move(t));
     return false;
@@ -409,6 +409,9 @@ std::vector<TypeFacts> ModelSide(const HostPackage& package, const std::string& 
   std::unordered_multimap<std::string, size_t> byName;
   for (size_t i = 0; i < types.size(); ++i) byName.emplace(NameOf(types[i].path), i);
   AddElements(package, "", types, byName, folder);
+  // Held through the whole check, beside the code's side: no slack from growing.
+  types.shrink_to_fit();
+  for (auto& t : types) t.members.shrink_to_fit();
   return types;
 }
 
@@ -494,7 +497,7 @@ class CodeWalk {
           else if (valueKnown) f.value = std::to_string(nextValue);
           valueKnown = init.empty() ? valueKnown : number.has_value();
           if (valueKnown) nextValue = static_cast<int32_t>((number ? *number : nextValue) + 1);
-          t.members.push_back(f);
+          t.members.push_back(std::move(f));
           return;
         }
         f.isPrivate = m->Get("Access").ToLong() == 2;
@@ -506,7 +509,7 @@ class CodeWalk {
           automation::ForEachItem(m->GetObjectRef("Parameters"), [&](const automation::Variant& p) {
             parameters.push_back(p.ToObject()->GetObjectRef("Type")->Get("AsString").ToString());
           });
-          f.parameters = parameters;
+          f.parameters = std::move(parameters);
         } else if (memberKind == 3) {
           f.element = "field";
           std::string init = m->Get("InitExpression").ToString();
@@ -514,9 +517,10 @@ class CodeWalk {
         } else {
           f.element = "property";
         }
-        t.members.push_back(f);
+        t.members.push_back(std::move(f));
       });
     }
+    t.members.shrink_to_fit();
     types.push_back(std::move(t));
   }
 
@@ -574,11 +578,15 @@ Analysis Analyse(HostContext& host, const HostPackage& package, const std::strin
   Analysis a;
   std::vector<TypeFacts> code;
   CodeWalk walk(*reader, folder);
+  // A project in step with its package has as many types; growing past
+  // that doubles from there.
+  walk.types.reserve(model.size());
   try {
     a.project = reader->Project->Get("Name").ToString();
     a.solution = reader->DTE->GetObjectRef("Solution")->Get("FullName").ToString();
     walk.Container(reader->Project->GetObjectRef("CodeModel")->GetObjectRef("CodeElements"), "");
     code = std::move(walk.types);
+    code.shrink_to_fit();
   } catch (const automation::Error& e) {
     throw std::runtime_error("the code model of the project could not be read whole: " + e.Description());
   }

@@ -78,11 +78,11 @@ struct MemberFacts {
   std::optional<std::string> type;
   std::optional<std::vector<std::string>> parameters;  // parameter types
   std::optional<std::string> value;
+  std::string file;
+  automation::ObjectPtr code;  // code side: the code element
+  int32_t line = 0;
   bool isPrivate = false;
   bool plain = true;  // not a constructor, destructor or operator
-  std::string file;
-  int32_t line = 0;
-  automation::ObjectPtr code;  // code side: the code element
 };
 
 struct TypeFacts {

@@ -149,8 +149,8 @@ int Check(const CommandLine& line, std::ostream& out, std::istream& in) {
       if (!d.file.empty()) out << " at " << d.file << (d.line > 0 ? ":" + std::to_string(d.line) : std::string());
       out << "\n";
     }
-    out << "('halyard-host merge' brings types and enumeration constants over; members are brought together in "
-           "the model or the code.)\n";
+    out << "('halyard-host merge' brings types and enumeration constants over, and with --synch reverse or both the "
+           "code's members into the model; a member only the model has goes into the code by hand.)\n";
   }
   if (!a.Complete()) {
     // Neither "agree" nor "differ" can be trusted then: a type the parser

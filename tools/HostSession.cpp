@@ -8,6 +8,9 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "automation/Text.h"
 #include "tools/Commands.h"
@@ -119,6 +122,16 @@ std::shared_ptr<standins::host::HostRepository> LoadRepository(const std::string
   }
 }
 
+// The solution's parse threads and the repository's loader free what they
+// only needed on the way (syntax trees, the file's text and its DOM) into
+// allocator arenas of their own, which this thread does not allocate from:
+// those pages go back rather than stay resident for the rest of the run.
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 void HostSession::OpenRepository(const std::string& path) { AdoptRepository(LoadRepository(path), path); }
@@ -147,6 +160,7 @@ void HostSession::OpenRepositoryAndSolution(const std::string& repositoryPath, c
     throw;
   }
   if (failed) std::rethrow_exception(failed);
+  ReleaseFreedMemory();
   AddVisualStudio(*vs);
 }
 

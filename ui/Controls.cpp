@@ -111,6 +111,10 @@ void ListBox::SetListIndex(int32_t index) {
   if (onClick) onClick();
 }
 
+namespace {
+uint32_t KeyHash(const std::string& key) { return static_cast<uint32_t>(std::hash<std::string>()(key)); }
+}  // namespace
+
 void ListView::AddColumn(std::string caption, int32_t width) {
   columns.push_back({std::move(caption), width});
   Changed();
@@ -125,15 +129,21 @@ const ListView::Row& ListView::RowAt(int32_t index) const {
 ListView::Row& ListView::MutableRow(int32_t index) { return const_cast<Row&>(RowAt(index)); }
 
 int32_t ListView::AddRow(std::string text, std::string key) {
-  if (!key.empty() && FindKey(key) >= 0)
+  const uint32_t hash = key.empty() ? 0 : KeyHash(key);
+  if (!key.empty() && FindKey(key, hash) >= 0)
     throw automation::Error(kKeyNotUnique, "Key is not unique in collection");
   Row row;
   row.key = std::move(key);
   row.text = std::move(text);
   rows_.push_back(std::move(row));
-  if (!rows_.back().key.empty() && keysCurrent_) IndexKey(RowCount() - 1);
+  if (!rows_.back().key.empty() && keysCurrent_) IndexKey(RowCount() - 1, hash);
   Changed();
   return RowCount() - 1;
+}
+
+void ListView::Reserve(size_t rows) {
+  rows_.reserve(rows);
+  if (keysCurrent_) GrowKeys(rows);
 }
 
 void ListView::RemoveRow(int32_t index) {
@@ -187,25 +197,35 @@ void ListView::SetRowText(int32_t row, std::string text) {
   Changed();
 }
 
-void ListView::SetTag(int32_t row, automation::Variant tag) { MutableRow(row).tag = std::move(tag); }
+void ListView::SetTag(int32_t row, automation::Variant tag) {
+  MutableRow(row).tag = std::make_unique<automation::Variant>(std::move(tag));
+}
 
-namespace {
-uint32_t KeyHash(const std::string& key) { return static_cast<uint32_t>(std::hash<std::string>()(key)); }
-}  // namespace
+const automation::Variant& ListView::Tag(int32_t row) const {
+  static const automation::Variant kEmpty;
+  const Row& r = RowAt(row);
+  return r.tag ? *r.tag : kEmpty;
+}
 
-void ListView::IndexKey(int32_t row) const {
-  if (2 * (keyCount_ + 1) > keys_.size()) {
-    std::vector<KeyCell> old = std::move(keys_);
-    keys_.assign(old.empty() ? 16 : 2 * old.size(), KeyCell{});
-    const size_t mask = keys_.size() - 1;
-    for (const KeyCell& cell : old) {
-      if (cell.row < 0) continue;
-      size_t e = cell.hash & mask;
-      while (keys_[e].row >= 0) e = (e + 1) & mask;
-      keys_[e] = cell;
-    }
+// Cells enough for `keys` keys at a load of at most three quarters: the
+// stored hashes keep probes short, and a smaller table stays in cache.
+void ListView::GrowKeys(size_t keys) const {
+  size_t size = keys_.empty() ? 16 : keys_.size();
+  while (4 * keys > 3 * size) size *= 2;
+  if (size == keys_.size()) return;
+  std::vector<KeyCell> old = std::move(keys_);
+  keys_.assign(size, KeyCell{});
+  const size_t mask = keys_.size() - 1;
+  for (const KeyCell& cell : old) {
+    if (cell.row < 0) continue;
+    size_t e = cell.hash & mask;
+    while (keys_[e].row >= 0) e = (e + 1) & mask;
+    keys_[e] = cell;
   }
-  const uint32_t hash = KeyHash(rows_[static_cast<size_t>(row)].key);
+}
+
+void ListView::IndexKey(int32_t row, uint32_t hash) const {
+  GrowKeys(keyCount_ + 1);
   const size_t mask = keys_.size() - 1;
   size_t e = hash & mask;
   while (keys_[e].row >= 0) e = (e + 1) & mask;
@@ -214,19 +234,22 @@ void ListView::IndexKey(int32_t row) const {
 }
 
 int32_t ListView::FindKey(const std::string& key) const {
-  if (!keysCurrent_) {
-    for (size_t i = 0; i < rows_.size(); ++i)
-      if (!rows_[i].key.empty()) IndexKey(static_cast<int32_t>(i));
-    keysCurrent_ = true;
-  }
   if (key.empty()) {
     // Rows without a key are not indexed; the first of them answers.
     for (size_t i = 0; i < rows_.size(); ++i)
       if (rows_[i].key.empty()) return static_cast<int32_t>(i);
     return -1;
   }
+  return FindKey(key, KeyHash(key));
+}
+
+int32_t ListView::FindKey(const std::string& key, uint32_t hash) const {
+  if (!keysCurrent_) {
+    for (size_t i = 0; i < rows_.size(); ++i)
+      if (!rows_[i].key.empty()) IndexKey(static_cast<int32_t>(i), KeyHash(rows_[i].key));
+    keysCurrent_ = true;
+  }
   if (keys_.empty()) return -1;
-  const uint32_t hash = KeyHash(key);
   const size_t mask = keys_.size() - 1;
   for (size_t e = hash & mask; keys_[e].row >= 0; e = (e + 1) & mask)
     if (keys_[e].hash == hash && rows_[static_cast<size_t>(keys_[e].row)].key == key) return keys_[e].row;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -188,10 +189,12 @@ class ListView : public Control {
     std::string text;
     std::string key;
   };
+  // A list may hold tens of thousands of rows, walked and moved as it
+  // grows: a row keeps its tag, which few rows have, apart.
   struct Row {
     std::string key;
     std::string text;
-    automation::Variant tag;
+    std::unique_ptr<automation::Variant> tag;  // none until SetTag
     std::vector<SubItem> subItems;  // subItems[0] is column 2
     bool checked = false;
   };
@@ -208,6 +211,9 @@ class ListView : public Control {
   // automation Error 35602 ("Key is not unique in collection"), as the
   // platform's list view does.
   int32_t AddRow(std::string text, std::string key = {});
+  // Room for `rows` rows in all, keys included, so that filling a list of
+  // a known length moves nothing.
+  void Reserve(size_t rows);
   void RemoveRow(int32_t index);
   void Clear();
   // Sub-item 1 is column 2. Missing sub-items are created empty.
@@ -216,6 +222,8 @@ class ListView : public Control {
   const std::string& SubItemKey(int32_t row, int32_t subItem) const;
   void SetRowText(int32_t row, std::string text);
   void SetTag(int32_t row, automation::Variant tag);
+  // The row's tag; Empty when none was set.
+  const automation::Variant& Tag(int32_t row) const;
   // Row whose key equals `key`, or -1.
   int32_t FindKey(const std::string& key) const;
 
@@ -249,7 +257,9 @@ class ListView : public Control {
     uint32_t hash = 0;
     int32_t row = -1;  // -1: empty
   };
-  void IndexKey(int32_t row) const;
+  int32_t FindKey(const std::string& key, uint32_t hash) const;  // key not empty
+  void IndexKey(int32_t row, uint32_t hash) const;
+  void GrowKeys(size_t keys) const;
   mutable std::vector<KeyCell> keys_;
   mutable size_t keyCount_ = 0;
   mutable bool keysCurrent_ = true;

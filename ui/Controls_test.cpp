@@ -93,12 +93,21 @@ TEST_F(ControlsTest, ListViewSubItemsAndTags) {
   host.lv.SetSubItem(row, 2, "Other.cs");
   EXPECT_EQ(host.lv.SubItemKey(row, 2), "file");  // an empty key keeps the old one
   host.lv.SetTag(row, automation::Variant(42));
-  EXPECT_EQ(host.lv.RowAt(row).tag.ToLong(), 42);
+  EXPECT_EQ(host.lv.Tag(row).ToLong(), 42);
 
   EXPECT_EQ(ErrorOf([&] { host.lv.SubItemText(row, 0); }), automation::errors::kSubscriptOutOfRange);
   EXPECT_EQ(ErrorOf([&] { host.lv.SetSubItem(row, 0, "x"); }), automation::errors::kSubscriptOutOfRange);
   EXPECT_EQ(ErrorOf([&] { host.lv.SubItemText(1, 1); }), automation::errors::kSubscriptOutOfRange);
   EXPECT_EQ(ErrorOf([&] { host.lv.RowAt(-1); }), automation::errors::kSubscriptOutOfRange);
+
+  // A row without one reads Empty; a tag moves with its row when an
+  // earlier row goes.
+  int32_t other = host.lv.AddRow("Class2", "{2}");
+  EXPECT_TRUE(host.lv.Tag(other).IsEmpty());
+  host.lv.SetTag(other, automation::Variant(7));
+  host.lv.RemoveRow(row);
+  EXPECT_EQ(host.lv.Tag(0).ToLong(), 7);
+  EXPECT_EQ(host.lv.FindKey("{2}"), 0);
 }
 
 TEST_F(ControlsTest, ListViewCheckFromCodeRaisesNoEventButAUsersCheckDoes) {

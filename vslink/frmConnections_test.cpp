@@ -73,7 +73,7 @@ TEST_F(ConnectionsTest, ViewModeWithNothingSelectedListsTheLinkedPackages) {
     EXPECT_EQ(packages.RowAt(0).text, "Selected");
     EXPECT_EQ(packages.SubItemText(0, 1), "");
     EXPECT_EQ(packages.RowAt(1).text, "");
-    EXPECT_EQ(packages.RowAt(1).tag.ToLong(), shop->id);
+    EXPECT_EQ(packages.Tag(1).ToLong(), shop->id);
     EXPECT_EQ(packages.SubItemText(1, 1), "Shop");
     EXPECT_EQ(packages.SubItemText(1, 2), "Core");
     EXPECT_EQ(packages.SubItemText(1, 3), kGuidX);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <map>
@@ -484,8 +485,10 @@ void HostRepository::NoteGuid(const std::string& guid) {
 }
 
 std::string HostRepository::NewGuid() {
+  if (!guidRandom_) guidRandom_ = SeededRandom();
+  std::mt19937_64& random = *guidRandom_;
   for (;;) {
-    uint64_t high = guidRandom_(), low = guidRandom_();
+    uint64_t high = random(), low = random();
     high = (high & ~uint64_t{0xF000}) | 0x4000;  // version 4
     low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);  // variant 10xx
     char text[40];
@@ -668,20 +671,167 @@ size_t DataIndex(const pugi::xml_node& data) {
   return index;
 }
 
-void WriteItem(pugi::xml_node parent, const HostItem& item) {
-  auto node = parent.append_child("Item");
-  node.append_attribute("Kind") = item.kind;
-  node.append_attribute("Name") = item.name.c_str();
-  node.append_attribute("ID") = item.id;
-  node.append_attribute("GUID") = item.guid.c_str();
-  if (!item.type.empty()) node.append_attribute("Type") = item.type.c_str();
-  for (const auto& [k, v] : item.properties) node.append_attribute(k.c_str()) = v.c_str();
-  if (!item.notes.empty()) node.append_child("Notes").text() = item.notes.c_str();
-  for (const auto& p : item.parameters) {
-    auto param = node.append_child("Param");
-    param.append_attribute("Name") = p.name.c_str();
-    param.append_attribute("Type") = p.type.c_str();
+// XmlOut: the repository file written as it is walked, in the layout of
+// pugixml's indented output (two spaces, " />" for an empty element, text
+// of an element on its line), so a large model needs no DOM of its own to
+// be saved.
+class XmlOut {
+ public:
+  explicit XmlOut(std::string& out) : out_(out) { out_ += "<?xml version=\"1.0\"?>\n"; }
+
+  void Open(const char* name) {
+    BeginChild();
+    out_ += '<';
+    out_ += name;
+    open_.push_back(name);
+    tagOpen_ = true;
   }
+  void Attribute(const char* name, const std::string& value) { Attribute(name, value.c_str()); }
+  void Attribute(const char* name, const char* value) {
+    out_ += ' ';
+    // An attribute without a name is written as pugixml writes one.
+    out_ += *name ? name : ":anonymous";
+    out_ += "=\"";
+    Escaped(value, true);
+    out_ += '"';
+  }
+  void Attribute(const char* name, long long value) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits - 1, value).ptr;
+    *end = 0;
+    Attribute(name, digits);
+  }
+  // The open element's text, its only content.
+  void TextElementHere(const std::string& text) {
+    out_ += '>';
+    tagOpen_ = false;
+    Escaped(text.c_str(), false);
+    textOnly_ = true;
+  }
+  void Close() {
+    const char* name = open_.back();
+    open_.pop_back();
+    if (tagOpen_) {
+      out_ += " />";
+      tagOpen_ = false;
+      return;
+    }
+    if (!textOnly_) {
+      out_ += '\n';
+      Indent();
+    }
+    textOnly_ = false;
+    out_ += "</";
+    out_ += name;
+    out_ += '>';
+  }
+  // A child element holding only `text`.
+  void TextElement(const char* name, const std::string& text) {
+    Open(name);
+    TextElementHere(text);
+    Close();
+  }
+  void Comment(const std::string& text) {
+    BeginChild();
+    out_ += "<!--";
+    // "--" may not stand in a comment, nor "-" at its end.
+    for (const char* s = text.c_str(); *s; ++s) {
+      out_ += *s;
+      if (*s == '-' && (s[1] == '-' || s[1] == 0)) out_ += ' ';
+    }
+    out_ += "-->";
+  }
+  // A copy of `node` with everything below it, as a child.
+  void Subtree(const pugi::xml_node& node) {
+    if (tagOpen_) {
+      out_ += '>';
+      tagOpen_ = false;
+    }
+    if (!open_.empty() || wroteTop_) out_ += '\n';
+    wroteTop_ = true;
+    struct Append : pugi::xml_writer {
+      std::string& to;
+      explicit Append(std::string& s) : to(s) {}
+      void write(const void* data, size_t size) override { to.append(static_cast<const char*>(data), size); }
+    } append(out_);
+    // pugixml indents the subtree itself and ends it with a line break,
+    // which the next child or closing tag brings anyway.
+    node.print(append, "  ", pugi::format_default, pugi::encoding_utf8, static_cast<unsigned>(open_.size()));
+    if (!out_.empty() && out_.back() == '\n') out_.pop_back();
+  }
+  void Finish() { out_ += '\n'; }
+
+ private:
+  void BeginChild() {
+    if (tagOpen_) {
+      out_ += '>';
+      tagOpen_ = false;
+    }
+    if (!open_.empty() || wroteTop_) out_ += '\n';
+    wroteTop_ = true;
+    Indent();
+  }
+  void Indent() { out_.append(2 * open_.size(), ' '); }
+  // As pugixml escapes: in attributes &, <, " and every control
+  // character; in text &, <, > and the control characters but tab and
+  // line breaks. A string ends at its first NUL, as a C string does.
+  static constexpr uint8_t kInText = 1, kInAttribute = 2;
+  static const std::array<uint8_t, 256>& Special() {
+    static const std::array<uint8_t, 256> table = [] {
+      std::array<uint8_t, 256> t{};
+      for (int c = 0; c < 32; ++c) t[c] = kInText | kInAttribute;
+      for (unsigned char c : {'\t', '\r', '\n'}) t[c] = kInAttribute;
+      t['&'] = t['<'] = kInText | kInAttribute;
+      t['>'] = kInText;
+      t['"'] = kInAttribute;
+      return t;
+    }();
+    return table;
+  }
+  void Escaped(const char* s, bool attribute) {
+    const std::array<uint8_t, 256>& special = Special();
+    const uint8_t where = attribute ? kInAttribute : kInText;
+    for (;;) {
+      const char* run = s;
+      while (!(special[static_cast<unsigned char>(*s)] & where)) ++s;
+      out_.append(run, static_cast<size_t>(s - run));
+      const unsigned char c = static_cast<unsigned char>(*s);
+      if (c == 0) return;
+      ++s;
+      if (c == '&') out_ += "&amp;";
+      else if (c == '<') out_ += "&lt;";
+      else if (c == '>') out_ += "&gt;";
+      else if (c == '"') out_ += "&quot;";
+      else {
+        const char reference[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+        out_.append(reference, sizeof reference);
+      }
+    }
+  }
+
+  std::string& out_;
+  std::vector<const char*> open_;
+  bool tagOpen_ = false;
+  bool wroteTop_ = false;
+  bool textOnly_ = false;
+};
+
+void WriteItem(XmlOut& out, const HostItem& item) {
+  out.Open("Item");
+  out.Attribute("Kind", item.kind);
+  out.Attribute("Name", item.name);
+  out.Attribute("ID", item.id);
+  out.Attribute("GUID", item.guid);
+  if (!item.type.empty()) out.Attribute("Type", item.type);
+  for (const auto& [k, v] : item.properties) out.Attribute(k.c_str(), v);
+  if (!item.notes.empty()) out.TextElement("Notes", item.notes);
+  for (const auto& p : item.parameters) {
+    out.Open("Param");
+    out.Attribute("Name", p.name);
+    out.Attribute("Type", p.type);
+    out.Close();
+  }
+  out.Close();
 }
 
 // The children of one owner of one kind, each written once: a child the
@@ -717,64 +867,68 @@ FileChild MakeChild(FileChild::Kind kind, const void* object = nullptr, size_t i
   FileChild child;
   child.kind = kind;
   child.object = object;
-  child.index = index;
-  child.comment = std::move(comment);
+  // Ids, and so the places in a list, are 32-bit; a Data index is at most
+  // kMaxDataIndex.
+  child.index = static_cast<uint32_t>(index);
+  if (kind == FileChild::Kind::Comment) child.commentText = std::make_shared<const std::string>(std::move(comment));
   return child;
 }
 
-void WriteComment(pugi::xml_node parent, const std::string& text) {
-  parent.append_child(pugi::node_comment).set_value(text.c_str());
+}  // namespace
+
+const std::string& FileChild::Comment() const {
+  static const std::string kNone;
+  return commentText ? *commentText : kNone;
 }
+
+namespace {
 
 // Writes each child once: first in the order the file gave, then those added
 // since in the default order.
-void WriteElement(pugi::xml_node parent, const HostElement& element) {
-  auto e = parent.append_child("Element");
-  e.append_attribute("Name") = element.name.c_str();
-  e.append_attribute("ID") = element.id;
-  e.append_attribute("GUID") = element.guid.c_str();
-  e.append_attribute("Type") = element.type.c_str();
-  if (!element.codeFile.empty()) e.append_attribute("CodeFile") = element.codeFile.c_str();
-  for (const auto& [k, v] : element.properties) e.append_attribute(k.c_str()) = v.c_str();
-  if (!element.notes.empty()) e.append_child("Notes").text() = element.notes.c_str();
+void WriteElement(XmlOut& out, const HostElement& element) {
+  out.Open("Element");
+  out.Attribute("Name", element.name);
+  out.Attribute("ID", element.id);
+  out.Attribute("GUID", element.guid);
+  out.Attribute("Type", element.type);
+  if (!element.codeFile.empty()) out.Attribute("CodeFile", element.codeFile);
+  for (const auto& [k, v] : element.properties) out.Attribute(k.c_str(), v);
+  if (!element.notes.empty()) out.TextElement("Notes", element.notes);
   std::vector<char> dataDone(element.dataStrings.size());
   auto writeData = [&](size_t i) {
     if (i >= element.dataStrings.size() || element.dataStrings[i].empty() || dataDone[i]) return;
     dataDone[i] = 1;
-    auto d = e.append_child("Data");
-    d.append_attribute("Index") = static_cast<unsigned>(i);
-    d.text() = element.dataStrings[i].c_str();
+    out.Open("Data");
+    out.Attribute("Index", static_cast<long long>(i));
+    out.TextElementHere(element.dataStrings[i]);
+    out.Close();
   };
   Children items(element.items);
   auto writeItem = [&](size_t place) {
-    if (const HostItem* item = items.Take(place)) WriteItem(e, *item);
+    if (const HostItem* item = items.Take(place)) WriteItem(out, *item);
   };
   for (const auto& child : element.fileOrder) {
     if (child.kind == FileChild::Kind::Data) writeData(child.index);
     else if (child.kind == FileChild::Kind::Item) writeItem(items.Find(child));
-    else if (child.kind == FileChild::Kind::Comment) WriteComment(e, child.comment);
+    else if (child.kind == FileChild::Kind::Comment) out.Comment(child.Comment());
   }
   for (size_t i = 0; i < element.dataStrings.size(); ++i) writeData(i);
   for (size_t i = 0; i < items.Size(); ++i) writeItem(i);
+  out.Close();
 }
 
-// One package being written: its own node and children first, then each
-// sub-package in turn, as Next hands them out.
+// One package being written: its own start tag and children first, then
+// each sub-package in turn, as Next hands them out.
 class PackageWrite {
  public:
-  PackageWrite(pugi::xml_node parent, const HostPackage& package)
-      : package_(package),
-        node_(parent.append_child("Package")),
-        packages_(package.packages),
-        elements_(package.elements),
-        items_(package.items) {
-    node_.append_attribute("Name") = package.name.c_str();
-    node_.append_attribute("ID") = package.id;
-    node_.append_attribute("GUID") = package.guid.c_str();
-    node_.append_attribute("Linked") = package.linked ? "true" : "false";
+  PackageWrite(XmlOut& out, const HostPackage& package)
+      : out_(out), package_(package), packages_(package.packages), elements_(package.elements), items_(package.items) {
+    out_.Open("Package");
+    out_.Attribute("Name", package.name);
+    out_.Attribute("ID", package.id);
+    out_.Attribute("GUID", package.guid);
+    out_.Attribute("Linked", package.linked ? "true" : "false");
   }
-
-  pugi::xml_node Node() const { return node_; }
 
   // Writes the package's children up to the next sub-package to write, in
   // the order the file gave and then those added since in the default
@@ -789,7 +943,7 @@ class PackageWrite {
           break;
         case FileChild::Kind::Element: WriteElementAt(elements_.Find(child)); break;
         case FileChild::Kind::Item: WriteItemAt(items_.Find(child)); break;
-        case FileChild::Kind::Comment: WriteComment(node_, child.comment); break;
+        case FileChild::Kind::Comment: out_.Comment(child.Comment()); break;
         case FileChild::Kind::Data: break;
       }
     }
@@ -810,17 +964,17 @@ class PackageWrite {
     contentsDone_ = true;
     pugi::xml_document contents;
     if (contents.load_string(package_.contents->c_str()) && contents.document_element())
-      node_.append_copy(contents.document_element());
+      out_.Subtree(contents.document_element());
   }
   void WriteElementAt(size_t place) {
-    if (const HostElement* element = elements_.Take(place)) WriteElement(node_, *element);
+    if (const HostElement* element = elements_.Take(place)) WriteElement(out_, *element);
   }
   void WriteItemAt(size_t place) {
-    if (const HostItem* item = items_.Take(place)) WriteItem(node_, *item);
+    if (const HostItem* item = items_.Take(place)) WriteItem(out_, *item);
   }
 
+  XmlOut& out_;
   const HostPackage& package_;
-  pugi::xml_node node_;
   Children<HostPackage> packages_;
   Children<HostElement> elements_;
   Children<HostItem> items_;
@@ -833,14 +987,16 @@ class PackageWrite {
 // Writes the package and everything below it, each sub-package where the
 // file had it; the packages open at once are kept in a list, not on the
 // stack, however deep the tree.
-void WritePackage(pugi::xml_node parent, const HostPackage& package) {
+void WritePackage(XmlOut& out, const HostPackage& package) {
   std::vector<std::unique_ptr<PackageWrite>> open;
-  open.push_back(std::make_unique<PackageWrite>(parent, package));
+  open.push_back(std::make_unique<PackageWrite>(out, package));
   while (!open.empty()) {
-    if (const HostPackage* sub = open.back()->Next())
-      open.push_back(std::make_unique<PackageWrite>(open.back()->Node(), *sub));
-    else
+    if (const HostPackage* sub = open.back()->Next()) {
+      open.push_back(std::make_unique<PackageWrite>(out, *sub));
+    } else {
       open.pop_back();
+      out.Close();
+    }
   }
 }
 
@@ -1049,26 +1205,27 @@ std::shared_ptr<HostRepository> HostRepository::Load(const std::string& path) {
 }
 
 std::string HostRepository::ToXml() const {
-  pugi::xml_document doc;
-  for (const auto& comment : leadingComments_) WriteComment(doc, comment);
-  auto root = doc.append_child("Repository");
-  root.append_attribute("LibraryVersion") = libraryVersion_;
-  root.append_attribute("ConnectionsEnabled") = connectionsEnabled_ ? "true" : "false";
-  if (std::string g = GuidOf(treeSelection_); !g.empty()) root.append_attribute("TreeSelection") = g.c_str();
-  if (std::string g = GuidOf(context_); !g.empty()) root.append_attribute("Context") = g.c_str();
+  std::string text;
+  XmlOut out(text);
+  for (const auto& comment : leadingComments_) out.Comment(comment);
+  out.Open("Repository");
+  out.Attribute("LibraryVersion", libraryVersion_);
+  out.Attribute("ConnectionsEnabled", connectionsEnabled_ ? "true" : "false");
+  if (std::string g = GuidOf(treeSelection_); !g.empty()) out.Attribute("TreeSelection", g);
+  if (std::string g = GuidOf(context_); !g.empty()) out.Attribute("Context", g);
   Children roots(roots_);
   auto writeRoot = [&](size_t place) {
-    if (const HostPackage* package = roots.Take(place)) WritePackage(root, *package);
+    if (const HostPackage* package = roots.Take(place)) WritePackage(out, *package);
   };
   for (const auto& child : rootOrder_) {
-    if (child.kind == FileChild::Kind::Comment) WriteComment(root, child.comment);
+    if (child.kind == FileChild::Kind::Comment) out.Comment(child.Comment());
     else if (child.kind == FileChild::Kind::Package) writeRoot(roots.Find(child));
   }
   for (size_t i = 0; i < roots.Size(); ++i) writeRoot(i);
-  for (const auto& comment : trailingComments_) WriteComment(doc, comment);
-  std::ostringstream out;
-  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-  return out.str();
+  out.Close();
+  for (const auto& comment : trailingComments_) out.Comment(comment);
+  out.Finish();
+  return text;
 }
 
 void HostRepository::Save(const std::string& path) const {

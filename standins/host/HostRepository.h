@@ -50,12 +50,15 @@ inline constexpr int32_t kParameter = 25;  // its element must be selected inste
 
 // A child of a package, an element or the repository as the repository file
 // gave it, so that saving keeps the file's order and comments.
+// One is kept per child of every element and package, so it is small: a
+// comment's text, which few children are, is held apart.
 struct FileChild {
-  enum class Kind { CodeModel, Package, Element, Item, Data, Comment };
-  Kind kind = Kind::Comment;
+  enum class Kind : uint8_t { CodeModel, Package, Element, Item, Data, Comment };
   const void* object = nullptr;  // Package, Element, Item: the object it was loaded as
-  size_t index = 0;              // Data: the data string's index; others: the place in its list when loaded
-  std::string comment;           // Comment: its text
+  std::shared_ptr<const std::string> commentText;  // Comment: its text
+  uint32_t index = 0;  // Data: the data string's index; others: the place in its list when loaded
+  Kind kind = Kind::Comment;
+  const std::string& Comment() const;
 };
 
 class HostRepository;
@@ -257,9 +260,10 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   // Every GUID the repository holds or was given, upper case: a made-up
   // GUID is never one of them.
   std::unordered_set<std::string> usedGuids_;
-  // Seeded from HALYARD_HOST_GUID_SEED when it is set, else at random.
+  // Seeded from HALYARD_HOST_GUID_SEED when it is set, else at random; on
+  // the first GUID made up, since seeding costs more than a small file's load.
   static std::mt19937_64 SeededRandom();
-  std::mt19937_64 guidRandom_ = SeededRandom();
+  std::optional<std::mt19937_64> guidRandom_;
   void NoteGuid(const std::string& guid);
   std::vector<Tab> tabs_;
   std::vector<std::string> activated_;

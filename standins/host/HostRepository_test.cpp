@@ -321,6 +321,65 @@ TEST(HostRepositoryFile, SavingKeepsTheFilesOrderAndComments) {
   EXPECT_EQ(saved.find("Name=\"Customer\" ID", customer + 1), std::string::npos);
 }
 
+// Text the markup would take is escaped where it is written, and reads back
+// as it was given.
+TEST(HostRepositoryFile, SavedTextIsEscapedAndReadsBackUnchanged) {
+  struct Row {
+    std::string value;
+    std::string asAttribute;  // as an element's Name
+    std::string asNotes;      // as an element's Notes
+  };
+  const std::vector<Row> rows = {
+      {"plain", "Name=\"plain\"", "<Notes>plain</Notes>"},
+      {"a\"b'c", "Name=\"a&quot;b'c\"", "<Notes>a\"b'c</Notes>"},
+      {"x<y>&z", "Name=\"x&lt;y>&amp;z\"", "<Notes>x&lt;y&gt;&amp;z</Notes>"},
+      {"tab\there", "Name=\"tab&#09;here\"", "<Notes>tab\there</Notes>"},
+      {"two\nlines", "Name=\"two&#10;lines\"", "<Notes>two\nlines</Notes>"},
+      {"bell\x07", "Name=\"bell&#07;\"", "<Notes>bell&#07;</Notes>"},
+      {"caf\xC3\xA9", "Name=\"caf\xC3\xA9\"", "<Notes>caf\xC3\xA9</Notes>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    auto repo = HostRepository::Create();
+    auto element = repo->AddRootPackage("Model")->AddElement(row.value, "Class");
+    element->notes = row.value;
+    element->properties.emplace_back("Stereotype", row.value);
+    const std::string saved = repo->ToXml();
+    EXPECT_NE(saved.find(row.asAttribute), std::string::npos) << saved;
+    EXPECT_NE(saved.find(row.asNotes), std::string::npos) << saved;
+    auto loaded = HostRepository::Parse(saved)->FindElement(element->id);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->name, row.value);
+    EXPECT_EQ(loaded->Property("Stereotype"), row.value);
+    // Text keeps its tab and line break; only the markup changes.
+    EXPECT_EQ(loaded->notes, row.value);
+  }
+}
+
+// A comment may not hold "--" nor end in "-"; a blank goes between, and an
+// empty element or comment closes on its line.
+TEST(HostRepositoryFile, CommentsAndEmptyPartsAreWrittenAsTheFormatAllows) {
+  auto repo = HostRepository::Parse(
+      "<!--a--b-->\n<Repository><Package Name=\"P\" GUID=\"{00000000-0000-4000-8000-000000000001}\">"
+      "<!--ends-->\n<!---->\n<!--x- -->\n<Element Name=\"E\" GUID=\"{00000000-0000-4000-8000-000000000002}\">"
+      "<!--inner---></Element></Package></Repository>");
+  const std::string saved = repo->ToXml();
+  EXPECT_EQ(saved,
+            "<?xml version=\"1.0\"?>\n"
+            "<!--a- -b-->\n"
+            "<Repository LibraryVersion=\"793\" ConnectionsEnabled=\"true\">\n"
+            "  <Package Name=\"P\" ID=\"1\" GUID=\"{00000000-0000-4000-8000-000000000001}\" Linked=\"false\">\n"
+            "    <!--ends-->\n"
+            "    <!---->\n"
+            "    <!--x- -->\n"
+            "    <Element Name=\"E\" ID=\"1\" GUID=\"{00000000-0000-4000-8000-000000000002}\" Type=\"Class\">\n"
+            "      <!--inner- -->\n"
+            "    </Element>\n"
+            "  </Package>\n"
+            "</Repository>\n");
+  EXPECT_EQ(HostRepository::Parse(saved)->ToXml(), saved);
+}
+
 TEST(HostRepositoryFile, BadFilesAreClearErrors) {
   struct Row {
     const char* text;

@@ -295,6 +295,18 @@ void AddToProjectFile(Instance& instance, Project& project, const std::string& r
     lead = outer + (outer.find('\t') != std::string::npos ? "\t" : unit);
   }
   std::string nl = form.newline;
+  // Visual Studio .NET 2003 writes each attribute of a file on a line of
+  // its own; a file whose entries look so gets the new one in that form.
+  if (format == "2003" && last) {
+    size_t from = static_cast<size_t>(last.offset_debug());
+    size_t end = text.find('>', from);
+    size_t attribute = text.find('\n', from);
+    if (end != std::string::npos && attribute < end) {
+      std::string inner = LeadOf(text, attribute + 1);
+      item = "<File" + nl + inner + "RelPath = \"" + windowsPath + "\"" + nl + inner + "SubType = \"Code\"" + nl + inner +
+             "BuildAction = \"Compile\"" + nl + lead + "/>";
+    }
+  }
   std::string added = wrapOpen.empty() ? lead + item + nl
                                        : lead + wrapOpen + nl + lead + unit + item + nl + lead + wrapClose + nl;
   if (at == LineStart(text, at) && at > 0 && text[at - 1] != '\n') added = nl + added;

@@ -535,11 +535,88 @@ void BlockErrors(TSNode error, const std::string& text, int depth, std::vector<s
   }
 }
 
+// An error that swallowed whole blocks and holds no error of its own (a ';'
+// missing before a '}' can take the namespace with it) says nothing of
+// where the fault is. The innermost blocks it holds are emptied, all of them
+// and then halves of them, to find the one without which the file reads
+// cleanly; that block is read again on its own and its errors stand for the
+// swallowing one. Faults in several blocks leave the error as it was.
+bool SwallowedBlockErrors(TSNode error, const std::string& text, std::vector<std::pair<int32_t, std::string>>& errors) {
+  std::vector<std::pair<uint32_t, uint32_t>> blocks;  // innermost "{...}", start and end bytes
+  {
+    std::vector<std::pair<uint32_t, bool>> open;  // start, holds a block
+    std::vector<TSNode> stack{error};
+    size_t tokens = 0;
+    while (!stack.empty() && ++tokens < 100000) {
+      TSNode n = stack.back();
+      stack.pop_back();
+      uint32_t count = ts_node_child_count(n);
+      for (uint32_t i = count; i-- > 0;) stack.push_back(ts_node_child(n, i));
+      if (count > 0) continue;
+      if (TypeOf(n) == "{") {
+        if (!open.empty()) open.back().second = true;
+        open.emplace_back(ts_node_start_byte(n), false);
+      } else if (TypeOf(n) == "}" && !open.empty()) {
+        if (!open.back().second) blocks.emplace_back(open.back().first, ts_node_end_byte(n));
+        open.pop_back();
+      }
+    }
+  }
+  if (blocks.empty()) return false;
+  auto readsCleanlyWithout = [&](size_t from, size_t to) {
+    std::string emptied = text;
+    for (size_t b = from; b < to; ++b)
+      for (uint32_t i = blocks[b].first + 1; i + 1 < blocks[b].second; ++i)
+        if (emptied[i] != '\n' && emptied[i] != '\r') emptied[i] = ' ';
+    TreePtr tree = Parse(emptied);
+    return tree && !ts_node_has_error(ts_tree_root_node(tree.get()));
+  };
+  size_t from = 0, to = blocks.size();
+  if (!readsCleanlyWithout(from, to)) return false;
+  while (to - from > 1) {
+    size_t middle = from + (to - from) / 2;
+    if (readsCleanlyWithout(from, middle))
+      to = middle;
+    else if (readsCleanlyWithout(middle, to))
+      from = middle;
+    else
+      return false;
+  }
+  auto [start, end] = blocks[from];
+  uint32_t row = 0;
+  for (uint32_t i = 0; i < start && i < text.size(); ++i) row += text[i] == '\n';
+  std::string padded(row, '\n');
+  padded += "class B{void M()" + text.substr(start, end - start) + "}";
+  std::vector<std::pair<int32_t, std::string>> found;
+  // The commonest such fault is a statement not ended: the line a ';' at
+  // whose end makes the block read cleanly is where it is missing.
+  auto readsCleanly = [](const std::string& code) {
+    TreePtr tree = Parse(code);
+    return tree && !ts_node_has_error(ts_tree_root_node(tree.get()));
+  };
+  int lines = 0;
+  for (size_t at = padded.find('\n', row); at != std::string::npos && lines < 200 && found.empty();
+       at = padded.find('\n', at + 1), ++lines) {
+    size_t end = at > 0 && padded[at - 1] == '\r' ? at - 1 : at;
+    std::string tried = padded.substr(0, end) + ";" + padded.substr(end);
+    if (readsCleanly(tried)) found.emplace_back(static_cast<int32_t>(std::count(padded.begin(), padded.begin() + at, '\n')) + 1, "';' expected");
+  }
+  if (found.empty())
+    if (TreePtr tree = Parse(padded)) found = ErrorsOf(tree.get(), padded, 1);
+  if (found.empty()) found.emplace_back(row + 1, "Syntax error in the block that starts here");
+  for (auto& e : found)
+    if (errors.size() < kMaxErrorsPerFile) errors.push_back(std::move(e));
+  return true;
+}
+
 std::vector<std::pair<int32_t, std::string>> ErrorsOf(TSTree* tree, const std::string& text, int depth) {
   std::vector<std::pair<int32_t, std::string>> errors;
   TSNode root = ts_tree_root_node(tree);
   if (!ts_node_has_error(root)) return errors;
   std::vector<TSNode> flat;  // errors that hold errors
+  // Each look for a swallowed block reads the file again.
+  constexpr int kMaxSwallowedTried = 4;
+  int swallowedTried = 0;
   // Iterative: hostile input nests deeper than the stack allows.
   TSTreeCursor cursor = ts_tree_cursor_new(root);
   bool more = true;
@@ -556,7 +633,7 @@ std::vector<std::pair<int32_t, std::string>> ErrorsOf(TSTree* tree, const std::s
       if (holdsErrors) {
         descend = true;
         if (depth == 0) flat.push_back(n);
-      } else {
+      } else if (depth > 0 || ++swallowedTried > kMaxSwallowedTried || !SwallowedBlockErrors(n, text, errors)) {
         std::string near = Near(text, n);
         TSNode before = ts_node_prev_sibling(n);
         uint32_t row = ErrorRow(n);

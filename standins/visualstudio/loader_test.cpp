@@ -350,6 +350,14 @@ TEST(SyntaxErrors, NameTheLineOfTheFault) {
   const std::vector<Case> cases = {
       {"an operand missing before ';'", "class B\n{\n  bool F(int beam) { return beam < length +; }\n}\n", {3}},
       {"a parameter list left open", "class Bad {\n  void F( {\n  }\n}\n", {2}},
+      // Recovery takes the whole namespace here; the fault is in one method.
+      {"a ';' missing before a '}'",
+       "namespace N\n{\n  class B\n  {\n    bool F(int beam)\n    {\n      return beam < length\n    }\n  }\n}\n", {7}},
+      {"a ';' missing in one of several members",
+       "namespace N\n{\n  public enum E { A = 1, B }\n  class B\n  {\n    public int P { get; set; }\n"
+       "    void G() { int y = 2; }\n    bool F(int beam)\n    {\n      int x = 1\n    }\n"
+       "    void H() { G(); }\n  }\n}\n",
+       {10}},
       {"correct code of many kinds",
        "using System.Collections.Generic;\nnamespace N\n{\n  public enum Tide { Low = 1, Rising, High = 10 }\n"
        "  public class C<T> where T : class\n  {\n    public int P { get; set; }\n    private int[] a = { 1, 2 };\n"
@@ -488,6 +496,38 @@ TEST_F(LoaderTest, AddedFileGoesInsideTheRootWhenTextFollowsIt) {
       vs_.OpenSolution(root_ + "/S.sln");
       EXPECT_NE(vs_.GetSolution().projects.at(0)->FindItemByPath(root_ + "/P/New.cs"), nullptr);
     }
+  }
+}
+
+// A Visual Studio .NET 2003 project lists each file over several lines, one
+// attribute a line; files added to it are written the same way, and a
+// project written on one line per file keeps that.
+TEST_F(LoaderTest, AFileAddedToA2003ProjectIsWrittenInTheProjectsOwnForm) {
+  auto project = [](const std::string& files) {
+    return "<VisualStudioProject>\r\n    <CSHARP\r\n        ProjectType = \"Local\"\r\n"
+           "        ProjectGuid = \"{AB}\"\r\n    >\r\n        <Files>\r\n            <Include>\r\n" +
+           files + "            </Include>\r\n        </Files>\r\n    </CSHARP>\r\n</VisualStudioProject>\r\n";
+  };
+  auto multiLine = [](const std::string& path) {
+    return "                <File\r\n                    RelPath = \"" + path +
+           "\"\r\n                    SubType = \"Code\"\r\n                    BuildAction = \"Compile\"\r\n"
+           "                />\r\n";
+  };
+  auto oneLine = [](const std::string& path) {
+    return "                <File RelPath = \"" + path + "\" SubType = \"Code\" BuildAction = \"Compile\" />\r\n";
+  };
+  for (const auto& form : {std::function<std::string(const std::string&)>(multiLine),
+                           std::function<std::string(const std::string&)>(oneLine)}) {
+    Write("P/P.csproj", project(form("A.cs")));
+    Write("P/A.cs", "namespace N { class A {} }");
+    Write("P/B.cs", "namespace N { class B {} }");
+    Write("P/Sub/C.cs", "namespace N { class C {} }");
+    Write("S.sln", Sln("8.00", Entry(kCs, "P", "P\\P.csproj", "{AB}")));
+    vs_.OpenSolution(root_ + "/S.sln");
+    ObjectPtr items = Obj(vs_.GetSolution().projects.at(0)->shared_from_this())->GetObjectRef("ProjectItems");
+    items->Call("AddFromFile", {Variant(root_ + "/P/B.cs")});
+    items->Call("AddFromFile", {Variant(root_ + "/P/Sub/C.cs")});
+    EXPECT_EQ(Read("P/P.csproj"), project(form("A.cs") + form("B.cs") + form("Sub\\C.cs")));
   }
 }
 

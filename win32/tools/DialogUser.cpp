@@ -177,8 +177,10 @@ void DialogUser::RunDialog(HWND dialog, const std::string& name) {
     if (blockUsed_[i] || scenario_.dialogs[i].dialog != name) continue;
     blockUsed_[i] = true;
     std::printf("-- dialog \"%s\" (%s)\n", caption.c_str(), name.c_str());
-    // As a person, who acts on what the dialog shows once it has shown it.
-    driver_->Settle(dialog);
+    // As a person, who acts on what the dialog shows once it has shown it
+    // and once what it opened in front of itself (the merge dialog's
+    // analysis) has gone.
+    driver_->SettleUntilUsable(dialog);
     for (const auto& step : scenario_.dialogs[i].steps) {
       std::string words = step.verb;
       for (const auto& a : step.args) words += " " + a;

@@ -271,6 +271,19 @@ void Driver::Settle(HWND dialog) {
   UnhookWindowsHookEx(hook);
 }
 
+void Driver::SettleUntilUsable(HWND dialog) {
+  // The mark can be taken by a modal loop the dialog's activation runs, so
+  // the dialog is looked at again once the mark is through.
+  const std::string what =
+      "the dialog \"" + Narrow(Text(dialog)) + "\" to be usable (a window it opened is still in front of it)";
+  for (int round = 0; round < 100; ++round) {
+    WaitUntil([&] { return !IsWindow(dialog) || IsWindowEnabled(dialog); }, what);
+    Settle(dialog);
+    if (!IsWindow(dialog) || IsWindowEnabled(dialog)) return;
+  }
+  throw DriverError("timed out waiting for " + what);
+}
+
 namespace {
 
 BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {

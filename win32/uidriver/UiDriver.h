@@ -108,6 +108,12 @@ class Driver {
   // on that thread sees it arrive. A dialog that never takes it fails the
   // wait like any other.
   void Settle(HWND dialog);
+  // Returns once the dialog is settled and enabled, so that nothing it
+  // opened itself (a progress dialog its activation runs modally, say)
+  // stands in front of it: what such a window does to the dialog's lists
+  // when it closes happens before the caller acts, as it would for a person
+  // waiting for the dialog to be usable. Bounded like every wait.
+  void SettleUntilUsable(HWND dialog);
 
   // --- message boxes
   MessageBox WaitForMessageBox();
