@@ -181,24 +181,27 @@ HALYARD_FLATTEN bool SameChildren(const pugi::xml_node& a, const pugi::xml_node&
   return true;
 }
 
-// Visits every node below `node` in document order (no recursion: a deep
-// document must not exhaust the stack). Nothing uses what it reads, so the
-// compiler is told the reads matter.
-HALYARD_FLATTEN void ReadThrough(const pugi::xml_node& node) {
-  pugi::xml_node at = node.first_child();
-  while (at) {
+// Fetches memory ahead of a walk through a document in the order it lies
+// in memory (a parsed document's nodes follow each other in document
+// order), so that the walk's reads are not each a wait of their own. A
+// walk elsewhere only makes the fetches useless.
+class FetchAhead {
+ public:
+  void At(const void* p) {
 #if defined(__GNUC__)
-    asm volatile("" : : "r"(at.internal_object()));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63};
+    if (at > next_ || at + kBytes < next_) next_ = at;
+    for (const uintptr_t end = at + kBytes; next_ < end; next_ += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(next_));
+#else
+    (void)p;
 #endif
-    if (pugi::xml_node child = at.first_child()) {
-      at = child;
-      continue;
-    }
-    while (at != node && !at.next_sibling()) at = at.parent();
-    if (at == node) break;
-    at = at.next_sibling();
   }
-}
+
+ private:
+  static constexpr uintptr_t kBytes = 2048;
+  uintptr_t next_ = 0;
+};
 
 // One call of GetRequiredChanges.
 class Comparison {
@@ -328,14 +331,15 @@ class Comparison {
    private:
     void BuildIndex() {
       // Going from sibling to sibling jumps over each one's subtree in
-      // memory, and each step would wait for memory of its own; reading
-      // the subtrees on the way keeps the reads in document order, the
-      // order a parsed document lies in memory, and leaves them cached
-      // for the comparison that follows.
+      // memory, and each step would wait for memory of its own; fetching
+      // the memory after each sibling ahead of the walk turns the waits
+      // into one stream, and leaves the subtrees cached for the
+      // comparison that follows.
+      FetchAhead ahead;
       while (pending_) {
         slots.emplace_back(pending_);
         slots.back().Key();
-        ReadThrough(pending_);
+        ahead.At(pending_.internal_object());
         pending_ = pending_.next_sibling();
       }
       indexed_ = true;
@@ -523,6 +527,7 @@ class Comparison {
     std::string textBuffer, otherBuffer;
     if (a && b) {
       uint32_t i = 0;
+      FetchAhead targetAhead, sourceAhead;
       for (pugi::xml_node ca = a.first_child(); ca; ca = ca.next_sibling(), ++i) {
         CheckNamed(ca);  // raises for a nameless element, as the search would
         if (i < identicalPrefix) {
@@ -531,8 +536,10 @@ class Comparison {
           r.TakeFirst(i);
           continue;
         }
+        targetAhead.At(ca.internal_object());
         bool sameOwn = false;
         size_t pos = r.Find(ca, sameOwn);
+        if (pos != npos) sourceAhead.At(r.slots[pos].node.internal_object());
         if (pos == npos && TagIs(ca, "Namespace")) {
           r.All();
           pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
