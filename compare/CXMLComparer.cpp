@@ -181,24 +181,27 @@ HALYARD_FLATTEN bool SameChildren(const pugi::xml_node& a, const pugi::xml_node&
   return true;
 }
 
-// Visits every node below `node` in document order (no recursion: a deep
-// document must not exhaust the stack). Nothing uses what it reads, so the
-// compiler is told the reads matter.
-HALYARD_FLATTEN void ReadThrough(const pugi::xml_node& node) {
-  pugi::xml_node at = node.first_child();
-  while (at) {
+// Fetches memory ahead of a walk through a document in the order it lies
+// in memory (a parsed document's nodes follow each other in document
+// order), so that the walk's reads are not each a wait of their own. A
+// walk elsewhere only makes the fetches useless.
+class FetchAhead {
+ public:
+  void At(const void* p) {
 #if defined(__GNUC__)
-    asm volatile("" : : "r"(at.internal_object()));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63};
+    if (at > next_ || at + kBytes < next_) next_ = at;
+    for (const uintptr_t end = at + kBytes; next_ < end; next_ += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(next_));
+#else
+    (void)p;
 #endif
-    if (pugi::xml_node child = at.first_child()) {
-      at = child;
-      continue;
-    }
-    while (at != node && !at.next_sibling()) at = at.parent();
-    if (at == node) break;
-    at = at.next_sibling();
   }
-}
+
+ private:
+  static constexpr uintptr_t kBytes = 2048;
+  uintptr_t next_ = 0;
+};
 
 // One call of GetRequiredChanges.
 class Comparison {
@@ -236,6 +239,16 @@ class Comparison {
       const KeyView& RequiredKey() {
         if (!Key()) GetNodeKey(node);  // raises the error of a nameless element
         return *key;
+      }
+      // The hash of the key (which the slot must have), computed once.
+      size_t hash = 0;
+      bool hashed = false;
+      size_t Hash() {
+        if (!hashed) {
+          hash = KeyHash()(*Key());
+          hashed = true;
+        }
+        return hash;
       }
     };
     // The source children are listed as the walk reaches them, so each is
@@ -305,7 +318,7 @@ class Comparison {
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
           const bool alike = SameOwn(target, hint.node);
-          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(keyOf())) {
+          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(hint)) {
             sameOwn = alike;
             return Took(hint_);
           }
@@ -315,8 +328,8 @@ class Comparison {
       if (front_ >= hint_) {
         Need(hint_ + 1);
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
-          const std::optional<KeyView>& hintKey = slots[hint_].Key();
-          if (hintKey && *hintKey == keyOf() && !SkippedMayHold(keyOf())) return Took(hint_);
+          Slot& hint = slots[hint_];
+          if (hint.Key() && *hint.key == keyOf() && !SkippedMayHold(hint)) return Took(hint_);
         }
       }
       if (!indexed_) BuildIndex();
@@ -328,14 +341,15 @@ class Comparison {
    private:
     void BuildIndex() {
       // Going from sibling to sibling jumps over each one's subtree in
-      // memory, and each step would wait for memory of its own; reading
-      // the subtrees on the way keeps the reads in document order, the
-      // order a parsed document lies in memory, and leaves them cached
-      // for the comparison that follows.
+      // memory, and each step would wait for memory of its own; fetching
+      // the memory after each sibling ahead of the walk turns the waits
+      // into one stream, and leaves the subtrees cached for the
+      // comparison that follows.
+      FetchAhead ahead;
       while (pending_) {
         slots.emplace_back(pending_);
         slots.back().Key();
-        ReadThrough(pending_);
+        ahead.At(pending_.internal_object());
         pending_ = pending_.next_sibling();
       }
       indexed_ = true;
@@ -345,16 +359,14 @@ class Comparison {
       const size_t mask = capacity - 1;
       // The hashes first, so the table's entries can be fetched ahead of
       // their insertion: a large level's table is larger than the cache.
-      std::vector<size_t>& hashes = hashes_;
-      hashes.assign(slots.size() - front_, 0);
       for (size_t i = front_; i < slots.size(); ++i) {
         if (slots[i].taken) continue;
         const std::optional<KeyView>& key = slots[i].Key();
-        if (key) hashes[i - front_] = KeyHash()(*key);
+        if (key) slots[i].Hash();
       }
       constexpr size_t kAhead = 16;
       for (size_t i = front_; i < slots.size(); ++i) {
-        if (i + kAhead < slots.size()) __builtin_prefetch(&table_[hashes[i + kAhead - front_] & mask]);
+        if (i + kAhead < slots.size()) __builtin_prefetch(&table_[slots[i + kAhead].hash & mask]);
         if (slots[i].taken) continue;
         const std::optional<KeyView>& key = slots[i].key;
         if (!key) {
@@ -362,7 +374,7 @@ class Comparison {
           if (firstNameless_ == npos) firstNameless_ = i;
           continue;
         }
-        size_t h = hashes[i - front_];
+        size_t h = slots[i].hash;
         size_t e = Probe(*key, h);
         Entry& entry = table_[e];
         if (entry.head == kNone) {
@@ -403,18 +415,20 @@ class Comparison {
           continue;
         }
         if (skippedSlots_.size() == kFewSkipped)
-          for (uint32_t i : skippedSlots_) skipped_.Add(KeyHash()(*slots[i].key));
+          for (uint32_t i : skippedSlots_) skipped_.Add(slots[i].Hash());
         skippedSlots_.push_back(static_cast<uint32_t>(hint_));
-        if (skippedSlots_.size() > kFewSkipped) skipped_.Add(KeyHash()(*key));
+        if (skippedSlots_.size() > kFewSkipped) skipped_.Add(slots[hint_].Hash());
       }
       if (hint_ == pos) ++hint_;
       return pos;
     }
 
-    // Whether a slot the hint went past untaken may have `key`. A few are
-    // compared one by one; more go through their hashes.
-    bool SkippedMayHold(const KeyView& key) const {
-      if (skippedSlots_.size() > kFewSkipped) return skipped_.MayHold(KeyHash()(key));
+    // Whether a slot the hint went past untaken may have the key of
+    // `like` (a slot with a key). A few are compared one by one; more go
+    // through their hashes.
+    bool SkippedMayHold(Slot& like) {
+      if (skippedSlots_.size() > kFewSkipped) return skipped_.MayHold(like.Hash());
+      const KeyView& key = *like.Key();
       for (uint32_t i : skippedSlots_)
         if (!slots[i].taken && *slots[i].key == key) return true;
       return false;
@@ -479,7 +493,6 @@ class Comparison {
       size_t hash = 0;
     };
     std::vector<Entry> table_;
-    std::vector<size_t> hashes_;
   };
 
   // `way`, when given, tells that a and b differ and how (from the walk
@@ -523,6 +536,7 @@ class Comparison {
     std::string textBuffer, otherBuffer;
     if (a && b) {
       uint32_t i = 0;
+      FetchAhead targetAhead, sourceAhead;
       for (pugi::xml_node ca = a.first_child(); ca; ca = ca.next_sibling(), ++i) {
         CheckNamed(ca);  // raises for a nameless element, as the search would
         if (i < identicalPrefix) {
@@ -531,8 +545,10 @@ class Comparison {
           r.TakeFirst(i);
           continue;
         }
+        targetAhead.At(ca.internal_object());
         bool sameOwn = false;
         size_t pos = r.Find(ca, sameOwn);
+        if (pos != npos) sourceAhead.At(r.slots[pos].node.internal_object());
         if (pos == npos && TagIs(ca, "Namespace")) {
           r.All();
           pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));

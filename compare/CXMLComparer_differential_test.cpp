@@ -388,5 +388,70 @@ TEST(ComparerDifferentialTest, AgreesWithThePlainRulesOnGeneratedPairs) {
   EXPECT_GT(withErrors, static_cast<int>(runs / 80));
 }
 
+// Wide levels: one namespace of many types, of which the code lacks,
+// adds, moves and repeats some. The pairing then goes past its first
+// guesses: many children only on one side ahead of the matches, names
+// met again, children out of order, and now and then an element without
+// a "Name" that the search must stop at.
+TEST(ComparerDifferentialTest, AgreesOnWideLevels) {
+  struct Row {
+    int types;
+    int changes;
+  };
+  const Row rows[] = {{12, 4}, {40, 14}, {300, 60}};
+  for (const Row& row : rows) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE("types " + std::to_string(row.types) + ", seed " + std::to_string(seed));
+      std::mt19937 rng(seed);
+      auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+      pugi::xml_document model;
+      pugi::xml_node root = model.append_child("CodeModel");
+      root.append_attribute("Name") = "P";
+      pugi::xml_node ns = AddNamedElement(root, "Namespace", "N");
+      // A few names come twice, so that pairing by order matters.
+      const int names = row.types - row.types / 10;
+      for (int i = 0; i < row.types; ++i) {
+        const std::string name = "T" + std::to_string(i % names);
+        pugi::xml_node type = AddNamedElement(ns, i % 7 == 0 ? "Enum" : "Class", name);
+        AddChildElement(type, "GenFile", name + ".cs");
+        if (i % 5 == 0) AddChildElement(type, "IsStatic", "True");
+      }
+      pugi::xml_document code;
+      code.append_copy(root);
+      pugi::xml_node codeNs = code.first_child().first_child();
+      for (int c = 0; c < row.changes; ++c) {
+        std::vector<pugi::xml_node> types;
+        for (pugi::xml_node t = codeNs.first_child(); t; t = t.next_sibling()) types.push_back(t);
+        if (types.empty()) break;
+        pugi::xml_node at = types[static_cast<size_t>(pick(static_cast<int>(types.size())))];
+        switch (pick(6)) {
+          case 0: codeNs.remove_child(at); break;
+          case 1: AddChildElement(AddNamedElement(codeNs, "Class", "New" + std::to_string(c)), "GenFile", "n.cs"); break;
+          case 2: codeNs.insert_move_after(at, types[static_cast<size_t>(pick(static_cast<int>(types.size())))]); break;
+          case 3: codeNs.insert_copy_before(at, at); break;
+          case 4: at.child("GenFile").text() = "moved.cs"; break;
+          default:
+            // An element with attributes but no "Name", rarely.
+            if (pick(8) == 0) codeNs.insert_child_before("Class", at).append_attribute("Foo") = "1";
+            break;
+        }
+      }
+      RoundTrip(model);
+      RoundTrip(code);
+
+      pugi::xml_document realCode, realModel, plainCode, plainModel;
+      realCode.append_copy(code.first_child());
+      realModel.append_copy(model.first_child());
+      plainCode.append_copy(code.first_child());
+      plainModel.append_copy(model.first_child());
+      ExpectSame(RunOne<CXMLComparer>(realCode.first_child(), realModel.first_child(), false, false),
+                 RunOne<PlainComparer>(plainCode.first_child(), plainModel.first_child(), false, false));
+      ExpectSame(RunOne<CXMLComparer>(realModel.first_child(), realCode.first_child(), false, false),
+                 RunOne<PlainComparer>(plainModel.first_child(), plainCode.first_child(), false, false));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace halyard

@@ -43,12 +43,17 @@ const char* RequireName(const pugi::xml_node& element) {
 }  // namespace
 
 int GetNodeLevel(const pugi::xml_node& element) {
+  // Asked of every step of every element path: one comparison at most.
   const char* tag = element.name();
-  if (std::strcmp(tag, "Namespace") == 0) return 0;
-  if (std::strcmp(tag, "Class") == 0 || std::strcmp(tag, "Enum") == 0 || std::strcmp(tag, "Struct") == 0) return 1;
-  if (std::strcmp(tag, "Attribute") == 0) return 2;
-  if (std::strcmp(tag, "Operation") == 0) return 3;
-  return 4;
+  switch (tag[0]) {
+    case 'N': return std::strcmp(tag, "Namespace") == 0 ? 0 : 4;
+    case 'C': return std::strcmp(tag, "Class") == 0 ? 1 : 4;
+    case 'E': return std::strcmp(tag, "Enum") == 0 ? 1 : 4;
+    case 'S': return std::strcmp(tag, "Struct") == 0 ? 1 : 4;
+    case 'A': return std::strcmp(tag, "Attribute") == 0 ? 2 : 4;
+    case 'O': return std::strcmp(tag, "Operation") == 0 ? 3 : 4;
+    default: return 4;
+  }
 }
 
 std::string GetElementPath(const pugi::xml_node& node) {

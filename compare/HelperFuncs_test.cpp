@@ -72,13 +72,59 @@ TEST_F(ElementPathTest, CopyOutsideAnyTreeHasItsOwnPathOnly) {
   EXPECT_EQ(GetElementPath(copy.child("Attribute")), "#Circle$Radius");
 }
 
+// Deeper than most models nest, so the steps outgrow any small fixed store.
+TEST(ElementPathDepthTest, DeepNestingKeepsEveryStepAndReportsTheOutermostNamelessOne) {
+  pugi::xml_document doc;
+  pugi::xml_node at = doc.append_child("CodeModel");
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    at = at.append_child("Namespace");
+    at.append_attribute("Name") = ("N" + std::to_string(i)).c_str();
+    expected += "@N" + std::to_string(i);
+  }
+  pugi::xml_node type = at.append_child("Class");
+  type.append_attribute("Name") = "C";
+  pugi::xml_node file = type.append_child("GenFile");
+  EXPECT_EQ(GetElementPath(file), expected + "#C:GenFile");
+
+  // Two steps without a Name: the one nearer the document element is named.
+  pugi::xml_node outer = doc.first_child().first_child().first_child();
+  outer.set_name("Struct");
+  outer.remove_attribute("Name");
+  outer.append_attribute("IsLocked") = "True";
+  type.remove_attribute("Name");
+  try {
+    GetElementPath(file);
+    ADD_FAILURE() << "no error";
+  } catch (const automation::Error& e) {
+    EXPECT_NE(e.Description().find("\"Struct\""), std::string::npos) << e.Description();
+  }
+}
+
+TEST(IsStructuralNodeTest, ByTagNearMisses) {
+  pugi::xml_document doc;
+  struct Row {
+    const char* tag;
+    bool structural;
+  } rows[] = {{"Class", true},      {"Method", true},     {"Module", true},     {"Attribute", true},
+              {"Operation", true},  {"Enum", true},       {"Namespace", true},  {"Struct", true},
+              {"Classes", false},   {"Mod", false},       {"Methods", false},   {"Enumeration", false},
+              {"NamespaceX", false}, {"Structs", false},  {"A", false},         {"Other", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tag);
+    EXPECT_EQ(IsStructuralNode(doc.append_child(row.tag)), row.structural);
+  }
+}
+
 TEST(GetNodeLevelTest, ByTag) {
   pugi::xml_document doc;
   struct Row {
     const char* tag;
     int level;
   } rows[] = {{"Namespace", 0}, {"Class", 1}, {"Enum", 1},      {"Struct", 1}, {"Attribute", 2},
-              {"Operation", 3}, {"Module", 4}, {"Method", 4},   {"Parameter", 4}, {"class", 4}};
+              {"Operation", 3}, {"Module", 4}, {"Method", 4},   {"Parameter", 4}, {"class", 4},
+              // Tags that share a first letter or a beginning with a level's tag.
+              {"Classes", 4},   {"Enumeration", 4}, {"N", 4}, {"Structs", 4}, {"Attributes", 4}, {"Op", 4}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.tag);
     EXPECT_EQ(GetNodeLevel(doc.append_child(row.tag)), row.level);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "automation/Object.h"
 #include "platform/Platform.h"
@@ -30,6 +31,10 @@ class HostContext {
   virtual void SaveRepository() = 0;
   // Say prints a line unless quiet.
   virtual void Say(const std::string& line) = 0;
+  // FilesChanged tells the running Visual Studio instances that the run has
+  // changed `files`, so that their code models read them again as they now
+  // read through Files(), as Visual Studio does once a file changes on disk.
+  virtual void FilesChanged(const std::vector<std::string>& files) = 0;
 };
 
 }  // namespace halyard::hostside

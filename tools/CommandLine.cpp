@@ -66,6 +66,22 @@ std::string CommandLine::Require(const std::string& name) const {
   return it->second;
 }
 
+void PrintPackages(std::ostream& out, const standins::host::HostRepository& repository,
+                   const std::vector<std::string>& recorded,
+                   const std::function<std::string(const std::string& guid)>& linkOf) {
+  std::function<void(const standins::host::HostPackagePtr&, int)> print = [&](const auto& p, int depth) {
+    bool hasRecord = false;
+    for (const auto& g : recorded) hasRecord = hasRecord || automation::EqualsNoCase(g, p->guid);
+    out << std::string(static_cast<size_t>(depth * 2), ' ') << p->name << "  " << p->guid;
+    if (p->linked && hasRecord) out << "  linked to project " << linkOf(p->guid);
+    else if (p->linked) out << "  (link flag set, no connection record here)";
+    else if (hasRecord) out << "  (connection record, link flag clear)";
+    out << "\n";
+    for (const auto& child : p->packages) print(child, depth + 1);
+  };
+  for (const auto& root : repository.Roots()) print(root, 0);
+}
+
 void PrintWork(std::ostream& out, const hostside::HostWork& work, bool dryRun) {
   auto list = [&](const char* title, const std::vector<std::string>& items) {
     if (items.empty()) return;

@@ -132,23 +132,14 @@ int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
   std::string kind = session.Addin().Tessary_Connect(repo);
   automation::Variant linked = session.Addin().Vantor_GetConnectedPackages(repo);
   std::vector<std::string> records = linked.IsArray() ? automation::NamesOf(linked) : std::vector<std::string>{};
-  std::function<void(const standins::host::HostPackagePtr&, int)> print = [&](const auto& p, int depth) {
-    bool recorded = false;
-    for (const auto& g : records) recorded = recorded || automation::EqualsNoCase(g, p->guid);
-    out << std::string(static_cast<size_t>(depth * 2), ' ') << p->name << "  " << p->guid;
-    if (p->linked && recorded) {
-      // The record names the project and its solution.
-      TessaryVS& vs = session.Addin().State();
-      auto record = LoadRecord(vs, RecordPathFor(vs, p->guid));
-      out << "  linked to project " << (record ? GetProjectName(record) : std::string("?"));
-      if (record && !GetSolutionPath(record).empty()) out << " of " << GetSolutionPath(record);
-    }
-    else if (p->linked) out << "  (link flag set, no connection record here)";
-    else if (recorded) out << "  (connection record, link flag clear)";
-    out << "\n";
-    for (const auto& child : p->packages) print(child, depth + 1);
-  };
-  for (const auto& root : session.Repository().Roots()) print(root, 0);
+  PrintPackages(out, session.Repository(), records, [&](const std::string& guid) {
+    // The record names the project and its solution.
+    TessaryVS& vs = session.Addin().State();
+    auto record = LoadRecord(vs, RecordPathFor(vs, guid));
+    std::string text = record ? GetProjectName(record) : std::string("?");
+    if (record && !GetSolutionPath(record).empty()) text += " of " + GetSolutionPath(record);
+    return text;
+  });
   if (kind == "Vantor") session.Disconnect();
   return kExitOk;
 }

@@ -124,6 +124,13 @@ struct ViewTarget {
 // member's path names its type. Raises std::runtime_error when `text` names
 // none, or several without saying which.
 ViewTarget ElementAt(const standins::host::HostPackage& package, const std::string& text);
+// PrintPackages prints the packages of `repository` as a tree, each with
+// its GUID and what ties it to a project: `recorded` holds the GUIDs with a
+// connection record here; `linkOf(guid)` names the project and solution of
+// a package's record ("Shop of C:\\Shop\\Shop.sln"; "?" for no record).
+void PrintPackages(std::ostream& out, const standins::host::HostRepository& repository,
+                   const std::vector<std::string>& recorded,
+                   const std::function<std::string(const std::string& guid)>& linkOf);
 // What a merge or generation did, for the user; `dryRun`: what it would
 // write.
 void PrintWork(std::ostream& out, const hostside::HostWork& work, bool dryRun = false);

@@ -14,58 +14,6 @@
 
 namespace halyard::host {
 
-namespace {
-
-// The merge's own analysis reads types; a type it synchronised may still
-// differ in what only check's deeper look sees (members, values). Such a
-// type is not reported as synchronised, and whatever check would still
-// report is named, so that the merge never reads as having closed drift it
-// left.
-void NoteWhatIsStillDifferent(HostSession& session, standins::host::HostPackage& package, HostWork& work) {
-  // The files the merge wrote are read again, as Visual Studio would once
-  // they change on disk; the run's reads see what it is about to write.
-  for (auto& vs : session.AllInstances())
-    if (!vs.IsClosed())
-      for (const std::string& file : work.filesWritten) vs.FileChangedOnDisk(file);
-  hostside::Analysis after;
-  try {
-    after = hostside::Analyse(session, package, session.SolutionFolder());
-  } catch (const std::runtime_error& e) {
-    // Without it the report would claim more than is known.
-    throw std::runtime_error(std::string("what the merge left different could not be read (") + e.what() +
-                             "); nothing was changed");
-  }
-  // The members of a type whose model took the code's values take the
-  // code's values too.
-  std::vector<std::string> takingTheCodes;
-  for (const std::string& entry : work.typesSynchronised)
-    if (entry.find("(model takes the code's values)") != std::string::npos)
-      takingTheCodes.push_back(entry.substr(0, entry.find(" (")));
-  if (hostside::SynchroniseMembers(package, after.differences, takingTheCodes) > 0) {
-    session.SaveRepository();
-    try {
-      after = hostside::Analyse(session, package, session.SolutionFolder());
-    } catch (const std::runtime_error& e) {
-      throw std::runtime_error(std::string("what the merge left different could not be read (") + e.what() +
-                               "); nothing was changed");
-    }
-  }
-  for (const auto& d : after.differences) work.stillDifferent.push_back(hostside::Describe(d));
-  std::vector<std::string> synchronised;
-  for (const std::string& entry : work.typesSynchronised) {
-    std::string type = entry.substr(0, entry.find(" ("));
-    bool left = false;
-    for (const auto& d : after.differences) {
-      std::string path = hostside::DisplayPath(d);
-      left = left || path == type || path.rfind(type + "::", 0) == 0;
-    }
-    if (!left) synchronised.push_back(entry);
-  }
-  work.typesSynchronised = std::move(synchronised);
-}
-
-}  // namespace
-
 int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostOptions options = OptionsFrom(line);
   HostSession session(options, out, in);
@@ -92,7 +40,8 @@ int Merge(const CommandLine& line, std::ostream& out, std::istream& in) {
   HostWork work;
   size_t before = session.MessagesShown();
   hostside::MergeOutcome outcome = hostside::RunMerge(session, package, work);
-  if (outcome == hostside::MergeOutcome::kDone) NoteWhatIsStillDifferent(session, *package, work);
+  if (outcome == hostside::MergeOutcome::kDone)
+    hostside::NoteWhatIsStillDifferent(session, *package, session.SolutionFolder(), work);
   session.Disconnect();
   if (outcome == hostside::MergeOutcome::kFailed) {
     std::string problem = session.ProblemShownSince(before);

@@ -106,6 +106,12 @@ std::string HostSession::ProblemShownSince(size_t since) const {
   return {};
 }
 
+void HostSession::FilesChanged(const std::vector<std::string>& files) {
+  for (auto& vs : AllInstances())
+    if (!vs.IsClosed())
+      for (const std::string& file : files) vs.FileChangedOnDisk(file);
+}
+
 void HostSession::Warn(const std::string& line) { out_ << line << "\n" << std::flush; }
 
 void HostSession::Say(const std::string& line) {

@@ -96,6 +96,7 @@ class HostSession : public hostside::HostContext {
   void Say(const std::string& line) override;
   // Prints a line even when quiet.
   void Warn(const std::string& line);
+  void FilesChanged(const std::vector<std::string>& files) override;
 
  private:
   void AdoptRepository(std::shared_ptr<standins::host::HostRepository> repository, const std::string& path);

@@ -11,9 +11,10 @@
 //   RunHostIn(root_ / "cwd", "link --repo " + ...);  // both programs
 //
 // Before each step the mirror is made again from the native folder, and
-// the add-in's connection records (kept under --data natively, in the
-// user's application data on Windows) are carried over with their paths
-// translated, so every step starts both programs from the same state. A
+// the add-in's connection records and the journal of a run cut short (kept
+// under --data natively, in the user's application data on Windows) are
+// carried over with their paths translated, so every step starts both
+// programs from the same state. A
 // file the native run writes with LF may come out with CRLF on Windows;
 // nothing else may differ. Steps that use what only halyard-host offers
 // are run natively only.
@@ -88,7 +89,7 @@ inline std::vector<std::string> Words(const std::string& line) {
 // Commands and options only halyard-host offers (halyard-host.exe refuses
 // them with a message): a step using one runs natively only.
 inline bool NativeOnly(const std::vector<std::string>& words) {
-  static const std::set<std::string> kCommands = {"packages", "unlink", "demo", "help", "--version"};
+  static const std::set<std::string> kCommands = {"unlink", "demo", "help", "--version"};
   static const std::set<std::string> kOptions = {"--json", "--dry-run", "--format", "--tree", "--interactive",
                                                  "--help"};
   if (words.empty() || kCommands.count(words.front())) return true;
@@ -188,16 +189,42 @@ inline void PutBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The prefix's folder of connection records, as the add-in keeps them.
-inline fs::path PrefixRecords() {
+// The prefix user's roaming application data.
+inline fs::path PrefixAppData() {
   const char* prefix = std::getenv("WINEPREFIX");
   if (!prefix) return {};
   std::error_code ec;
   for (const auto& user : fs::directory_iterator(fs::path(prefix) / "drive_c/users", ec)) {
     fs::path roaming = user.path() / "AppData/Roaming";
-    if (fs::exists(roaming) && user.path().filename() != "Public") return roaming / "Corvane Systems/Ravelin";
+    if (fs::exists(roaming) && user.path().filename() != "Public") return roaming;
   }
   return {};
+}
+
+// The prefix's folder of connection records, as the add-in keeps them.
+inline fs::path PrefixRecords() {
+  fs::path roaming = PrefixAppData();
+  return roaming.empty() ? roaming : roaming / "Corvane Systems/Ravelin";
+}
+
+// The journal of a run cut short, where each program looks for it: below
+// --data natively, in the user's application data on Windows.
+inline fs::path NativeJournal(const fs::path& data) { return data / "halyard-host/run.journal"; }
+inline fs::path PrefixJournal() {
+  fs::path roaming = PrefixAppData();
+  return roaming.empty() ? roaming : roaming / "halyard-host/run.journal";
+}
+
+// The native run's journal (if any) made the prefix's, paths translated,
+// so that both programs start the step with the same run to settle.
+inline void CarryJournal(const State& s, const fs::path& data) {
+  fs::path journal = PrefixJournal();
+  if (journal.empty()) return;
+  std::error_code ec;
+  fs::remove(journal, ec);
+  fs::remove(journal.string() + ".tmp", ec);
+  if (!data.empty() && fs::exists(NativeJournal(data)))
+    PutBytes(journal, ToWindows(Bytes(NativeJournal(data)), s.native, s.mirror));
 }
 
 inline fs::path NativeRecords(const fs::path& data) { return data / "Corvane Systems/Ravelin"; }
@@ -419,6 +446,7 @@ inline bool BeginStep(const fs::path& cwd, const std::string& arguments, fs::pat
   if (fs::exists(cwd / "halyard.json")) return false;
   Mirror(s);
   *before = CarryRecords(s, *data, repo);
+  CarryJournal(s, *data);
   return true;
 }
 

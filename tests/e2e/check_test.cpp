@@ -485,9 +485,6 @@ namespace {
 // When the model takes the code's values for a type, its members' values
 // come along: the gate goes green for them after the merge.
 TEST_F(CheckGate, AReverseMergeGivesTheModelTheCodesMemberValues) {
-  // Known difference: halyard-host.exe's merge does not yet bring the
-  // members' values over after the types.
-  halyard::e2e::TwinOff("halyard-host.exe's merge does not yet give the members the code's values");
   fs::path clone = Clone("work");
   fs::path model = clone / "Depot.drifted.repository.xml";
   std::string text = halyard::e2e::ReadBytes(model);

@@ -257,8 +257,6 @@ TEST_F(SmallSolution, AReadOnlyFileStopsTheRunAndALinkIsWrittenThrough) {
         "        <Element Name=\"Invoice\" CodeFile=\"Core\\Program.cs\"/>\n"
         "        <Element Name=\"Supplier\" CodeFile=\"Core\\Supplier.cs\"/>\n      </Package>\n");
   Link();
-  TwinOff("halyard-host.exe writes each file as its step goes, so the files before a read-only one are written; "
-          "and Wine shows a link as the file it points at");
   fs::permissions(root_ / "Core/Program.cs", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   auto before = Files();
   HostRun refused = Run("generate " + Common());
@@ -269,6 +267,7 @@ TEST_F(SmallSolution, AReadOnlyFileStopsTheRunAndALinkIsWrittenThrough) {
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
   // Made writable and shared through a link, the file changes where it lies.
+  TwinOff("Wine shows a link as the file it points at");
   fs::permissions(root_ / "Core/Program.cs", fs::perms::owner_write, fs::perm_options::add);
   fs::rename(root_ / "Core/Program.cs", root_ / "shared.cs");
   fs::create_symlink(root_ / "shared.cs", root_ / "Core/Program.cs");
@@ -529,7 +528,6 @@ TEST_F(SmallSolution, ADryRunShowsTheDiffAndChangesNothing) {
 }
 
 TEST_F(SmallSolution, TheNextCommandFinishesARunThatWasCutShort) {
-  TwinOff("the journal that completes a run cut short is the native program's");
   Write({{"Program.cs", kProgram}}, "");
   Link();
   // What a run killed after its commit point leaves: the journal, a new

@@ -3,13 +3,17 @@
 // late-bound by name and by DISPID through IDispatch::Invoke.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "automation/NameArray.h"
 #include "automation/Object.h"
+#include "hostside/FileLayer.h"
+#include "platform/RemoteFiles.h"
 #include "standins/host/HostRepository.h"
 #include "win32/com/Bridge.h"
 #include "win32/com/WideText.h"
+#include "win32/platform/WinPlatform.h"
 #include "win32/tests/ComTestSupport.h"
 
 namespace win32 {
@@ -365,6 +369,56 @@ TEST_F(RunningObjects, AServerThatDiedIsSkipped) {
   auto found = Active(utility.get(), L"VisualStudio.DTE");
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0]->Get("Version").ToString(), "8.0");
+}
+
+// A server lent the caller's files reads and writes nothing else: a file
+// that exists only in the caller's run is added to a project, the project
+// is saved into the run, and the disk sees all of it at the commit.
+TEST_F(RunningObjects, AServerLentTheCallersFilesChangesOnlyThem) {
+  namespace fs = std::filesystem;
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  fs::path work = fs::path(temp) / (L"halyard-lent-" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  fs::create_directories(work);
+  fs::copy(fs::path(WindowsPath(std::string(HALYARD_EXAMPLES_DIR) + "/Shop2005")), work, fs::copy_options::recursive);
+  const std::string project = FromWide((work / L"Shop" / L"Shop.csproj").wstring());
+  const std::string added = FromWide((work / L"Shop" / L"Added.cs").wstring());
+  WinFileSystem disk;
+  const std::string before = disk.ReadFile(project);
+  {
+    VsServer server(ServerExe(), "8.0", L"--deferred-saves \"" + (work / L"Shop.sln").wstring() + L"\"");
+    ASSERT_TRUE(server.Ready());
+    ComPtr<IDispatch> utility = Create(kUtilityProgId);
+    auto found = Active(utility.get(), L"VisualStudio.DTE");
+    ASSERT_EQ(found.size(), 1u);
+    automation::ObjectPtr dte = found[0];
+    halyard::hostside::FileLayer run(disk);
+    run.BeginRun(FromWide((work / L"run.journal").wstring()));
+    dte->Call("UseFiles", {Variant(platform::LendFiles(run))});
+    run.WriteFileAtomic(added, "namespace Shop\r\n{\r\n    public class Added\r\n    {\r\n    }\r\n}\r\n");
+    automation::ObjectPtr shop =
+        dte->GetObjectRef("Solution")->GetObjectRef("Projects")->GetObjectRef("Item", {Variant(int32_t{1})});
+    shop->GetObjectRef("ProjectItems")->Call("AddFromFile", {Variant(added)});
+    // The code model read the file from the run.
+    bool seen = false;
+    automation::ForEachItem(shop->GetObjectRef("CodeModel")->GetObjectRef("CodeElements"), [&](const Variant& v) {
+      automation::ForEachItem(v.ToObject()->GetObjectRef("Members"), [&](const Variant& m) {
+        seen = seen || m.ToObject()->Get("Name").ToString() == "Added";
+      });
+    });
+    EXPECT_TRUE(seen);
+    dte->Call("SaveProjects");
+    EXPECT_EQ(disk.ReadFile(project), before) << "the disk waits for the commit";
+    EXPECT_FALSE(disk.Exists(added));
+    EXPECT_NE(run.ReadFile(project).find("Added.cs"), std::string::npos);
+    run.Commit();
+    dte->Call("UseFiles", {Variant()});
+  }
+  EXPECT_NE(disk.ReadFile(project).find("Added.cs"), std::string::npos);
+  EXPECT_TRUE(disk.Exists(added));
+  fs::remove_all(work, ec);
 }
 
 TEST_F(RunningObjects, MatchingMustBeAString) {

@@ -1,7 +1,7 @@
 // vs_server: a stand-in Visual Studio instance as its own process.
 //
 //   vs_server.exe --version 8.0 [--ready <event>] [--stop <event>] [--parent <pid>] [--test-aids]
-//                 [solution]
+//                 [--deferred-saves] [solution]
 //
 // Serves the stand-in object model (standins/visualstudio), with the
 // solution opened by the stand-in's loader, over COM: the root object and registers it in the Running Object
@@ -10,6 +10,13 @@
 // process boundary. It sets the ready event once registered and runs until
 // the stop event is set or the parent process ends. Sinks advised through
 // connection points get the instance's events.
+//
+// The program that plays the host also reaches what only a stand-in has,
+// through members of the root object that Visual Studio itself lacks:
+// UseFiles(files) makes the instance read and write through the files the
+// caller lends (platform/RemoteFiles.h), so the caller's run holds every
+// change it makes; FileChangedOnDisk(path) reads a changed file's code
+// again; SaveProjects() writes what --deferred-saves kept in memory.
 #include <windows.h>
 #include <objbase.h>
 
@@ -18,6 +25,7 @@
 #include <vector>
 
 #include "automation/Object.h"
+#include "platform/RemoteFiles.h"
 #include "standins/visualstudio/VisualStudio.h"
 #include "win32/com/Bridge.h"
 #include "win32/com/WideText.h"
@@ -60,26 +68,74 @@ class Win32WindowHost : public standins::vs::MainWindowHost {
   static HWND Window(int64_t hwnd) { return reinterpret_cast<HWND>(static_cast<intptr_t>(hwnd)); }
 };
 
-// With --test-aids the root object also answers AppendTo(text), which
-// writes into its by-reference argument, so a client can see a write-back
-// cross the process boundary. Everything else goes to the root object.
-class TestAidRoot : public automation::Object {
+// The files the instance uses: the disk until the host lends its own.
+class RoutedFiles final : public platform::FileSystem {
  public:
-  explicit TestAidRoot(automation::ObjectPtr dte) : dte_(std::move(dte)) {}
+  explicit RoutedFiles(platform::FileSystem& disk) : disk_(disk) {}
+  void Lend(automation::ObjectPtr lent) {
+    lent_ = lent ? std::make_unique<platform::RemoteFileSystem>(std::move(lent)) : nullptr;
+  }
+
+  bool Exists(const std::string& path) const override { return Now().Exists(path); }
+  bool IsDirectory(const std::string& path) const override { return Now().IsDirectory(path); }
+  bool MakeDirectory(const std::string& path) override { return Now().MakeDirectory(path); }
+  std::string ReadFile(const std::string& path) const override { return Now().ReadFile(path); }
+  void WriteFileAtomic(const std::string& path, const std::string& bytes) override {
+    Now().WriteFileAtomic(path, bytes);
+  }
+  void CreateNewFile(const std::string& path, const std::string& bytes) override { Now().CreateNewFile(path, bytes); }
+  void RemoveFile(const std::string& path) override { Now().RemoveFile(path); }
+  std::vector<std::string> ListFiles(const std::string& folder) const override { return Now().ListFiles(folder); }
+  std::optional<Stamp> GetStamp(const std::string& path) const override { return Now().GetStamp(path); }
+  std::string CurrentFolder() const override { return Now().CurrentFolder(); }
+
+ private:
+  platform::FileSystem& Now() const { return lent_ ? *lent_ : disk_; }
+  platform::FileSystem& disk_;
+  std::unique_ptr<platform::RemoteFileSystem> lent_;
+};
+
+// The root object: Visual Studio's, with the stand-in's own members beside
+// it (see above). With --test-aids it also answers AppendTo(text), which
+// writes into its by-reference argument, so a client can see a write-back
+// cross the process boundary.
+class StandInRoot : public automation::Object {
+ public:
+  StandInRoot(standins::vs::VisualStudio vs, RoutedFiles& files, bool testAids)
+      : vs_(std::move(vs)), dte_(vs_.Dte()), files_(files), testAids_(testAids) {}
   Variant Invoke(std::string_view name, automation::InvokeKind kind, Args& args) override {
-    if (automation::EqualsNoCase(name, "AppendTo")) {
+    if (testAids_ && automation::EqualsNoCase(name, "AppendTo")) {
       automation::RequireArgs(args, 1);
       args[0] = Variant(args[0].ToString() + dte_->Get("Version").ToString());
       return Variant(true);
     }
+    if (automation::EqualsNoCase(name, "UseFiles")) {
+      automation::RequireArgs(args, 1);
+      files_.Lend(args[0].IsObject() ? args[0].ToObject() : nullptr);
+      return {};
+    }
+    if (automation::EqualsNoCase(name, "FileChangedOnDisk")) {
+      automation::RequireArgs(args, 1);
+      vs_.FileChangedOnDisk(args[0].ToString());
+      return {};
+    }
+    if (automation::EqualsNoCase(name, "SaveProjects")) {
+      vs_.SaveProjects();
+      return {};
+    }
     return dte_->Invoke(name, kind, args);
   }
   bool HasMember(std::string_view name) const override {
-    return automation::EqualsNoCase(name, "AppendTo") || dte_->HasMember(name);
+    for (std::string_view own : {"UseFiles", "FileChangedOnDisk", "SaveProjects"})
+      if (automation::EqualsNoCase(name, own)) return true;
+    return (testAids_ && automation::EqualsNoCase(name, "AppendTo")) || dte_->HasMember(name);
   }
 
  private:
+  standins::vs::VisualStudio vs_;
   automation::ObjectPtr dte_;
+  RoutedFiles& files_;
+  bool testAids_;
 };
 
 struct Options {
@@ -89,6 +145,7 @@ struct Options {
   DWORD parent = 0;
   std::string solution;
   bool testAids = false;
+  bool deferredSaves = false;
 };
 
 bool Parse(int argc, wchar_t** argv, Options& o) {
@@ -100,6 +157,7 @@ bool Parse(int argc, wchar_t** argv, Options& o) {
     else if (a == L"--stop") o.stop = next();
     else if (a == L"--parent") o.parent = static_cast<DWORD>(std::wcstoul(next().c_str(), nullptr, 10));
     else if (a == L"--test-aids") o.testAids = true;
+    else if (a == L"--deferred-saves") o.deferredSaves = true;
     else if (!a.empty() && a[0] == L'-') return false;
     else o.solution = win32::FromWide(a);
   }
@@ -111,14 +169,16 @@ bool Parse(int argc, wchar_t** argv, Options& o) {
 int wmain(int argc, wchar_t** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: vs_server --version <n.n> [--ready <event>] [--stop <event>] [--parent <pid>] [--test-aids] [solution]\n");
+    std::fprintf(stderr, "usage: vs_server --version <n.n> [--ready <event>] [--stop <event>] [--parent <pid>] [--test-aids] "
+                 "[--deferred-saves] [solution]\n");
     return 2;
   }
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
   int exitCode = 0;
   {
     win32::WinRunningObjectTable table;
-    win32::WinFileSystem files;
+    win32::WinFileSystem disk;
+    RoutedFiles files(disk);
     std::string name = "!VisualStudio.DTE." + options.version + ":" + std::to_string(GetCurrentProcessId());
     standins::vs::VisualStudio vs;
     uint32_t cookie = 0;
@@ -127,10 +187,10 @@ int wmain(int argc, wchar_t** argv) {
       standins::vs::StartOptions start = standins::vs::StartOptions::UserStarted();
       // Registered below under this process's id, as Visual Studio does.
       start.registerInRunningObjects = false;
+      start.deferProjectSaves = options.deferredSaves;
       vs = standins::vs::VisualStudio::Start(environment, options.version, start);
       if (!options.solution.empty()) vs.OpenSolution(options.solution);
-      automation::ObjectPtr root = vs.Dte();
-      if (options.testAids) root = std::make_shared<TestAidRoot>(root);
+      automation::ObjectPtr root = std::make_shared<StandInRoot>(vs, files, options.testAids);
       cookie = table.Register(name, root);
     } catch (const automation::Error& e) {
       std::fprintf(stderr, "vs_server: cannot serve %s: %s\n", name.c_str(), e.Description().c_str());

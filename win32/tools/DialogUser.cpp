@@ -55,8 +55,8 @@ bool IsIndex(const std::string& s) {
 
 }  // namespace
 
-DialogUser::DialogUser(Scenario scenario, bool yesToMessages)
-    : scenario_(std::move(scenario)), yes_(yesToMessages), driver_(std::make_unique<uidriver::Driver>()) {
+DialogUser::DialogUser(Scenario scenario, bool yesToMessages, bool quiet)
+    : scenario_(std::move(scenario)), yes_(yesToMessages), quiet_(quiet), driver_(std::make_unique<uidriver::Driver>()) {
   blockUsed_.assign(scenario_.dialogs.size(), false);
 }
 
@@ -176,7 +176,7 @@ void DialogUser::RunDialog(HWND dialog, const std::string& name) {
   for (size_t i = 0; i < scenario_.dialogs.size(); ++i) {
     if (blockUsed_[i] || scenario_.dialogs[i].dialog != name) continue;
     blockUsed_[i] = true;
-    std::printf("-- dialog \"%s\" (%s)\n", caption.c_str(), name.c_str());
+    if (!quiet_) std::printf("-- dialog \"%s\" (%s)\n", caption.c_str(), name.c_str());
     // As a person, who acts on what the dialog shows once it has shown it
     // and once what it opened in front of itself (the merge dialog's
     // analysis) has gone.
@@ -184,8 +184,10 @@ void DialogUser::RunDialog(HWND dialog, const std::string& name) {
     for (const auto& step : scenario_.dialogs[i].steps) {
       std::string words = step.verb;
       for (const auto& a : step.args) words += " " + a;
-      std::printf("   -> %s\n", words.c_str());
-      std::fflush(stdout);
+      if (!quiet_) {
+        std::printf("   -> %s\n", words.c_str());
+        std::fflush(stdout);
+      }
       RunStep(dialog, step);
     }
     return;
@@ -235,6 +237,14 @@ void DialogUser::RunStep(HWND dialog, const Scenario::Step& step) {
     return step.args[i];
   };
   if (!IsWindow(dialog)) throw std::runtime_error("scenario line " + std::to_string(step.line) + ": the dialog closed before '" + verb + "'");
+  // As a person, who can act on a control only once the dialog offers it:
+  // the merge dialog's lists and choices wait for its analysis.
+  bool onControl = verb == "click" || verb == "dblclick" || verb == "check" || verb == "uncheck" || verb == "select" ||
+                   verb == "type";
+  if (onControl) {
+    int id = ControlId(dialog, arg(0));
+    driver_->WaitUntil([&] { return driver_->IsEnabled(dialog, id); }, arg(0) + " to be enabled");
+  }
   if (verb == "wait") {
     std::this_thread::sleep_for(std::chrono::milliseconds(Scenario::Milliseconds(arg(0))));
   } else if (verb == "click" || verb == "dblclick") {

@@ -7,7 +7,7 @@
 // the user closes whatever appears, so that the call that showed it
 // returns, and the program reports the failure.
 //
-//   DialogUser user(scenario, /*yesToMessages=*/false);
+//   DialogUser user(scenario, /*yesToMessages=*/false, /*quiet=*/false);
 //   user.Start();
 //   addin.Vantor_Connect(...);     // its dialogs are answered meanwhile
 //   user.ThrowIfFailed();
@@ -33,7 +33,9 @@ namespace win32::host {
 
 class DialogUser {
  public:
-  DialogUser(halyard::host::Scenario scenario, bool yesToMessages);
+  // Quiet, it says nothing of the dialogs it works in; message boxes and
+  // their answers are always printed.
+  DialogUser(halyard::host::Scenario scenario, bool yesToMessages, bool quiet = false);
   ~DialogUser();
 
   void Start();
@@ -60,6 +62,7 @@ class DialogUser {
 
   halyard::host::Scenario scenario_;
   bool yes_;
+  bool quiet_;
   std::unique_ptr<uidriver::Driver> driver_;
   std::thread thread_;
   std::atomic<bool> stop_{false};

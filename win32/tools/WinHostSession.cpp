@@ -10,6 +10,8 @@
 #include "codemodel/CVSModel.h"
 #include "compare/CTessaryModel.h"
 #include "hostside/RepositoryPaths.h"
+#include "platform/PathText.h"
+#include "platform/RemoteFiles.h"
 #include "tools/Commands.h"
 #include "vslink/Discovery.h"
 #include "vslink/SyncRecord.h"
@@ -83,6 +85,11 @@ Variant Call(IDispatch* addin, const wchar_t* member, RefArgs& args) {
   return FromVariant(*r.value.get());
 }
 
+void RemoveFolderIfEmpty(const std::string& folder) {
+  std::error_code ec;
+  if (std::filesystem::is_empty(platform::PathOf(folder), ec) && !ec) std::filesystem::remove(platform::PathOf(folder), ec);
+}
+
 }  // namespace
 
 std::string FullPath(const std::string& path) {
@@ -91,8 +98,31 @@ std::string FullPath(const std::string& path) {
 
 // ---------------------------------------------------------------- add-in
 
-ComAddin::ComAddin(ComPtr<IDispatch> addin, platform::Platform& os, ui::Shell& shell)
-    : addin_(std::move(addin)), state_(os, shell) {}
+ComAddin::ComAddin(ComPtr<IDispatch> addin, platform::Platform& os, ui::Shell& shell,
+                   halyard::hostside::FileLayer& layer, platform::FileSystem& disk)
+    : addin_(std::move(addin)), state_(os, shell), layer_(layer), disk_(disk) {}
+
+void ComAddin::PrepareFoldersOf(const std::string& path) {
+  if (!layer_.InRun()) return;
+  std::vector<std::string> missing;
+  for (std::filesystem::path p = platform::PathOf(path).parent_path(); !p.empty(); p = p.parent_path()) {
+    std::string folder = platform::TextOf(p);
+    if (disk_.IsDirectory(folder) || !layer_.IsDirectory(folder)) break;
+    missing.push_back(folder);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    if (disk_.MakeDirectory(*it)) foldersMade_.push_back(*it);
+}
+
+void ComAddin::AdoptWrite(const std::string& path, bool runHadIt, bool diskHadIt) {
+  if (!layer_.InRun() || diskHadIt || !disk_.Exists(path)) return;
+  // The run's own content stands: the add-in did not see it and wrote
+  // what it was given, as it does for a new file.
+  std::string bytes = runHadIt ? std::string() : disk_.ReadFile(path);
+  disk_.RemoveFile(path);
+  if (!runHadIt) layer_.CreateNewFile(path, bytes);
+}
 
 void ComAddin::Release() {
   state_.Release();
@@ -187,12 +217,25 @@ bool ComAddin::Vantor_PreGenerate(ObjectPtr& Repository, std::string& PackageGui
 
 bool ComAddin::Vantor_PostGenerate(ObjectPtr& Repository, std::string& PackageGuid, std::string& FilePath,
                                    std::string& FileContents) {
+  // The add-in writes a new file from its own module, straight to the
+  // disk; the run takes it over once the call returns.
+  std::string path = FilePath;
+  bool runHadIt = layer_.Exists(path), diskHadIt = disk_.Exists(path);
+  PrepareFoldersOf(path);
   RefArgs a;
   a.Object(Repository);
   a.String(PackageGuid);
   a.String(FilePath);
   a.String(FileContents);
-  return Call(addin_.get(), L"Vantor_PostGenerate", a).ToBool();
+  bool shown = false;
+  try {
+    shown = Call(addin_.get(), L"Vantor_PostGenerate", a).ToBool();
+  } catch (...) {
+    AdoptWrite(path, runHadIt, diskHadIt);
+    throw;
+  }
+  AdoptWrite(path, runHadIt, diskHadIt);
+  return shown;
 }
 
 Variant ComAddin::Vantor_PreReverse(ObjectPtr& Repository, std::string& PackageGuid, Variant& FilePaths) {
@@ -228,14 +271,77 @@ Variant ComAddin::Vantor_MergeEx(ObjectPtr& Repository, std::string& PackageGuid
 
 // ---------------------------------------------------------------- session
 
-WinHostSession::WinHostSession(std::ostream& out, bool quiet) : out_(out), quiet_(quiet), os_(ModuleFolder()) {}
+WinHostSession::WinHostSession(std::ostream& out, bool quiet)
+    : out_(out),
+      quiet_(quiet),
+      os_(ModuleFolder()),
+      hostOs_{files_,        os_.shellFolders, os_.settings, os_.ansi, os_.clock, os_.runningObjects,
+              os_.objects,   os_.windows,      os_.help,     os_.Get().moduleFolder},
+      lentFiles_(platform::LendFiles(files_)) {
+  // A run that was cut short is settled before this one reads anything.
+  std::string appData;
+  if (os_.shellFolders.GetAppDataFolder(appData) != 0 || appData.empty()) appData = os_.files.CurrentFolder();
+  std::string folder = platform::JoinPath(appData, "halyard-host");
+  std::string journal = platform::JoinPath(folder, "run.journal");
+  std::string recovered = files_.Recover(journal);
+  if (!recovered.empty()) out_ << recovered << "\n" << std::flush;
+  files_.BeginRun(journal);
+}
+
+void WinHostSession::Finish() {
+  try {
+    for (const auto& dte : Instances()) dte->Call("SaveProjects");
+    files_.Commit();
+  } catch (...) {
+    finished_ = true;
+    if (files_.InRun()) files_.Discard();
+    if (addin_) {
+      std::vector<std::string> made = addin_->TakeFoldersMade();
+      for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveFolderIfEmpty(*it);
+    }
+    throw;
+  }
+  finished_ = true;
+  if (addin_) addin_->TakeFoldersMade();
+}
 
 WinHostSession::~WinHostSession() {
+  // What the run kept goes: a session not finished changes nothing.
+  if (files_.InRun()) files_.Discard();
+  if (addin_ && !finished_) {
+    std::vector<std::string> made = addin_->TakeFoldersMade();
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveFolderIfEmpty(*it);
+  }
   if (addin_) addin_->Release();
   addin_.reset();
   repository_.reset();
+  // The instances give back the files they were lent while this process
+  // still answers them: once it only waits for them to end, a call back
+  // (the release of the files) would keep each one from ending.
+  try {
+    for (const auto& dte : Instances()) {
+      try {
+        dte->Call("UseFiles", {Variant()});
+      } catch (const automation::Error&) {
+        // gone already
+      }
+    }
+  } catch (...) {
+    // the table cannot be read: the instances end all the same
+  }
   servers_.clear();
   CoFreeUnusedLibraries();
+}
+
+void WinHostSession::FilesChanged(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  for (const auto& dte : Instances()) {
+    try {
+      for (const std::string& file : files) dte->Call("FileChangedOnDisk", {Variant(file)});
+    } catch (const automation::Error& e) {
+      throw std::runtime_error("Visual Studio could not read the changed files again: " + e.Description());
+    }
+  }
 }
 
 void WinHostSession::Say(const std::string& line) {
@@ -283,19 +389,32 @@ void WinHostSession::StartVisualStudio(const std::string& solutionPath) {
   }
   std::string exe = ModuleFolder() + "\\vs_server.exe";
   if (!os_.files.Exists(exe)) throw std::runtime_error("no stand-in Visual Studio " + exe);
-  auto server = std::make_unique<testing::VsServer>(exe, release, L"\"" + ToWide(path) + L"\"");
+  // Project files are saved once, at the end of the run (Finish), as a user
+  // saves the solution after the work: not once per added file.
+  auto server = std::make_unique<testing::VsServer>(exe, release, L"--deferred-saves \"" + ToWide(path) + L"\"");
   if (!server->Ready())
     throw std::runtime_error("the stand-in Visual Studio did not come up over " + path +
                              " within 30 s (is the solution readable?)");
   serverIds_.push_back(server->ProcessId());
   servers_.push_back(std::move(server));
+  // From here the instance reads and writes through this run's files.
+  std::vector<ObjectPtr> started = InstancesOf({serverIds_.back()});
+  if (started.empty()) throw std::runtime_error("the stand-in Visual Studio over " + path + " is not in the Running Object Table");
+  try {
+    started.front()->Call("UseFiles", {Variant(lentFiles_)});
+  } catch (const automation::Error& e) {
+    throw std::runtime_error("the stand-in Visual Studio over " + path + " would not take the run's files: " +
+                             e.Description());
+  }
   Say("Visual Studio " + release + " started with " + path + " (process " + std::to_string(serverIds_.back()) + ")");
 }
 
-std::vector<ObjectPtr> WinHostSession::Instances() {
+std::vector<ObjectPtr> WinHostSession::Instances() { return InstancesOf(serverIds_); }
+
+std::vector<ObjectPtr> WinHostSession::InstancesOf(const std::vector<DWORD>& processIds) {
   std::vector<ObjectPtr> found;
   for (const auto& entry : os_.runningObjects.Enumerate()) {
-    for (DWORD id : serverIds_) {
+    for (DWORD id : processIds) {
       std::string suffix = ":" + std::to_string(id);
       const std::string& name = entry.displayName;
       if (name.rfind("!VisualStudio.DTE.", 0) == 0 && name.size() > suffix.size() &&
@@ -314,7 +433,7 @@ bool WinHostSession::Connect() {
   if (FAILED(hr))
     throw std::runtime_error("cannot create Halyard.TessaryVSAddin (" + ErrorFromHresult(hr).Description() +
                              "); is Halyard.dll registered (regsvr32 Halyard.dll)?");
-  addin_ = std::make_unique<ComAddin>(std::move(disp), os_.Get(), shell_);
+  addin_ = std::make_unique<ComAddin>(std::move(disp), hostOs_, shell_, files_, os_.files);
   ObjectPtr repo = repository_;
   return addin_->Tessary_Connect(repo) == "Vantor";
 }

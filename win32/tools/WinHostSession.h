@@ -39,7 +39,10 @@ namespace win32::host {
 // project the add-in works in after each call that binds one.
 class ComAddin final : public halyard::HostCalls {
  public:
-  ComAddin(ComPtr<IDispatch> addin, platform::Platform& os, ui::Shell& shell);
+  // `os` is the host's platform, its files the run's layer; `disk` is the
+  // disk the add-in writes to from its own module.
+  ComAddin(ComPtr<IDispatch> addin, platform::Platform& os, ui::Shell& shell, halyard::hostside::FileLayer& layer,
+           platform::FileSystem& disk);
 
   std::string Tessary_Connect(ObjectPtr& Repository);
   void Tessary_Disconnect();
@@ -61,14 +64,27 @@ class ComAddin final : public halyard::HostCalls {
 
   IDispatch* Dispatch() const { return addin_.get(); }
   void Release();
+  // The folders made on the disk ahead of the run for the add-in's writes,
+  // in the order they were made; forgotten once taken.
+  std::vector<std::string> TakeFoldersMade() { return std::move(foldersMade_); }
 
  private:
   // Binds the host's state to the package's linked project, as the add-in
   // has just done; quietly leaves it unbound when there is none.
   void Bind(const std::string& packageGuid);
 
+  // Before the add-in writes `path` itself: the folders of the run that the
+  // disk lacks yet are made, so that it can.
+  void PrepareFoldersOf(const std::string& path);
+  // After: a file it wrote straight to the disk becomes part of the run
+  // (off the disk until the run commits) unless the run already holds one.
+  void AdoptWrite(const std::string& path, bool runHadIt, bool diskHadIt);
+
   ComPtr<IDispatch> addin_;
   halyard::TessaryVS state_;
+  halyard::hostside::FileLayer& layer_;
+  platform::FileSystem& disk_;
+  std::vector<std::string> foldersMade_;
 };
 
 class WinHostSession final : public halyard::hostside::HostContext {
@@ -83,6 +99,7 @@ class WinHostSession final : public halyard::hostside::HostContext {
   platform::AnsiCodePage& Ansi() override { return os_.ansi; }
   void SaveRepository() override;
   void Say(const std::string& line) override;
+  void FilesChanged(const std::vector<std::string>& files) override;
 
   standins::host::HostRepository& Repository() { return *repository_; }
   const std::string& RepositoryPath() const { return repositoryPath_; }
@@ -101,6 +118,16 @@ class WinHostSession final : public halyard::hostside::HostContext {
   // through the Running Object Table as another process reaches them.
   std::vector<automation::ObjectPtr> Instances();
 
+  // Finish ends the run: Visual Studio saves the projects it kept in
+  // memory, then every file the run changed is put on disk, all or none
+  // (raises automation errors naming what could not be written, with
+  // nothing changed). A session not finished changes none of the files its
+  // run would have changed.
+  void Finish();
+  // Disk is the disk itself, for the files the add-in keeps beside the run
+  // (its connection records).
+  platform::FileSystem& Disk() { return os_.files; }
+
   // Creates Halyard.dll's add-in by ProgID and calls Tessary_Connect;
   // false when it did not answer "Vantor".
   bool Connect();
@@ -109,20 +136,26 @@ class WinHostSession final : public halyard::hostside::HostContext {
   standins::host::HostPackagePtr FindPackage(const std::string& which) const;
 
  private:
+  std::vector<automation::ObjectPtr> InstancesOf(const std::vector<DWORD>& processIds);
+
   std::ostream& out_;
   bool quiet_;
   WinPlatform os_;
   WinShell shell_;
-  // Without a run, every write goes straight to the disk: the add-in and
-  // Visual Studio write from their own modules and processes, and the
-  // host's writes must be there before it calls them.
+  // Every change of the run is kept here until Finish: the host's own, and
+  // Visual Studio's, which reads and writes through these files (lent to
+  // each instance); what the add-in writes from its own module is taken
+  // into the run as soon as its call returns.
   halyard::hostside::FileLayer files_{os_.files};
+  platform::Platform hostOs_;
+  automation::ObjectPtr lentFiles_;
   std::shared_ptr<standins::host::HostRepository> repository_;
   std::string repositoryPath_;
   std::string solutionFolder_;
   std::unique_ptr<ComAddin> addin_;
   std::vector<std::unique_ptr<testing::VsServer>> servers_;
   std::vector<DWORD> serverIds_;
+  bool finished_ = false;
 };
 
 // The absolute, normalised form of a path as this process sees it.

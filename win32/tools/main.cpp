@@ -45,6 +45,7 @@ using halyard::hostside::HostWork;
 constexpr const char* kUsage =
     "usage: halyard-host.exe <command> [options]\n\n"
     "commands (as halyard-host's; see tools/README.md):\n"
+    "  packages  --repo FILE\n"
     "  link      --repo FILE --solution SLN --package P [--project NAME] [--force]\n"
     "  merge     --repo FILE --solution SLN --package P [--synch none|forward|reverse|both]\n"
     "            [--export all|none|NAME,...] [--import all|none|NAME,...] [--ignore-locked]\n"
@@ -60,6 +61,7 @@ constexpr const char* kUsage =
 
 const std::map<std::string, std::vector<std::string>> kOptions = {
     {"demo", {"keep", "examples"}},
+    {"packages", {"repo"}},
     {"link", {"repo", "solution", "package", "project", "force"}},
     {"merge", {"repo", "solution", "package", "synch", "export", "import", "ignore-locked"}},
     {"generate", {"repo", "solution", "package", "class"}},
@@ -87,7 +89,7 @@ void CheckOptions(const CommandLine& line) {
 // adds) watched for from the start.
 struct Run {
   Run(const CommandLine& line, const std::string& extra, bool needSolution)
-      : session(std::cout, line.Has("quiet")), user(ScenarioOf(line, extra), line.Has("yes")) {
+      : session(std::cout, line.Has("quiet")), user(ScenarioOf(line, extra), line.Has("yes"), line.Has("quiet")) {
     user.Start();
     session.OpenRepository(line.Require("repo"));
     if (needSolution) {
@@ -144,6 +146,27 @@ struct Run {
   DialogUser user;
 };
 
+int Packages(const CommandLine& line) {
+  Run run(line, {}, false);
+  std::string appData;
+  run.session.Os().shellFolders.GetAppDataFolder(appData);
+  std::cout << "Packages of " << run.session.RepositoryPath() << " (connection records in "
+            << platform::JoinPath(appData, "Corvane Systems") << "):\n";
+  automation::ObjectPtr repo = run.session.RepositoryObject();
+  automation::Variant linked = run.session.Com().Vantor_GetConnectedPackages(repo);
+  std::vector<std::string> records = linked.IsArray() ? automation::NamesOf(linked) : std::vector<std::string>{};
+  halyard::host::PrintPackages(std::cout, run.session.Repository(), records, [&](const std::string& guid) {
+    halyard::TessaryVS& vs = run.session.Com().State();
+    auto record = halyard::LoadRecord(vs, halyard::RecordPathFor(vs, guid));
+    std::string text = record ? halyard::GetProjectName(record) : std::string("?");
+    if (record && !halyard::GetSolutionPath(record).empty()) text += " of " + halyard::GetSolutionPath(record);
+    return text;
+  });
+  run.session.Disconnect();
+  run.Check();
+  return kExitOk;
+}
+
 int Link(const CommandLine& line) {
   Run run(line, line.Has("project") ? halyard::host::LinkScenario(line.Get("project")) : std::string(), true);
   auto package = run.Package(line);
@@ -162,8 +185,9 @@ int Link(const CommandLine& line) {
   if (!recorded.empty() && !here && !line.Has("force"))
     throw std::runtime_error("package " + package->name + " is already linked to a project of " + recorded +
                              "; nothing was changed (--force links it to " + given + " instead)");
-  // The old link goes, so the connections dialog offers the new one.
-  if (!recorded.empty()) run.session.Files().RemoveFile(recordPath);
+  // The old link goes, so the connections dialog offers the new one; the
+  // records are the add-in's, written from its own module to the disk.
+  if (!recorded.empty()) run.session.Disk().RemoveFile(recordPath);
   automation::ObjectPtr repo = run.session.RepositoryObject();
   int32_t id = package->id;
   std::string guid = package->guid;
@@ -176,6 +200,7 @@ int Link(const CommandLine& line) {
   }
   package->Linked(true);
   run.session.SaveRepository();
+  run.session.Finish();
   std::cout << "Package " << package->name << " is linked; " << run.session.RepositoryPath() << " saved.\n";
   return kExitOk;
 }
@@ -190,6 +215,8 @@ int Merge(const CommandLine& line) {
   HostWork work;
   size_t before = run.user.MessageCount();
   auto outcome = halyard::hostside::RunMerge(run.session, package, work);
+  if (outcome == halyard::hostside::MergeOutcome::kDone)
+    halyard::hostside::NoteWhatIsStillDifferent(run.session, *package, run.session.SolutionFolder(), work);
   run.session.Disconnect();
   run.Check();
   if (outcome == halyard::hostside::MergeOutcome::kFailed) {
@@ -201,6 +228,7 @@ int Merge(const CommandLine& line) {
     std::cout << "The merge was cancelled; nothing was changed.\n";
     return kExitOk;
   }
+  run.session.Finish();
   halyard::host::PrintWork(std::cout, work);
   std::cout << run.session.RepositoryPath() << " saved.\n";
   return kExitOk;
@@ -220,47 +248,49 @@ int Generate(const CommandLine& line) {
     std::cout << "Generation was cancelled.\n";
     return kExitOk;
   }
+  run.session.Finish();
   halyard::host::PrintWork(std::cout, work);
   if (result == halyard::hostside::GenerateResult::kNothing) std::cout << "Nothing to generate.\n";
   return kExitOk;
 }
 
-// Build errors (high priority, with a file) in the instances' task lists;
-// -1 when none of them built.
-int32_t BuildErrorsOf(WinHostSession& session) {
-  int32_t errors = -1;
+// The errors and warnings of the task lists of the instances that built,
+// each naming the model element whose code holds its line, as
+// halyard-host's do; false when none of them built. Each task list is
+// walked once.
+bool BuildMessagesOf(WinHostSession& session, const standins::host::HostPackage& package,
+                     std::vector<halyard::hostside::BuildMessage>& messages) {
+  automation::ObjectPtr project;
+  std::string unreachable;  // why the project could not be reached
+  bool built = false;
   for (const auto& dte : session.Instances()) {
+    bool ran = false;
     try {
-      automation::ObjectPtr taskList = dte->GetObjectRef("Windows")
-                                           ->GetObjectRef("Item", {automation::Variant("{4A9B7E51-AA16-11D0-A8C5-00A0C921A4D2}")})
-                                           ->GetObjectRef("Object");
-      int32_t found = 0;
-      automation::ForEachItem(taskList->GetObjectRef("TaskItems"), [&](const automation::Variant& v) {
-        auto item = v.ToObject();
-        if (item->Get("Priority").ToLong() == 3 && !item->Get("FileName").ToString().empty()) ++found;
-      });
-      auto build = dte->GetObjectRef("Solution")->GetObjectRef("SolutionBuild");
-      if (found > 0 || build->Get("LastBuildInfo").ToLong() >= 0) errors = std::max(errors, 0) + found;
+      ran = dte->GetObjectRef("Solution")->GetObjectRef("SolutionBuild")->Get("LastBuildInfo").ToLong() >= 0;
     } catch (const automation::Error&) {
+      continue;  // an instance that went away built nothing
     }
+    if (!project && unreachable.empty()) {
+      try {
+        project = halyard::hostside::ReachProject(session, package)->Project;
+      } catch (const std::runtime_error& e) {
+        unreachable = e.what();
+      }
+    }
+    std::vector<halyard::hostside::BuildMessage> listed;
+    try {
+      listed = halyard::hostside::BuildMessagesOf(dte, project, session.SolutionFolder());
+    } catch (const automation::Error& e) {
+      throw std::runtime_error("the task list of Visual Studio could not be read: " + e.Description());
+    }
+    // An instance whose last build is unknown built when its list holds errors.
+    for (const auto& m : listed) ran = ran || m.severity == "error";
+    if (!ran) continue;
+    if (!project && !unreachable.empty()) throw std::runtime_error(unreachable);
+    built = true;
+    for (auto& m : listed) messages.push_back(std::move(m));
   }
-  return errors;
-}
-
-// The errors and warnings of the instances' task lists, each naming the
-// model element whose code holds its line, as halyard-host's do.
-std::vector<halyard::hostside::BuildMessage> BuildMessagesOf(WinHostSession& session,
-                                                             const standins::host::HostPackage& package) {
-  automation::ObjectPtr project = halyard::hostside::ReachProject(session, package)->Project;
-  std::vector<halyard::hostside::BuildMessage> messages;
-  try {
-    for (const auto& dte : session.Instances())
-      for (auto& m : halyard::hostside::BuildMessagesOf(dte, project, session.SolutionFolder()))
-        messages.push_back(std::move(m));
-  } catch (const automation::Error& e) {
-    throw std::runtime_error("the task list of Visual Studio could not be read: " + e.Description());
-  }
-  return messages;
+  return built;
 }
 
 int Build(const CommandLine& line) {
@@ -273,11 +303,11 @@ int Build(const CommandLine& line) {
   std::string guid = package->guid;
   run.session.Com().Vantor_BuildProject(repo, guid);
   run.Check();
-  int32_t errors = BuildErrorsOf(run.session);
   std::vector<halyard::hostside::BuildMessage> messages;
-  if (errors >= 0) messages = BuildMessagesOf(run.session, *package);
+  bool built = BuildMessagesOf(run.session, *package, messages);
   run.session.Disconnect();
-  if (errors < 0) {
+  run.session.Finish();
+  if (!built) {
     std::cout << "The build did not run.\n";
     return kExitError;
   }
@@ -315,6 +345,7 @@ int View(const CommandLine& line) {
   run.session.Disconnect();
   if (!shown || !problem.empty())
     throw std::runtime_error("nothing was shown" + (problem.empty() ? std::string() : ": " + problem));
+  run.session.Finish();
   return kExitOk;
 }
 
@@ -383,7 +414,7 @@ int Demo(const CommandLine& line) {
     };
     calls.link = [&] {
       // A link left by an earlier demo in this account goes first.
-      if (!recordPath.empty() && run.session.Files().Exists(recordPath)) run.session.Files().RemoveFile(recordPath);
+      if (!recordPath.empty() && run.session.Disk().Exists(recordPath)) run.session.Disk().RemoveFile(recordPath);
       int32_t id = package->id;
       int32_t linked = run.session.Com().Vantor_Connect(repo, id, guid);
       run.Check();
@@ -398,7 +429,8 @@ int Demo(const CommandLine& line) {
     calls.build = [&] {
       run.session.Com().Vantor_BuildProject(repo, guid);
       run.Check();
-      if (BuildErrorsOf(run.session) >= 0) halyard::host::PrintBuildReport(std::cout, BuildMessagesOf(run.session, *package));
+      std::vector<halyard::hostside::BuildMessage> messages;
+      if (BuildMessagesOf(run.session, *package, messages)) halyard::host::PrintBuildReport(std::cout, messages);
     };
     calls.view = [&](const std::string& element, std::string& codeId) {
       if (auto e = halyard::host::ElementNamed(*package, element)) run.session.Repository().SetContext(e);
@@ -411,7 +443,8 @@ int Demo(const CommandLine& line) {
     calls.disconnect = [&] {
       run.session.Disconnect();
       run.Check();
-      if (!recordPath.empty() && run.session.Files().Exists(recordPath)) run.session.Files().RemoveFile(recordPath);
+      run.session.Finish();
+      if (!recordPath.empty() && run.session.Disk().Exists(recordPath)) run.session.Disk().RemoveFile(recordPath);
     };
     halyard::host::RunDemoSteps(std::cout, calls);
   }
@@ -429,6 +462,7 @@ int Demo(const CommandLine& line) {
 int RunCommand(const CommandLine& line) {
   CheckOptions(line);
   const std::string& c = line.command;
+  if (c == "packages") return Packages(line);
   if (c == "link") return Link(line);
   if (c == "merge") return Merge(line);
   if (c == "generate") return Generate(line);
