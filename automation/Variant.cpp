@@ -17,36 +17,50 @@ namespace {
 [[noreturn]] void TypeMismatch() { throw Error::Standard(errors::kTypeMismatch); }
 [[noreturn]] void Overflow() { throw Error::Standard(errors::kOverflow); }
 
-// Parses a number the way automation converts a string: surrounding blanks
+enum class Parse { kNumber, kMismatch, kOverflow };
+
+// Reads a number the way automation converts a string: surrounding blanks
 // allowed, decimal or "&H" hexadecimal; anything else is a type mismatch.
-double ParseNumber(std::string_view text) {
+// Without raising: IsNumeric asks it of every text key.
+Parse TryParseNumber(std::string_view text, double& value) {
   std::string s = Trim(text);
-  if (s.empty()) TypeMismatch();
+  if (s.empty()) return Parse::kMismatch;
   if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h')) {
     char* end = nullptr;
     errno = 0;
     const char* digits = s.c_str() + 2;
-    if (!std::isxdigit(static_cast<unsigned char>(*digits))) TypeMismatch();
+    if (!std::isxdigit(static_cast<unsigned char>(*digits))) return Parse::kMismatch;
     unsigned long long v = std::strtoull(digits, &end, 16);
-    if (*end != '\0') TypeMismatch();
+    if (*end != '\0') return Parse::kMismatch;
     // Up to 4 digits are a 16-bit and up to 8 a 32-bit two's complement
     // value, as automation reads "&H" numbers; more do not fit.
     size_t count = static_cast<size_t>(end - digits);
-    if (errno == ERANGE || v > 0xFFFFFFFFull) Overflow();
-    if (count <= 4) return static_cast<int16_t>(static_cast<uint16_t>(v));
-    return static_cast<int32_t>(static_cast<uint32_t>(v));
+    if (errno == ERANGE || v > 0xFFFFFFFFull) return Parse::kOverflow;
+    value = count <= 4 ? static_cast<int16_t>(static_cast<uint16_t>(v)) : static_cast<int32_t>(static_cast<uint32_t>(v));
+    return Parse::kNumber;
   }
   for (char c : s) {
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
           c == 'e' || c == 'E'))
-      TypeMismatch();
+      return Parse::kMismatch;
   }
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(s.c_str(), &end);
-  if (end == s.c_str() || *end != '\0') TypeMismatch();
-  if (errno == ERANGE && std::isinf(v)) Overflow();
-  return v;
+  if (end == s.c_str() || *end != '\0') return Parse::kMismatch;
+  if (errno == ERANGE && std::isinf(v)) return Parse::kOverflow;
+  value = v;
+  return Parse::kNumber;
+}
+
+double ParseNumber(std::string_view text) {
+  double value = 0;
+  switch (TryParseNumber(text, value)) {
+    case Parse::kNumber: return value;
+    case Parse::kMismatch: TypeMismatch();
+    case Parse::kOverflow: Overflow();
+  }
+  TypeMismatch();
 }
 
 // Round half to even, as automation does when it converts to an integer.
@@ -150,13 +164,10 @@ bool Variant::IsNumeric() const {
     case VarType::Long:
     case VarType::Single:
     case VarType::Double: return true;
-    case VarType::String:
-      try {
-        ParseNumber(string_);
-        return true;
-      } catch (const Error&) {
-        return false;
-      }
+    case VarType::String: {
+      double value = 0;
+      return TryParseNumber(string_, value) == Parse::kNumber;
+    }
     default: return false;
   }
 }

@@ -106,6 +106,24 @@ TEST(VariantTest, ConversionFailuresRaiseTheirNumbers) {
   EXPECT_EQ(Variant(32767.4).ToShort(), 32767);
 }
 
+// IsNumeric answers for a text exactly what converting it would do.
+TEST(VariantTest, TextIsNumericWhenItConverts) {
+  struct Row {
+    const char* text;
+    bool numeric;
+  };
+  const Row rows[] = {
+      {"12", true},    {" 3.5 ", true}, {"-1e3", true},  {"&H1F", true},   {"&HFFFFFFFF", true},
+      {"", false},     {"  ", false},   {"abc", false},  {"12abc", false}, {"&H", false},
+      {"&H1G", false}, {"0x10", false}, {"1e400", false}, {"&H100000000", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(Variant(row.text).IsNumeric(), row.numeric);
+    EXPECT_EQ(ErrorOf([&] { Variant(row.text).ToDouble(); }) == 0, row.numeric);
+  }
+}
+
 TEST(VariantTest, ToStringWritesAutomationText) {
   struct Row {
     Variant input;

@@ -133,16 +133,22 @@ void CVSModel::LoadCurrent() {
                             FormatResString(StringIDs::CodeModelNotSettled,
                                             {Variant(Text(Project, "Name")), Variant(kSettleLimitMs / 1000)}));
   sourceControl_.reset();
-  // Source control answers and item paths hold for the length of one load;
-  // types sharing a file ask once.
+  // Source control answers, item paths and base names hold for the length
+  // of one load; types sharing a file or a base ask once.
   struct LoadScope {
     explicit LoadScope(CVSModel& m) : model(m) {
+      model.lastItem_ = nullptr;
+      model.lastLock_ = nullptr;
       model.lockStates_.emplace();
       model.itemPaths_.emplace();
+      model.baseNames_.emplace();
     }
     ~LoadScope() {
+      model.lastItem_ = nullptr;
+      model.lastLock_ = nullptr;
       model.lockStates_.reset();
       model.itemPaths_.reset();
+      model.baseNames_.reset();
     }
     CVSModel& model;
   } scope(*this);
@@ -183,8 +189,15 @@ void CVSModel::WalkNamespace(const ObjectPtr& ns, pugi::xml_node parent) {
 }
 
 void CVSModel::WalkCollection(const ObjectPtr& collection, pugi::xml_node target) {
-  // Fetched through the enumerator first: its count prepares the progress
-  // bar, and the elements come in batches rather than one call each.
+  // Through the enumerator: the elements come in batches rather than one
+  // call each. Without a progress bar to prepare, each batch is walked as
+  // it comes, while its elements are at hand.
+  if (!ProgressBar) {
+    automation::ForEachItem(Bound(collection),
+                            [&](const Variant& v) { WalkElement(automation::ObjectOf(v), target); });
+    return;
+  }
+  // The bar needs the count first.
   const std::vector<Variant> list = automation::ItemsOf(Bound(collection));
   WalkList(static_cast<int32_t>(list.size()), [&](int32_t i) { return automation::ObjectOf(list[i - 1]); }, target);
 }
@@ -193,28 +206,29 @@ void CVSModel::WalkList(int32_t count, const std::function<ObjectPtr(int32_t)>& 
   PrepareProgress(count);
   for (int32_t i = 1; i <= count; ++i) {
     StepProgress();
-    const ObjectPtr element = item(i);
-    const int32_t kind = Long(element, "Kind");
-    // Namespaces and IDL libraries are walked wherever they are declared,
-    // and other kinds are skipped: only a type's location decides.
-    const bool typeKind = kind == kClass || kind == kModule || kind == kInterface || kind == kEnum || kind == kStruct;
-    if (!typeKind || Long(element, "InfoLocation") != kInfoLocationProject) {
-      if (kind == kNamespace)
-        WalkNamespace(element, target);
-      else if (kind == kIdlLibrary)
-        IdlLibraryToXML(element, target);
-      continue;
-    }
-    switch (kind) {
-      case kClass:
-      case kModule: WriteClass(element, kind, target); break;
-      case kNamespace: WalkNamespace(element, target); break;
-      case kInterface: WriteInterface(element, target); break;
-      case kEnum: EnumToXML(element, target); break;
-      case kStruct: WriteStruct(element, target); break;
-      case kIdlLibrary: IdlLibraryToXML(element, target); break;
-      default: break;
-    }
+    WalkElement(item(i), target);
+  }
+}
+
+void CVSModel::WalkElement(const ObjectPtr& element, pugi::xml_node target) {
+  const int32_t kind = Long(element, "Kind");
+  // Namespaces and IDL libraries are walked wherever they are declared,
+  // and other kinds are skipped: only a type's location decides.
+  const bool typeKind = kind == kClass || kind == kModule || kind == kInterface || kind == kEnum || kind == kStruct;
+  if (!typeKind || Long(element, "InfoLocation") != kInfoLocationProject) {
+    if (kind == kNamespace)
+      WalkNamespace(element, target);
+    else if (kind == kIdlLibrary)
+      IdlLibraryToXML(element, target);
+    return;
+  }
+  switch (kind) {
+    case kClass:
+    case kModule: WriteClass(element, kind, target); break;
+    case kInterface: WriteInterface(element, target); break;
+    case kEnum: EnumToXML(element, target); break;
+    case kStruct: WriteStruct(element, target); break;
+    default: break;
   }
 }
 
@@ -261,7 +275,7 @@ pugi::xml_node CVSModel::WriteClass(const ObjectPtr& cls, int32_t kind, pugi::xm
     return element;
   }
   AddChildElement(element, "GenFile", path);
-  SetLockState(element);
+  SetLockStateOf(element, path);
   return element;
 }
 
@@ -274,8 +288,9 @@ void CVSModel::WriteInterface(const ObjectPtr& iface, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Class", Text(iface, "Name"));
   WriteNotes(element, Text(iface, "DocComment"));
   AddChildElement(element, "Bases", Bases(iface));
-  AddChildElement(element, "GenFile", ItemPath(iface->GetObjectRef("ProjectItem")));
-  SetLockState(element);
+  const std::string path = ItemPath(iface->GetObjectRef("ProjectItem"));
+  AddChildElement(element, "GenFile", path);
+  SetLockStateOf(element, path);
 }
 
 void CVSModel::StructToXML(const ObjectPtr& structure, pugi::xml_node parent) {
@@ -285,8 +300,9 @@ void CVSModel::StructToXML(const ObjectPtr& structure, pugi::xml_node parent) {
 
 void CVSModel::WriteStruct(const ObjectPtr& structure, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Struct", Text(structure, "Name"));
-  AddChildElement(element, "GenFile", ItemPath(structure->GetObjectRef("ProjectItem")));
-  SetLockState(element);
+  const std::string path = ItemPath(structure->GetObjectRef("ProjectItem"));
+  AddChildElement(element, "GenFile", path);
+  SetLockStateOf(element, path);
   WriteNotes(element, Text(structure, "DocComment"));
   AddChildElement(element, "Bases", Bases(structure));
 }
@@ -297,15 +313,23 @@ std::string CVSModel::Bases(const ObjectPtr& type) {
   automation::ForEachItem(type->GetObjectRef("Bases"), [&](const Variant& base) {
     if (!first) joined += ",";
     first = false;
-    joined += Text(automation::ObjectOf(base), "Name");
+    joined += BaseName(automation::ObjectOf(base));
   });
   return joined;
 }
 
+std::string CVSModel::BaseName(const ObjectPtr& base) {
+  if (!baseNames_) return Text(base, "Name");
+  auto known = baseNames_->find(base);
+  if (known == baseNames_->end()) known = baseNames_->emplace(base, Text(base, "Name")).first;
+  return known->second;
+}
+
 void CVSModel::EnumToXML(const ObjectPtr& enumeration, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Enum", Text(enumeration, "Name"));
-  AddChildElement(element, "GenFile", ItemPath(enumeration->GetObjectRef("ProjectItem")));
-  SetLockState(element);
+  const std::string path = ItemPath(enumeration->GetObjectRef("ProjectItem"));
+  AddChildElement(element, "GenFile", path);
+  SetLockStateOf(element, path);
   AddChildElement(element, "Access", AccessToString(Long(enumeration, "Access")));
   automation::ForEachItem(enumeration->GetObjectRef("Members"), [&](const Variant& v) {
     const ObjectPtr member = automation::ObjectOf(v);
@@ -348,13 +372,18 @@ bool CVSModel::IsCheckedOut(const std::string& file) {
          sourceControl->Call("IsItemCheckedOut", {Variant(file)}).ToBool();
 }
 
-void CVSModel::SetLockState(pugi::xml_node element) {
-  const std::string file = GetNodeValue(element, "GenFile");
+void CVSModel::SetLockState(pugi::xml_node element) { SetLockStateOf(element, GetNodeValue(element, "GenFile")); }
+
+// The writers hand over the "GenFile" text they have just written.
+void CVSModel::SetLockStateOf(pugi::xml_node element, const std::string& file) {
   bool locked;
   if (lockStates_) {
-    auto known = lockStates_->find(file);
-    if (known == lockStates_->end()) known = lockStates_->emplace(file, IsCheckedOut(file)).first;
-    locked = known->second;
+    if (!lastLock_ || lastLock_->first != file) {
+      auto known = lockStates_->find(file);
+      if (known == lockStates_->end()) known = lockStates_->emplace(file, IsCheckedOut(file)).first;
+      lastLock_ = &*known;
+    }
+    locked = lastLock_->second;
   } else {
     locked = IsCheckedOut(file);
   }
@@ -399,11 +428,12 @@ std::string CVSModel::ProjectItemFullPath(const ObjectPtr& item) { return Proper
 std::string CVSModel::ItemPath(const ObjectPtr& item) {
   // The types of one file share its item: its path is read once per load.
   if (!itemPaths_) return ProjectItemFullPath(item);
+  // Types of one file mostly follow each other.
+  if (lastItem_ && item == lastItem_->first) return lastItem_->second;
   auto known = itemPaths_->find(item);
-  if (known != itemPaths_->end()) return known->second;
-  std::string path = ProjectItemFullPath(item);
-  itemPaths_->emplace(item, path);
-  return path;
+  if (known == itemPaths_->end()) known = itemPaths_->emplace(item, ProjectItemFullPath(item)).first;
+  lastItem_ = &*known;
+  return known->second;
 }
 
 ObjectPtr CVSModel::GetProjectItem(const ObjectPtr& items, const std::string& name) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 
@@ -133,12 +134,15 @@ class CVSModel {
   void WalkNamespace(const automation::ObjectPtr& ns, pugi::xml_node parent);
   void WalkCollection(const automation::ObjectPtr& collection, pugi::xml_node target);
   void WalkList(int32_t count, const std::function<automation::ObjectPtr(int32_t)>& item, pugi::xml_node target);
+  void WalkElement(const automation::ObjectPtr& element, pugi::xml_node target);
   void PrepareProgress(int32_t count);
   void StepProgress();
   pugi::xml_node WriteClass(const automation::ObjectPtr& cls, int32_t kind, pugi::xml_node parent);
   void WriteInterface(const automation::ObjectPtr& iface, pugi::xml_node parent);
   void WriteStruct(const automation::ObjectPtr& structure, pugi::xml_node parent);
   std::string Bases(const automation::ObjectPtr& type);
+  std::string BaseName(const automation::ObjectPtr& base);
+  void SetLockStateOf(pugi::xml_node element, const std::string& file);
   std::string FunctionIDPart(const automation::ObjectPtr& function, bool nameOnly);
   std::string PropertyIDPart(const automation::ObjectPtr& property, const std::string& wanted);
   std::string CodeIDOf(const automation::ObjectPtr& element, int32_t kind);
@@ -160,10 +164,18 @@ class CVSModel {
   automation::ObjectPtr sourceControl_;
   automation::ObjectPtr sourceControlOf_;
   // During a load: the lock answer per file already asked.
-  std::optional<std::map<std::string, bool>> lockStates_;
+  std::optional<std::unordered_map<std::string, bool>> lockStates_;
   // During a load: the path of each project item already read. Holding
   // the item keeps its identity for the next type of the same file.
-  std::optional<std::map<automation::ObjectPtr, std::string>> itemPaths_;
+  std::optional<std::unordered_map<automation::ObjectPtr, std::string>> itemPaths_;
+  // The entries of the last item and file asked (unordered_map entries
+  // stay where they are while the map grows).
+  const std::pair<const automation::ObjectPtr, std::string>* lastItem_ = nullptr;
+  const std::pair<const std::string, bool>* lastLock_ = nullptr;
+  // During a load: the Name of each base type already read. The
+  // interfaces of a project share few bases, and an element is the same
+  // object each time it is handed out.
+  std::optional<std::unordered_map<automation::ObjectPtr, std::string>> baseNames_;
 };
 
 }  // namespace halyard

@@ -239,6 +239,39 @@ TEST_F(CodeModelTest, SourceControlIsAskedOncePerFileAndLoad) {
   EXPECT_FALSE(model->RootNode().child("Namespace").first_child().attribute("IsLocked"));
 }
 
+// A file's path and a shared base's name are read once per load: the
+// interfaces of one file all derive from one project interface and one
+// referenced one. A later load reads them again: an interface added after
+// the base was renamed names the base as it is now.
+TEST_F(CodeModelTest, ItemPathsAndBaseNamesAreReadOncePerLoad) {
+  vs::Project& p = AddProject(kCSharp);
+  p.AddStandardReferences();
+  vs::CodeElement& ns = p.AddFile("Shapes.cs").AddNamespace("Shapes");
+  vs::CodeElement& base = ns.AddInterface("IBase");
+  for (const char* name : {"IOne", "ITwo", "IThree"}) ns.AddInterface(name).Base("Shapes.IBase").Base("System.IDisposable");
+  auto model = Bind(p);
+  studio.Calls().Reset();
+  model->LoadCurrent();
+  pugi::xml_node shapes = model->RootNode().child("Namespace");
+  for (const char* name : {"IOne", "ITwo", "IThree"}) {
+    SCOPED_TRACE(name);
+    EXPECT_STREQ(shapes.find_child_by_attribute("Name", name).child_value("Bases"), "IBase,IDisposable");
+    EXPECT_EQ(automation::ReplaceAll(shapes.find_child_by_attribute("Name", name).child_value("GenFile"), Folder(), "P"),
+              "P/Shapes.cs");
+  }
+  EXPECT_EQ(studio.Calls().To("Properties"), 1);
+  EXPECT_EQ(studio.Calls().To("Value"), 1);
+  // The project, the namespaces Shapes, System and Microsoft, the four
+  // interfaces, and each of the two bases once.
+  EXPECT_EQ(studio.Calls().To("Name"), 1 + 3 + 4 + 2);
+
+  Ref(base)->Put("Name", Variant("IRoot"));
+  ns.AddInterface("IFour").Base("Shapes.IRoot");
+  model->LoadCurrent();
+  EXPECT_STREQ(model->RootNode().child("Namespace").find_child_by_attribute("Name", "IFour").child_value("Bases"),
+               "IRoot");
+}
+
 TEST_F(CodeModelTest, ClassWithUnreadableItemKeepsNameAndLanguage) {
   vs::Project& p = AddProject(kCSharp);
   p.AddFile("A.cs").AddClass("Circle");

@@ -240,6 +240,16 @@ class Comparison {
         if (!Key()) GetNodeKey(node);  // raises the error of a nameless element
         return *key;
       }
+      // The hash of the key (which the slot must have), computed once.
+      size_t hash = 0;
+      bool hashed = false;
+      size_t Hash() {
+        if (!hashed) {
+          hash = KeyHash()(*Key());
+          hashed = true;
+        }
+        return hash;
+      }
     };
     // The source children are listed as the walk reaches them, so each is
     // read while the pair it belongs to is compared rather than in a pass
@@ -308,7 +318,7 @@ class Comparison {
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
           const bool alike = SameOwn(target, hint.node);
-          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(keyOf())) {
+          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(hint)) {
             sameOwn = alike;
             return Took(hint_);
           }
@@ -318,8 +328,8 @@ class Comparison {
       if (front_ >= hint_) {
         Need(hint_ + 1);
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
-          const std::optional<KeyView>& hintKey = slots[hint_].Key();
-          if (hintKey && *hintKey == keyOf() && !SkippedMayHold(keyOf())) return Took(hint_);
+          Slot& hint = slots[hint_];
+          if (hint.Key() && *hint.key == keyOf() && !SkippedMayHold(hint)) return Took(hint_);
         }
       }
       if (!indexed_) BuildIndex();
@@ -349,16 +359,14 @@ class Comparison {
       const size_t mask = capacity - 1;
       // The hashes first, so the table's entries can be fetched ahead of
       // their insertion: a large level's table is larger than the cache.
-      std::vector<size_t>& hashes = hashes_;
-      hashes.assign(slots.size() - front_, 0);
       for (size_t i = front_; i < slots.size(); ++i) {
         if (slots[i].taken) continue;
         const std::optional<KeyView>& key = slots[i].Key();
-        if (key) hashes[i - front_] = KeyHash()(*key);
+        if (key) slots[i].Hash();
       }
       constexpr size_t kAhead = 16;
       for (size_t i = front_; i < slots.size(); ++i) {
-        if (i + kAhead < slots.size()) __builtin_prefetch(&table_[hashes[i + kAhead - front_] & mask]);
+        if (i + kAhead < slots.size()) __builtin_prefetch(&table_[slots[i + kAhead].hash & mask]);
         if (slots[i].taken) continue;
         const std::optional<KeyView>& key = slots[i].key;
         if (!key) {
@@ -366,7 +374,7 @@ class Comparison {
           if (firstNameless_ == npos) firstNameless_ = i;
           continue;
         }
-        size_t h = hashes[i - front_];
+        size_t h = slots[i].hash;
         size_t e = Probe(*key, h);
         Entry& entry = table_[e];
         if (entry.head == kNone) {
@@ -407,18 +415,20 @@ class Comparison {
           continue;
         }
         if (skippedSlots_.size() == kFewSkipped)
-          for (uint32_t i : skippedSlots_) skipped_.Add(KeyHash()(*slots[i].key));
+          for (uint32_t i : skippedSlots_) skipped_.Add(slots[i].Hash());
         skippedSlots_.push_back(static_cast<uint32_t>(hint_));
-        if (skippedSlots_.size() > kFewSkipped) skipped_.Add(KeyHash()(*key));
+        if (skippedSlots_.size() > kFewSkipped) skipped_.Add(slots[hint_].Hash());
       }
       if (hint_ == pos) ++hint_;
       return pos;
     }
 
-    // Whether a slot the hint went past untaken may have `key`. A few are
-    // compared one by one; more go through their hashes.
-    bool SkippedMayHold(const KeyView& key) const {
-      if (skippedSlots_.size() > kFewSkipped) return skipped_.MayHold(KeyHash()(key));
+    // Whether a slot the hint went past untaken may have the key of
+    // `like` (a slot with a key). A few are compared one by one; more go
+    // through their hashes.
+    bool SkippedMayHold(Slot& like) {
+      if (skippedSlots_.size() > kFewSkipped) return skipped_.MayHold(like.Hash());
+      const KeyView& key = *like.Key();
       for (uint32_t i : skippedSlots_)
         if (!slots[i].taken && *slots[i].key == key) return true;
       return false;
@@ -483,7 +493,6 @@ class Comparison {
       size_t hash = 0;
     };
     std::vector<Entry> table_;
-    std::vector<size_t> hashes_;
   };
 
   // `way`, when given, tells that a and b differ and how (from the walk

@@ -83,6 +83,23 @@ TEST_F(ControlsTest, ListViewFindsEveryKeyAfterGrowthAndRemovals) {
   EXPECT_EQ(host.lv.AddRow("fresh", "@Ns#Class1"), 0);
 }
 
+// Room made ahead, with keys already indexed or after a removal, changes
+// nothing a caller sees.
+TEST_F(ControlsTest, ListViewReservedRoomKeepsEveryKey) {
+  for (int i = 0; i < 20; ++i) host.lv.AddRow("row", "k" + std::to_string(i));
+  host.lv.Reserve(5000);  // the key index grows under the keys it holds
+  for (int i = 20; i < 3000; ++i) host.lv.AddRow("row", "k" + std::to_string(i));
+  for (int i : {0, 19, 20, 2999}) EXPECT_EQ(host.lv.FindKey("k" + std::to_string(i)), i);
+  EXPECT_EQ(ErrorOf([&] { host.lv.AddRow("twice", "k7"); }), 35602);
+  host.lv.RemoveRow(0);
+  host.lv.Reserve(10000);
+  EXPECT_EQ(host.lv.FindKey("k0"), -1);
+  EXPECT_EQ(host.lv.FindKey("k2999"), 2998);
+  host.lv.Reserve(1);  // less than it holds: nothing lost
+  EXPECT_EQ(host.lv.FindKey("k1500"), 1499);
+  EXPECT_EQ(host.lv.RowCount(), 2999);
+}
+
 TEST_F(ControlsTest, ListViewSubItemsAndTags) {
   int32_t row = host.lv.AddRow("Class1", "{1}");
   host.lv.SetSubItem(row, 2, "File.cs", "file");

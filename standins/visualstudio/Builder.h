@@ -155,6 +155,13 @@ class CodeElement : public Node<CodeElement> {
     // Set on merged namespace views of a project's code model: the
     // declarations they stand for.
     std::vector<std::shared_ptr<CodeElement>> mergedFrom;
+    // What Members and Bases last answered, and the project's viewStamp
+    // they hold for: a large project's namespace is listed and its bases
+    // resolved once per change of its code, as Visual Studio keeps them.
+    mutable std::shared_ptr<const std::vector<std::shared_ptr<automation::Object>>> members;
+    mutable uint64_t membersStamp = ~uint64_t(0);
+    mutable std::vector<std::shared_ptr<CodeElement>> resolvedBases;
+    mutable uint64_t basesStamp = ~uint64_t(0);
   };
   const Extras& Extra() const;
   Extras& MutableExtra();

@@ -313,13 +313,16 @@ std::vector<std::shared_ptr<CodeElement>> ProjectCodeElements(Project& project) 
   return project.topView;
 }
 
-std::vector<std::shared_ptr<CodeElement>> NamespaceMembers(const CodeElement& ns) {
-  if (ns.Extra().mergedFrom.empty()) return ns.children;
+ObjectList::Items NamespaceMembers(const CodeElement& ns) {
+  using List = std::vector<ObjectPtr>;
+  if (ns.Extra().mergedFrom.empty()) return std::make_shared<const List>(ns.children.begin(), ns.children.end());
   auto project = ns.project.lock();
-  if (!project) return {};
+  if (!project) return std::make_shared<const List>();
   Rebuild(*project);
+  const CodeElement::Extras& extra = ns.Extra();
+  if (extra.members && extra.membersStamp == project->viewStamp) return extra.members;
   std::string full = ns.QualifiedName();
-  std::vector<std::shared_ptr<CodeElement>> out;
+  List out;
   std::unordered_set<const CodeElement*> listedViews;
   std::set<std::pair<int32_t, std::string>> listedTypes;
   for (auto& part : ns.Extra().mergedFrom) {
@@ -334,7 +337,9 @@ std::vector<std::shared_ptr<CodeElement>> NamespaceMembers(const CodeElement& ns
       out.push_back(child);
     }
   }
-  return out;
+  extra.members = std::make_shared<const List>(std::move(out));
+  extra.membersStamp = project->viewStamp;
+  return extra.members;
 }
 
 namespace {
@@ -488,20 +493,30 @@ const MemberTable<CodeElement>& CodeElement::Members() {
           .Method("GetEndPoint", [](CodeElement& e, Args&) { return Point(e, false); })
           .Get("Members",
                [](CodeElement& e, Args&) {
-                 if (e.kind == element::kNamespace) return Variant(List(e, NamespaceMembers(e)));
+                 if (e.kind == element::kNamespace)
+                   return Variant(ObjectPtr(std::make_shared<ObjectList>(e.InstancePtr(), NamespaceMembers(e), e.shared_from_this())));
                  return Variant(List(e, e.children));
                })
           .Get("Children",
                [](CodeElement& e, Args&) {
-                 if (e.kind == element::kNamespace) return Variant(List(e, NamespaceMembers(e)));
+                 if (e.kind == element::kNamespace)
+                   return Variant(ObjectPtr(std::make_shared<ObjectList>(e.InstancePtr(), NamespaceMembers(e), e.shared_from_this())));
                  auto all = e.children;
                  all.insert(all.end(), e.parameters.begin(), e.parameters.end());
                  return Variant(List(e, all));
                })
           .Get("Bases",
                [](CodeElement& e, Args&) {
-                 int32_t fallback = e.kind == element::kInterface ? element::kInterface : element::kClass;
-                 return Variant(List(e, Resolved(e, e.Extra().bases, fallback)));
+                 const CodeElement::Extras& extra = e.Extra();
+                 if (extra.bases.empty()) return Variant(List(e, {}));
+                 auto project = e.project.lock();
+                 const uint64_t stamp = project ? project->viewStamp : ~uint64_t(0);
+                 if (!project || extra.basesStamp != stamp) {
+                   int32_t fallback = e.kind == element::kInterface ? element::kInterface : element::kClass;
+                   extra.resolvedBases = Resolved(e, extra.bases, fallback);
+                   extra.basesStamp = stamp;
+                 }
+                 return Variant(List(e, extra.resolvedBases));
                })
           .Get("ImplementedInterfaces",
                [](CodeElement& e, Args&) {

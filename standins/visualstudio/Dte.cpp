@@ -21,6 +21,9 @@ namespace errors = automation::errors;
 // ---- collections
 
 ObjectList::ObjectList(std::shared_ptr<Instance> instance, std::vector<ObjectPtr> items, ObjectPtr parent)
+    : Node(instance), items(std::make_shared<const std::vector<ObjectPtr>>(std::move(items))), parent(std::move(parent)) {}
+
+ObjectList::ObjectList(std::shared_ptr<Instance> instance, Items items, ObjectPtr parent)
     : Node(instance), items(std::move(items)), parent(std::move(parent)) {}
 
 namespace {
@@ -29,7 +32,7 @@ namespace {
 // hands out up to n further items in one call.
 class ListEnumerator : public Node<ListEnumerator> {
  public:
-  ListEnumerator(std::shared_ptr<Instance> instance, std::vector<ObjectPtr> items)
+  ListEnumerator(std::shared_ptr<Instance> instance, ObjectList::Items items)
       : Node(instance), items(std::move(items)) {}
   static const MemberTable<ListEnumerator>& Members() {
     static const auto table =
@@ -40,7 +43,7 @@ class ListEnumerator : public Node<ListEnumerator> {
                       const int32_t wanted = a[0].ToLong();
                       if (wanted < 0) Fail(kInvalidArg, "The parameter is incorrect.");
                       automation::Array batch;
-                      const auto& items = e.items;
+                      const auto& items = *e.items;
                       while (static_cast<int32_t>(batch.items.size()) < wanted && e.next < items.size())
                         batch.items.emplace_back(items[e.next++]);
                       return Variant(std::move(batch));
@@ -48,7 +51,7 @@ class ListEnumerator : public Node<ListEnumerator> {
             .Method("Skip",
                     [](ListEnumerator& e, Args& a) {
                       RequireArgs(a, 1);
-                      e.next = std::min(e.items.size(), e.next + static_cast<size_t>(std::max(0, a[0].ToLong())));
+                      e.next = std::min(e.items->size(), e.next + static_cast<size_t>(std::max(0, a[0].ToLong())));
                       return Variant();
                     })
             .Method("Reset", [](ListEnumerator& e, Args&) {
@@ -57,20 +60,24 @@ class ListEnumerator : public Node<ListEnumerator> {
             });
     return table;
   }
-  std::vector<ObjectPtr> items;  // as the collection held them when asked
+  ObjectList::Items items;  // as the collection held them when asked
   size_t next = 0;
 };
 
 }  // namespace
 
 ObjectPtr MakeEnumerator(const std::shared_ptr<Instance>& instance, std::vector<ObjectPtr> items) {
+  return std::make_shared<ListEnumerator>(instance, std::make_shared<const std::vector<ObjectPtr>>(std::move(items)));
+}
+
+ObjectPtr MakeEnumerator(const std::shared_ptr<Instance>& instance, ObjectList::Items items) {
   return std::make_shared<ListEnumerator>(instance, std::move(items));
 }
 
 const MemberTable<ObjectList>& ObjectList::Members() {
   static const auto table =
       MemberTable<ObjectList>()
-          .Get("Count", [](ObjectList& l, Args&) { return Variant(static_cast<int32_t>(l.items.size())); })
+          .Get("Count", [](ObjectList& l, Args&) { return Variant(static_cast<int32_t>(l.List().size())); })
           .Method(std::string(automation::kNewEnum),
                   [](ObjectList& l, Args&) { return Variant(MakeEnumerator(l.InstancePtr(), l.items)); })
           .Get("Parent", [](ObjectList& l, Args&) { return Variant(l.parent); })
@@ -78,11 +85,11 @@ const MemberTable<ObjectList>& ObjectList::Members() {
             RequireArgs(a, 1);
             if (a[0].IsNumeric()) {
               int32_t i = a[0].ToLong();
-              if (i < 1 || i > static_cast<int32_t>(l.items.size())) Fail(kInvalidArg, "The parameter is incorrect.");
-              return Variant(l.items[i - 1]);
+              if (i < 1 || i > static_cast<int32_t>(l.List().size())) Fail(kInvalidArg, "The parameter is incorrect.");
+              return Variant(l.List()[i - 1]);
             }
             std::string name = a[0].ToString();
-            for (auto& item : l.items) {
+            for (auto& item : l.List()) {
               auto* model = dynamic_cast<ModelObject*>(item.get());
               if (model && EqualsNoCase(model->LookupName(), name)) return Variant(item);
             }

@@ -91,12 +91,19 @@ int64_t CallCounter::To(const std::string& member) const {
 
 void CallCounter::Reset() {
   total_ = 0;
+  bySpelling_.clear();
   byMember_.clear();
 }
 
 void CallCounter::Count(std::string_view member) {
   ++total_;
-  ++byMember_[std::string(member)];
+  auto spelled = bySpelling_.find(member);
+  if (spelled == bySpelling_.end()) {
+    auto it = byMember_.find(member);
+    if (it == byMember_.end()) it = byMember_.emplace(std::string(member), 0).first;
+    spelled = bySpelling_.emplace(std::string(member), &it->second).first;
+  }
+  ++*spelled->second;
 }
 
 // ---- instance

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "automation/Error.h"
@@ -148,8 +149,15 @@ class CallCounter {
   void Count(std::string_view member);
 
  private:
+  struct ExactHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
   int64_t total_ = 0;
   std::map<std::string, int64_t, automation::NoCaseLess> byMember_;
+  // Each spelling met, to its member's count: a walk makes tens of
+  // thousands of calls to a handful of members.
+  std::unordered_map<std::string, int64_t*, ExactHash, std::equal_to<>> bySpelling_;
 };
 
 // What the instance was asked to do, for tests to check.

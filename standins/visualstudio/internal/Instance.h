@@ -17,12 +17,16 @@ namespace standins::vs {
 
 
 // ObjectList: a read-only automation collection (Count, Item by 1-based
-// index or by name, Parent).
+// index or by name, Parent). Its items never change; lists of one
+// snapshot share them, and so do its enumerators.
 class ObjectList : public Node<ObjectList> {
  public:
+  using Items = std::shared_ptr<const std::vector<ObjectPtr>>;
   static const automation::MemberTable<ObjectList>& Members();
   ObjectList(std::shared_ptr<Instance> instance, std::vector<ObjectPtr> items, ObjectPtr parent = nullptr);
-  std::vector<ObjectPtr> items;
+  ObjectList(std::shared_ptr<Instance> instance, Items items, ObjectPtr parent);
+  const std::vector<ObjectPtr>& List() const { return *items; }
+  Items items;
   ObjectPtr parent;
   // Error raised by Item(name) for a name it does not hold.
   int32_t missingNameError = static_cast<int32_t>(0x80070057u);
@@ -122,6 +126,7 @@ inline constexpr int32_t kFileNotFoundHr = static_cast<int32_t>(0x80070002u);
 // Object factories of the files that define them.
 // The enumerator of a collection's _NewEnum over `items`.
 ObjectPtr MakeEnumerator(const std::shared_ptr<Instance>& instance, std::vector<ObjectPtr> items);
+ObjectPtr MakeEnumerator(const std::shared_ptr<Instance>& instance, ObjectList::Items items);
 ObjectPtr MakeCodeModel(const std::shared_ptr<Project>& project);
 ObjectPtr MakeFileCodeModel(const std::shared_ptr<ProjectItem>& item);
 ObjectPtr MakeTaskList(const std::shared_ptr<Instance>& instance);
@@ -145,7 +150,8 @@ std::vector<std::shared_ptr<CodeElement>> ProjectCodeElements(Project& project);
 // rebuild would; false (nothing done) when it cannot, and the next look
 // rebuilds.
 bool AppendToCodeView(Project& project, ProjectItem& item);
-std::vector<std::shared_ptr<CodeElement>> NamespaceMembers(const CodeElement& ns);
+// A namespace's members: a merged view's gathered from its declarations.
+ObjectList::Items NamespaceMembers(const CodeElement& ns);
 // The declarations of a type in every file of its project (partial types).
 std::vector<std::shared_ptr<CodeElement>> PartsOf(const CodeElement& type);
 CodeElement* FindTypeByFullName(Project& project, const std::string& fullName);
