@@ -17,6 +17,7 @@
 
 #include "automation/Error.h"
 #include "automation/Text.h"
+#include "platform/PathText.h"
 
 namespace platform::native {
 
@@ -46,8 +47,8 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 // long name is cut, so that any name the folder takes has a temporary one.
 std::string TempNameBeside(const std::string& path) {
   static std::mt19937_64 rng{std::random_device{}()};
-  fs::path target(path);
-  std::string stem = target.stem().string();
+  fs::path target = PathOf(path);
+  std::string stem = TextOf(target.stem());
   if (stem.size() > 64) {
     size_t cut = 64;
     while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
@@ -55,14 +56,14 @@ std::string TempNameBeside(const std::string& path) {
   }
   std::ostringstream name;
   name << "~" << stem << "." << std::hex << rng() << ".tmp";
-  return (target.parent_path() / name.str()).string();
+  return TextOf(target.parent_path() / PathOf(name.str()));
 }
 
 // Writes `bytes` to `path`; errors name `shown`, the file the caller is
 // writing, of which `path` is only the temporary form.
 void WriteAll(const std::string& path, const std::string& bytes, const std::string& shown) {
   errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
   if (!out) {
     int code = errno;
     if (code == ENOENT || code == ENOTDIR)
@@ -105,23 +106,23 @@ NativeOptions NativeOptions::ForTests(const std::string& root) {
 
 bool NativeFileSystem::Exists(const std::string& path) const {
   std::error_code ec;
-  return !path.empty() && fs::exists(path, ec);
+  return !path.empty() && fs::exists(PathOf(path), ec);
 }
 
 bool NativeFileSystem::IsDirectory(const std::string& path) const {
   std::error_code ec;
-  return !path.empty() && fs::is_directory(path, ec);
+  return !path.empty() && fs::is_directory(PathOf(path), ec);
 }
 
 bool NativeFileSystem::MakeDirectory(const std::string& path) {
   std::error_code ec;
-  return fs::create_directory(path, ec);
+  return fs::create_directory(PathOf(path), ec);
 }
 
 std::string NativeFileSystem::ReadFile(const std::string& path) const {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) RaiseFor(std::make_error_code(std::errc::no_such_file_or_directory), path);
-  std::ifstream in(path, std::ios::binary);
+  if (!fs::is_regular_file(PathOf(path), ec)) RaiseFor(std::make_error_code(std::errc::no_such_file_or_directory), path);
+  std::ifstream in(PathOf(path), std::ios::binary);
   if (!in) RaiseFor(std::make_error_code(std::errc::permission_denied), path);
   std::ostringstream out;
   out << in.rdbuf();
@@ -130,7 +131,7 @@ std::string NativeFileSystem::ReadFile(const std::string& path) const {
 
 std::error_code NativeFileSystem::MoveIntoPlace(const std::string& temp, const std::string& target) {
   std::error_code ec;
-  fs::rename(temp, target, ec);
+  fs::rename(PathOf(temp), PathOf(target), ec);
   return ec;
 }
 
@@ -139,7 +140,7 @@ void NativeFileSystem::WriteBesideAndMove(const std::string& path, const std::st
   std::string temp = TempNameBeside(path);
   auto discard = [&] {
     std::error_code ignored;
-    fs::remove(temp, ignored);
+    fs::remove(PathOf(temp), ignored);
   };
   try {
     WriteAll(temp, bytes, path);
@@ -168,18 +169,18 @@ void NativeFileSystem::CreateNewFile(const std::string& path, const std::string&
 
 void NativeFileSystem::RemoveFile(const std::string& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) RaiseFor(std::make_error_code(std::errc::no_such_file_or_directory), path);
-  if (!fs::remove(path, ec) || ec) RaiseFor(ec ? ec : std::make_error_code(std::errc::permission_denied), path);
+  if (!fs::is_regular_file(PathOf(path), ec)) RaiseFor(std::make_error_code(std::errc::no_such_file_or_directory), path);
+  if (!fs::remove(PathOf(path), ec) || ec) RaiseFor(ec ? ec : std::make_error_code(std::errc::permission_denied), path);
 }
 
 std::vector<std::string> NativeFileSystem::ListFiles(const std::string& folder) const {
   std::vector<std::string> names;
   std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? "." : folder, ec);
+  fs::directory_iterator it(PathOf(folder.empty() ? "." : folder), ec);
   if (ec) return names;
   for (const auto& entry : it) {
     std::error_code e2;
-    if (entry.is_regular_file(e2)) names.push_back(entry.path().filename().string());
+    if (entry.is_regular_file(e2)) names.push_back(TextOf(entry.path().filename()));
   }
   // The platform lists a folder in name order; a directory stream's order
   // is arbitrary.
@@ -201,9 +202,9 @@ std::optional<FileSystem::Stamp> NativeFileSystem::GetStamp(const std::string& p
   stamp.fileNumber = static_cast<uint64_t>(st.st_ino);
 #else
   std::error_code ec;
-  stamp.size = fs::file_size(path, ec);
+  stamp.size = fs::file_size(PathOf(path), ec);
   if (ec) return std::nullopt;
-  auto time = fs::last_write_time(path, ec);
+  auto time = fs::last_write_time(PathOf(path), ec);
   if (ec) return std::nullopt;
   stamp.modified = static_cast<int64_t>(time.time_since_epoch().count());
 #endif
@@ -212,7 +213,7 @@ std::optional<FileSystem::Stamp> NativeFileSystem::GetStamp(const std::string& p
 
 std::string NativeFileSystem::CurrentFolder() const {
   std::error_code ec;
-  return fs::current_path(ec).string();
+  return TextOf(fs::current_path(ec));
 }
 
 // ---- shell folders
@@ -220,8 +221,8 @@ std::string NativeFileSystem::CurrentFolder() const {
 int32_t NativeShellFolders::GetAppDataFolder(std::string& path) {
   if (forced_) return *forced_;
   std::error_code ec;
-  fs::create_directories(appData_, ec);
-  if (!fs::is_directory(appData_, ec)) return folder_result::kFalse;
+  fs::create_directories(PathOf(appData_), ec);
+  if (!fs::is_directory(PathOf(appData_), ec)) return folder_result::kFalse;
   path = appData_;
   return folder_result::kOk;
 }
@@ -278,7 +279,7 @@ NativeSettingsStore::Sections NativeSettingsStore::Load() const {
   Sections sections;
   std::istringstream in(files_ ? (files_->Exists(file_) ? files_->ReadFile(file_) : std::string())
                                : [&] {
-                                   std::ifstream file(file_, std::ios::binary);
+                                   std::ifstream file(PathOf(file_), std::ios::binary);
                                    std::ostringstream text;
                                    text << file.rdbuf();
                                    return text.str();
@@ -320,16 +321,16 @@ void NativeSettingsStore::SaveSetting(const std::string& application, const std:
   }
   if (!files_) {
     std::error_code ec;
-    fs::create_directories(fs::path(file_).parent_path(), ec);
+    fs::create_directories(PathOf(file_).parent_path(), ec);
     NativeFileSystem().WriteFileAtomic(file_, out.str());
     return;
   }
   std::vector<fs::path> missing;
-  for (fs::path p = fs::path(file_).parent_path(); !p.empty() && !files_->IsDirectory(p.string()); p = p.parent_path()) {
+  for (fs::path p = PathOf(file_).parent_path(); !p.empty() && !files_->IsDirectory(TextOf(p)); p = p.parent_path()) {
     missing.push_back(p);
     if (p == p.parent_path()) break;
   }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) files_->MakeDirectory(it->string());
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) files_->MakeDirectory(TextOf(*it));
   files_->WriteFileAtomic(file_, out.str());
 }
 
