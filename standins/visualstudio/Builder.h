@@ -160,7 +160,11 @@ class CodeElement : public Node<CodeElement> {
     // resolved once per change of its code, as Visual Studio keeps them.
     mutable std::shared_ptr<const std::vector<std::shared_ptr<automation::Object>>> members;
     mutable uint64_t membersStamp = ~uint64_t(0);
-    mutable std::vector<std::shared_ptr<CodeElement>> resolvedBases;
+    // A base the project declares is the project's and held weakly, so that
+    // types naming each other (or themselves) as bases do not keep each
+    // other alive; one made up for a name outside the project is held here.
+    mutable std::vector<std::weak_ptr<CodeElement>> resolvedBases;
+    mutable std::vector<std::shared_ptr<CodeElement>> madeUpBases;
     mutable uint64_t basesStamp = ~uint64_t(0);
   };
   const Extras& Extra() const;

@@ -435,7 +435,8 @@ ObjectPtr List(CodeElement& e, const std::vector<std::shared_ptr<CodeElement>>& 
 
 // A base or interface named by text: the project's type when it declares
 // one of that name, else an external placeholder.
-std::shared_ptr<CodeElement> ResolveType(CodeElement& from, const std::string& written, int32_t fallbackKind) {
+std::shared_ptr<CodeElement> ResolveType(CodeElement& from, const std::string& written, int32_t fallbackKind,
+                                         bool* madeUp = nullptr) {
   auto project = from.project.lock();
   std::string simple = written;
   auto dot = simple.rfind('.');
@@ -448,6 +449,7 @@ std::shared_ptr<CodeElement> ResolveType(CodeElement& from, const std::string& w
       if (CodeElement* t = FindTypeByFullName(*project, p->QualifiedName() + "." + written))
         return std::static_pointer_cast<CodeElement>(t->shared_from_this());
   }
+  if (madeUp) *madeUp = true;
   auto placeholder = std::make_shared<CodeElement>(from.InstancePtr(), fallbackKind, simple);
   placeholder->infoLocation = location::kExternal;
   placeholder->project = from.project;
@@ -511,12 +513,25 @@ const MemberTable<CodeElement>& CodeElement::Members() {
                  if (extra.bases.empty()) return Variant(List(e, {}));
                  auto project = e.project.lock();
                  const uint64_t stamp = project ? project->viewStamp : ~uint64_t(0);
-                 if (!project || extra.basesStamp != stamp) {
+                 std::vector<std::shared_ptr<CodeElement>> bases;
+                 if (project && extra.basesStamp == stamp) {
+                   for (const auto& base : extra.resolvedBases)
+                     if (auto held = base.lock()) bases.push_back(std::move(held));
+                 }
+                 if (bases.size() != extra.bases.size()) {
                    int32_t fallback = e.kind == element::kInterface ? element::kInterface : element::kClass;
-                   extra.resolvedBases = Resolved(e, extra.bases, fallback);
+                   bases.clear();
+                   extra.resolvedBases.clear();
+                   extra.madeUpBases.clear();
+                   for (const auto& name : extra.bases) {
+                     bool madeUp = false;
+                     bases.push_back(ResolveType(e, name, fallback, &madeUp));
+                     extra.resolvedBases.push_back(bases.back());
+                     if (madeUp) extra.madeUpBases.push_back(bases.back());
+                   }
                    extra.basesStamp = stamp;
                  }
-                 return Variant(List(e, extra.resolvedBases));
+                 return Variant(List(e, bases));
                })
           .Get("ImplementedInterfaces",
                [](CodeElement& e, Args&) {

@@ -339,6 +339,30 @@ TEST_F(LoaderTest, BadSourcesLoadWhatTheyCan) {
   EXPECT_EQ(tasks[1].file, root_ + "/P/Broken.cs");
 }
 
+// Types that name each other, or themselves, as bases are still released
+// with their project once their bases have been asked for.
+TEST_F(LoaderTest, TypesNamingEachOtherAsBasesAreReleasedWithTheProject) {
+  std::vector<std::weak_ptr<automation::Object>> types;
+  {
+    vs::Project& p = LoadCs({{"Cycle.cs",
+                              "namespace N { interface IA : IB {} interface IB : IA {} struct S : S {} "
+                              "class C : C, Outside {} }"}});
+    ObjectPtr model = Obj(p.shared_from_this())->GetObjectRef("CodeModel");
+    for (const char* name : {"N.IA", "N.IB", "N.S", "N.C"}) {
+      SCOPED_TRACE(name);
+      ObjectPtr type = model->GetObjectRef("CodeTypeFromFullName", {Variant(name)});
+      ASSERT_TRUE(type);
+      // Asked twice: the second answer comes from what the first kept.
+      for (int round = 0; round < 2; ++round)
+        EXPECT_FALSE(automation::ItemsOf(type->GetObjectRef("Bases")).empty());
+      types.push_back(type);
+    }
+  }
+  Write("Other.sln", Sln("9.00", ""));
+  vs_.OpenSolution(root_ + "/Other.sln");
+  for (const auto& type : types) EXPECT_TRUE(type.expired());
+}
+
 // Where the build says a syntax error is: the line a C# compiler names, and
 // nothing for code that is correct.
 TEST(SyntaxErrors, NameTheLineOfTheFault) {

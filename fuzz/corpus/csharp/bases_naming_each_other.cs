@@ -1,0 +1,6 @@
+namespace N
+{
+    interface IA : IB { }
+    interface IB : IA { }
+    public struct S : S { }
+}
