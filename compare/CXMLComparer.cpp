@@ -224,6 +224,10 @@ class Comparison {
       explicit Slot(pugi::xml_node n) : node(n) {}
       pugi::xml_node node;
       uint32_t nextSameKey = kNone;
+      // Set once the index lists the slot: its key's neighbour before it
+      // and its table entry.
+      uint32_t prevSameKey = kNone;
+      uint32_t entry = kNone;
       bool taken = false;
       // The node key, read once: a slot left behind by a missing child is
       // asked again at every search.
@@ -318,7 +322,7 @@ class Comparison {
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
           const bool alike = SameOwn(target, hint.node);
-          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(hint)) {
+          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(hint_)) {
             sameOwn = alike;
             return Took(hint_);
           }
@@ -329,7 +333,7 @@ class Comparison {
         Need(hint_ + 1);
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
-          if (hint.Key() && *hint.key == keyOf() && !SkippedMayHold(hint)) return Took(hint_);
+          if (hint.Key() && *hint.key == keyOf() && !SkippedMayHold(hint_)) return Took(hint_);
         }
       }
       if (!indexed_) BuildIndex();
@@ -339,6 +343,12 @@ class Comparison {
     }
 
    private:
+    struct Entry {
+      uint32_t head = kNone;  // first slot of the key not known to be taken
+      uint32_t tail = kNone;  // last slot of the key
+      size_t hash = 0;
+    };
+
     void BuildIndex() {
       // Going from sibling to sibling jumps over each one's subtree in
       // memory, and each step would wait for memory of its own; fetching
@@ -381,8 +391,10 @@ class Comparison {
           entry = {static_cast<uint32_t>(i), static_cast<uint32_t>(i), h};
         } else {
           slots[entry.tail].nextSameKey = static_cast<uint32_t>(i);
+          slots[i].prevSameKey = entry.tail;
           entry.tail = static_cast<uint32_t>(i);
         }
+        slots[i].entry = static_cast<uint32_t>(e);
       }
     }
 
@@ -399,8 +411,12 @@ class Comparison {
     size_t Lookup(const KeyView& key) {
       Entry& entry = table_[Probe(key, KeyHash()(key))];
       if (entry.head == kNone) return npos;
-      // Taken slots leave the front of their key's chain; the last one
-      // stays as the entry's mark.
+      return FirstUntaken(entry);
+    }
+
+    // Taken slots leave the front of their key's chain; the last one
+    // stays as the entry's mark.
+    size_t FirstUntaken(Entry& entry) {
       while (entry.head != entry.tail && slots[entry.head].taken) entry.head = slots[entry.head].nextSameKey;
       return slots[entry.head].taken ? npos : entry.head;
     }
@@ -414,6 +430,7 @@ class Comparison {
           skippedNameless_ = true;
           continue;
         }
+        if (indexed_) continue;  // the index answers for them
         if (skippedSlots_.size() == kFewSkipped)
           for (uint32_t i : skippedSlots_) skipped_.Add(slots[i].Hash());
         skippedSlots_.push_back(static_cast<uint32_t>(hint_));
@@ -426,7 +443,14 @@ class Comparison {
     // Whether a slot the hint went past untaken may have the key of
     // `like` (a slot with a key). A few are compared one by one; more go
     // through their hashes.
-    bool SkippedMayHold(Slot& like) {
+    bool SkippedMayHold(size_t pos) {
+      Slot& like = slots[pos];
+      if (like.entry != kNone) {
+        // Listed in the index, which knows exactly: a slot whose key no
+        // slot before it has needs no look at the table.
+        if (like.prevSameKey == kNone) return false;
+        return FirstUntaken(table_[like.entry]) < pos;
+      }
       if (skippedSlots_.size() > kFewSkipped) return skipped_.MayHold(like.Hash());
       const KeyView& key = *like.Key();
       for (uint32_t i : skippedSlots_)
@@ -487,11 +511,6 @@ class Comparison {
     bool skippedNameless_ = false;
     bool indexed_ = false;
     size_t firstNameless_ = npos;
-    struct Entry {
-      uint32_t head = kNone;  // first slot of the key not known to be taken
-      uint32_t tail = kNone;  // last slot of the key
-      size_t hash = 0;
-    };
     std::vector<Entry> table_;
   };
 
