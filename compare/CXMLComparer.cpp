@@ -169,7 +169,8 @@ HALYARD_FLATTEN bool SameChildren(const pugi::xml_node& a, const pugi::xml_node&
       way.push_back({i, false});
       return false;
     }
-    if (!SameChildren(c, d, way)) {
+    // Text nodes and empty elements, most of the pairs, need no call.
+    if ((c.first_child() || d.first_child()) && !SameChildren(c, d, way)) {
       way.push_back({i, true});
       return false;
     }
