@@ -356,10 +356,15 @@ class Comparison {
       // the memory after each sibling ahead of the walk turns the waits
       // into one stream, and leaves the subtrees cached for the
       // comparison that follows.
+      // The keys of the slots listed before are hashed first; the new
+      // ones are hashed as they are listed, while the walk waits for
+      // memory anyway.
+      for (size_t i = front_; i < slots.size(); ++i)
+        if (!slots[i].taken && slots[i].Key()) slots[i].Hash();
       FetchAhead ahead;
       while (pending_) {
-        slots.emplace_back(pending_);
-        slots.back().Key();
+        Slot& slot = slots.emplace_back(pending_);
+        if (slot.Key()) slot.Hash();
         ahead.At(pending_.internal_object());
         pending_ = pending_.next_sibling();
       }
@@ -368,13 +373,9 @@ class Comparison {
       while (capacity < 2 * (slots.size() - front_)) capacity *= 2;
       table_.assign(capacity, Entry{});
       const size_t mask = capacity - 1;
-      // The hashes first, so the table's entries can be fetched ahead of
-      // their insertion: a large level's table is larger than the cache.
-      for (size_t i = front_; i < slots.size(); ++i) {
-        if (slots[i].taken) continue;
-        const std::optional<KeyView>& key = slots[i].Key();
-        if (key) slots[i].Hash();
-      }
+      // The hashes are known before the insertions, so the table's
+      // entries can be fetched ahead: a large level's table is larger
+      // than the cache.
       constexpr size_t kAhead = 16;
       for (size_t i = front_; i < slots.size(); ++i) {
         if (i + kAhead < slots.size()) __builtin_prefetch(&table_[slots[i + kAhead].hash & mask]);
