@@ -222,40 +222,69 @@ class Comparison {
   class Unmatched {
    public:
     struct Slot {
+      // A large level lists many slots, and the index walks them more
+      // than once: they are kept small.
       explicit Slot(pugi::xml_node n) : node(n) {}
       pugi::xml_node node;
+      // The node key, read once (a slot left behind by a missing child is
+      // asked again at every search): tagSize characters at `tag`, then,
+      // with a name, ":" and nameSize characters at `name`.
+      const char* tag = "";
+      const char* name = "";
+      uint32_t tagSize = 0;
+      uint32_t nameSize = 0;
       uint32_t nextSameKey = kNone;
       // Set once the index lists the slot: its key's neighbour before it
       // and its table entry.
       uint32_t prevSameKey = kNone;
       uint32_t entry = kNone;
+      // The hash of the key (which the slot must have), computed once.
+      uint32_t hash = 0;
       bool taken = false;
-      // The node key, read once: a slot left behind by a missing child is
-      // asked again at every search.
-      bool keyRead = false;
-      std::optional<KeyView> key;
-      const std::optional<KeyView>& Key() {
-        if (!keyRead) {
-          key = KeyOf(node);
-          keyRead = true;
-        }
+
+      // False for an element with attributes but no "Name".
+      bool HasKey() {
+        if (!(state_ & kRead)) Read();
+        return state_ & kKeyed;
+      }
+      // The key of a slot that has one.
+      KeyView View() const {
+        KeyView key;
+        key.tag = std::string_view(tag, tagSize);
+        key.name = std::string_view(name, nameSize);
+        key.hasName = state_ & kHasName;
         return key;
       }
-      const KeyView& RequiredKey() {
-        if (!Key()) GetNodeKey(node);  // raises the error of a nameless element
-        return *key;
+      KeyView RequiredKey() {
+        if (!HasKey()) GetNodeKey(node);  // raises the error of a nameless element
+        return View();
       }
-      // The hash of the key (which the slot must have), computed once.
-      size_t hash = 0;
-      bool hashed = false;
-      size_t Hash() {
-        if (!hashed) {
-          hash = KeyHash()(*Key());
-          hashed = true;
+      uint32_t Hash() {
+        if (!(state_ & kHashed)) {
+          hash = HashOf(View());
+          state_ |= kHashed;
         }
         return hash;
       }
+
+     private:
+      enum : uint8_t { kRead = 1, kKeyed = 2, kHasName = 4, kHashed = 8 };
+      void Read() {
+        state_ |= kRead;
+        std::optional<KeyView> key = KeyOf(node);
+        if (!key) return;
+        state_ |= kKeyed;
+        tag = key->tag.data();
+        tagSize = static_cast<uint32_t>(key->tag.size());
+        if (key->hasName) {
+          state_ |= kHasName;
+          name = key->name.data();
+          nameSize = static_cast<uint32_t>(key->name.size());
+        }
+      }
+      uint8_t state_ = 0;
     };
+    static uint32_t HashOf(const KeyView& key) { return static_cast<uint32_t>(KeyHash()(key)); }
     // The source children are listed as the walk reaches them, so each is
     // read while the pair it belongs to is compared rather than in a pass
     // of its own ahead of the walk.
@@ -323,7 +352,7 @@ class Comparison {
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
           const bool alike = SameOwn(target, hint.node);
-          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(hint_)) {
+          if ((alike || (hint.HasKey() && hint.View() == keyOf())) && !SkippedMayHold(hint_)) {
             sameOwn = alike;
             return Took(hint_);
           }
@@ -334,7 +363,7 @@ class Comparison {
         Need(hint_ + 1);
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
-          if (hint.Key() && *hint.key == keyOf() && !SkippedMayHold(hint_)) return Took(hint_);
+          if (hint.HasKey() && hint.View() == keyOf() && !SkippedMayHold(hint_)) return Took(hint_);
         }
       }
       if (!indexed_) BuildIndex();
@@ -347,7 +376,7 @@ class Comparison {
     struct Entry {
       uint32_t head = kNone;  // first slot of the key not known to be taken
       uint32_t tail = kNone;  // last slot of the key
-      size_t hash = 0;
+      uint32_t hash = 0;
     };
 
     void BuildIndex() {
@@ -360,11 +389,11 @@ class Comparison {
       // ones are hashed as they are listed, while the walk waits for
       // memory anyway.
       for (size_t i = front_; i < slots.size(); ++i)
-        if (!slots[i].taken && slots[i].Key()) slots[i].Hash();
+        if (!slots[i].taken && slots[i].HasKey()) slots[i].Hash();
       FetchAhead ahead;
       while (pending_) {
         Slot& slot = slots.emplace_back(pending_);
-        if (slot.Key()) slot.Hash();
+        if (slot.HasKey()) slot.Hash();
         ahead.At(pending_.internal_object());
         pending_ = pending_.next_sibling();
       }
@@ -380,14 +409,13 @@ class Comparison {
       for (size_t i = front_; i < slots.size(); ++i) {
         if (i + kAhead < slots.size()) __builtin_prefetch(&table_[slots[i + kAhead].hash & mask]);
         if (slots[i].taken) continue;
-        const std::optional<KeyView>& key = slots[i].key;
-        if (!key) {
+        if (!slots[i].HasKey()) {
           // Never matched, so it stays the first nameless one.
           if (firstNameless_ == npos) firstNameless_ = i;
           continue;
         }
-        size_t h = slots[i].hash;
-        size_t e = Probe(*key, h);
+        const uint32_t h = slots[i].hash;
+        size_t e = Probe(slots[i].View(), h);
         Entry& entry = table_[e];
         if (entry.head == kNone) {
           entry = {static_cast<uint32_t>(i), static_cast<uint32_t>(i), h};
@@ -401,17 +429,17 @@ class Comparison {
     }
 
     // The table entry of `key`: its own, or the empty one where it goes.
-    size_t Probe(const KeyView& key, size_t h) {
+    size_t Probe(const KeyView& key, uint32_t h) {
       size_t mask = table_.size() - 1;
       for (size_t e = h & mask;; e = (e + 1) & mask) {
         const Entry& entry = table_[e];
         if (entry.head == kNone) return e;
-        if (entry.hash == h && *slots[entry.tail].Key() == key) return e;
+        if (entry.hash == h && slots[entry.tail].View() == key) return e;
       }
     }
 
     size_t Lookup(const KeyView& key) {
-      Entry& entry = table_[Probe(key, KeyHash()(key))];
+      Entry& entry = table_[Probe(key, HashOf(key))];
       if (entry.head == kNone) return npos;
       return FirstUntaken(entry);
     }
@@ -427,8 +455,7 @@ class Comparison {
     size_t Took(size_t pos) {
       for (; hint_ < pos; ++hint_) {
         if (slots[hint_].taken) continue;
-        const std::optional<KeyView>& key = slots[hint_].Key();
-        if (!key) {
+        if (!slots[hint_].HasKey()) {
           skippedNameless_ = true;
           continue;
         }
@@ -454,9 +481,9 @@ class Comparison {
         return FirstUntaken(table_[like.entry]) < pos;
       }
       if (skippedSlots_.size() > kFewSkipped) return skipped_.MayHold(like.Hash());
-      const KeyView& key = *like.Key();
+      const KeyView key = like.View();
       for (uint32_t i : skippedSlots_)
-        if (!slots[i].taken && *slots[i].key == key) return true;
+        if (!slots[i].taken && slots[i].View() == key) return true;
       return false;
     }
 
