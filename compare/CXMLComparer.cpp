@@ -384,17 +384,19 @@ class Comparison {
       // memory, and each step would wait for memory of its own; fetching
       // the memory after each sibling ahead of the walk turns the waits
       // into one stream, and leaves the subtrees cached for the
-      // comparison that follows.
+      // comparison that follows. The names lie in the document's text,
+      // which streams apart.
       // The keys of the slots listed before are hashed first; the new
       // ones are hashed as they are listed, while the walk waits for
       // memory anyway.
       for (size_t i = front_; i < slots.size(); ++i)
         if (!slots[i].taken && slots[i].HasKey()) slots[i].Hash();
-      FetchAhead ahead;
+      FetchAhead ahead, textAhead;
       while (pending_) {
         Slot& slot = slots.emplace_back(pending_);
         if (slot.HasKey()) slot.Hash();
         ahead.At(pending_.internal_object());
+        if (const char* tag = pending_.name(); *tag) textAhead.At(tag);
         pending_ = pending_.next_sibling();
       }
       indexed_ = true;
