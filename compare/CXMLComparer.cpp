@@ -573,9 +573,11 @@ class Comparison {
     const uint32_t identicalPrefix = way ? way[0].identicalPrefix : 0;
     const bool deeper = way && way[0].deeper && depth > 1;
 
-    if (open_ == lists_.size()) lists_.push_back(std::make_unique<Unmatched>());
-    Unmatched& r = *lists_[open_];
+    if (open_ == depths_.size()) depths_.push_back(std::make_unique<Depth>());
+    Depth& here = *depths_[open_];
+    Unmatched& r = here.unmatched;
     r.Reset(b);
+    here.paths = PairPaths{a, b};
     struct Close {
       size_t& open;
       ~Close() { --open; }
@@ -625,7 +627,7 @@ class Comparison {
             r.slots[pos].taken = true;
             s = LeafText(r.slots[pos].node, otherBuffer);
           }
-          if (LeafText(ca, textBuffer) != s) AddValueDiff(ca);
+          if (LeafText(ca, textBuffer) != s) AddValueDiff(ca, here.paths.Target());
         }
       }
     }
@@ -639,19 +641,22 @@ class Comparison {
       if (slot.taken) continue;
       pugi::xml_node cb = slot.node;
       if (IsStructuralNode(cb)) {
-        AddSourceOnly(cb);
+        AddSourceOnly(cb, here.paths.Source());
       } else {
         std::string_view text = LeafText(cb, textBuffer);
-        if (StartsWithIs(cb) ? text != "False" : !text.empty()) AddValueDiff(cb);
+        if (StartsWithIs(cb) ? text != "False" : !text.empty()) AddValueDiff(cb, here.paths.Source());
       }
     }
-    for (const pugi::xml_node& node : targetOnly) AddTargetOnly(node);
+    for (const pugi::xml_node& node : targetOnly) AddTargetOnly(node, here.paths.Target());
   }
 
-  void AddSourceOnly(const pugi::xml_node& node) {
+  // The builders take the path of the node's parent, which every record
+  // of a pair's children shares.
+  void AddSourceOnly(const pugi::xml_node& node, const std::string& parentPath) {
     auto change = std::make_shared<CChange>();
+    const CChange& record = *change;
     change->ChangeKind = CChange::SourceOnly;
-    change->ElementPath = GetElementPath(node);
+    change->ElementPath = GetChildElementPath(parentPath, node);
     if (!copies_) copies_ = std::make_shared<pugi::xml_document>();
     change->SourceElement = NodeRef::DeepCopy(node, copies_);
     change->GenFile = CXMLComparer::GetGenFile(node);
@@ -662,33 +667,56 @@ class Comparison {
     change->IsLocked = CXMLComparer::GetLockedState(node);
     out_.push_back(std::move(change));
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-      if (IsDescendedInto(child)) AddSourceOnly(child);
+      if (IsDescendedInto(child)) AddSourceOnly(child, record.ElementPath);
   }
 
   // Both value builders give the same record for the leaf they name.
-  void AddValueDiff(const pugi::xml_node& leaf) {
+  void AddValueDiff(const pugi::xml_node& leaf, const std::string& parentPath) {
     auto change = std::make_shared<CChange>();
     change->ChangeKind = CChange::ValueDiffers;
-    change->ElementPath = GetElementPath(leaf);
+    change->ElementPath = GetChildElementPath(parentPath, leaf);
     change->GenFile = CXMLComparer::GetGenFile(leaf);
     change->IsLocked = CXMLComparer::GetLockedState(leaf);
     out_.push_back(std::move(change));
   }
 
-  void AddTargetOnly(const pugi::xml_node& node) {
+  void AddTargetOnly(const pugi::xml_node& node, const std::string& parentPath) {
     auto change = std::make_shared<CChange>();
     change->ChangeKind = CChange::TargetOnly;
-    change->ElementPath = GetElementPath(node);
+    change->ElementPath = GetChildElementPath(parentPath, node);
     change->IsLocked = CXMLComparer::GetLockedState(node);
     out_.push_back(std::move(change));
   }
 
   const NewFilePathFn& newFilePath_;
   ChangeList& out_;
+  // The element paths of the pair compared at one depth, each read from
+  // its document when the first record of the pair's children needs it:
+  // reading the ancestors again for every record waits on memory the
+  // walk left long ago.
+  class PairPaths {
+   public:
+    PairPaths() = default;
+    PairPaths(pugi::xml_node target, pugi::xml_node source) : target_(target), source_(source) {}
+    const std::string& Target() { return Of(target_, targetPath_); }
+    const std::string& Source() { return Of(source_, sourcePath_); }
+
+   private:
+    static const std::string& Of(const pugi::xml_node& node, std::optional<std::string>& path) {
+      if (!path) path = GetElementPath(node);
+      return *path;
+    }
+    pugi::xml_node target_, source_;
+    std::optional<std::string> targetPath_, sourcePath_;
+  };
   // One unmatched list per depth of the recursion, reused by the next
   // pair at that depth: their buffers are allocated once per call rather
   // than once per pair.
-  std::vector<std::unique_ptr<Unmatched>> lists_;
+  struct Depth {
+    Unmatched unmatched;
+    PairPaths paths;
+  };
+  std::vector<std::unique_ptr<Depth>> depths_;
   size_t open_ = 0;
   // Holds the copies of source-only elements; shared by their records.
   std::shared_ptr<pugi::xml_document> copies_;
