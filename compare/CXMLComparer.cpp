@@ -632,14 +632,16 @@ class Comparison {
       }
     }
 
-    // Slot by slot: the unlisted ones are read as they come, in document
-    // order.
-    for (size_t i = 0;; ++i) {
-      r.Need(i + 1);
-      if (i == r.slots.size()) break;
-      const auto& slot = r.slots[i];
-      if (slot.taken) continue;
-      pugi::xml_node cb = slot.node;
+    // The children left on either side were read long before in a wide
+    // level; their records are built with the next few fetched ahead.
+    const std::vector<Unmatched::Slot>& slots = r.All();
+    std::vector<pugi::xml_node>& left = here.left;
+    left.clear();
+    for (const Unmatched::Slot& slot : slots)
+      if (!slot.taken) left.push_back(slot.node);
+    for (size_t i = 0; i < left.size(); ++i) {
+      FetchForRecord(left, i);
+      pugi::xml_node cb = left[i];
       if (IsStructuralNode(cb)) {
         AddSourceOnly(cb, here.paths.Source());
       } else {
@@ -647,7 +649,30 @@ class Comparison {
         if (StartsWithIs(cb) ? text != "False" : !text.empty()) AddValueDiff(cb, here.paths.Source());
       }
     }
-    for (const pugi::xml_node& node : targetOnly) AddTargetOnly(node, here.paths.Target());
+    for (size_t i = 0; i < targetOnly.size(); ++i) {
+      FetchForRecord(targetOnly, i);
+      AddTargetOnly(targetOnly[i], here.paths.Target());
+    }
+  }
+
+  // Fetches what the records of nodes[i + 2] and nodes[i + 4] will read:
+  // the further one's node and what follows it in memory (attributes,
+  // first children), the nearer one's text, whose place its node (fetched
+  // two records ago) tells.
+  static void FetchForRecord(const std::vector<pugi::xml_node>& nodes, size_t i) {
+#if defined(__GNUC__)
+    if (i + 4 < nodes.size()) {
+      const uintptr_t at = reinterpret_cast<uintptr_t>(nodes[i + 4].internal_object());
+      for (uintptr_t offset = 0; offset < 512; offset += 64) __builtin_prefetch(reinterpret_cast<const void*>(at + offset));
+    }
+    if (i + 2 < nodes.size()) {
+      const uintptr_t text = reinterpret_cast<uintptr_t>(nodes[i + 2].name());
+      for (uintptr_t offset = 0; offset < 256; offset += 64) __builtin_prefetch(reinterpret_cast<const void*>(text + offset));
+    }
+#else
+    (void)nodes;
+    (void)i;
+#endif
   }
 
   // The builders take the path of the node's parent, which every record
@@ -715,6 +740,7 @@ class Comparison {
   struct Depth {
     Unmatched unmatched;
     PairPaths paths;
+    std::vector<pugi::xml_node> left;  // source children no target child took
   };
   std::vector<std::unique_ptr<Depth>> depths_;
   size_t open_ = 0;
