@@ -2,6 +2,7 @@
 // examples, as a user runs it.
 #include <gtest/gtest.h>
 
+#include "standins/host/testing/NestedPackages.h"
 #include "tests/e2e/HostRun.h"
 
 #include <array>
@@ -131,6 +132,27 @@ TEST_F(HostProgram, GenerateWritesTheClassAndViewOpensItsCode) {
   HostRun merged = RunHost("merge " + Common() + " --synch both --export all --import all --yes");
   ASSERT_EQ(merged.status, 0) << merged.output;
   EXPECT_NE(halyard::e2e::ReadBytes(root_ / "Shop2005/Shop.repository.xml").find("PaymentService"), std::string::npos);
+}
+
+// A repository nested as deep as a file may nest it is listed; one level
+// more is refused with the reason, not a crash.
+TEST_F(HostProgram, ARepositoryAtTheDepthLimitIsListedAndOnePastIsRefused) {
+  using standins::host::HostRepository;
+  const fs::path atLimit = root_ / "deep.repository.xml", past = root_ / "deeper.repository.xml";
+  halyard::e2e::WriteBytes(atLimit, standins::host::testing::NestedPackagesText(HostRepository::kMaxFileDepth));
+  halyard::e2e::WriteBytes(past, standins::host::testing::NestedPackagesText(HostRepository::kMaxFileDepth + 1));
+  const std::string data = " --data " + (root_ / "appdata").string();
+
+  HostRun listed = RunHost("packages --repo " + atLimit.string() + data);
+  EXPECT_EQ(listed.status, 0) << listed.output.substr(0, 200);
+  const std::string innermost = std::string(2 * (HostRepository::kMaxFileDepth - 3), ' ') + "p" +
+                                std::to_string(HostRepository::kMaxFileDepth - 3) + "  {";
+  EXPECT_NE(listed.output.find(innermost), std::string::npos) << listed.output.substr(0, 200);
+
+  HostRun refused = RunHost("packages --repo " + past.string() + data);
+  EXPECT_EQ(refused.status, 2) << refused.output.substr(0, 200);
+  EXPECT_NE(refused.output.find("elements are nested more than 1024 levels deep"), std::string::npos)
+      << refused.output.substr(0, 200);
 }
 
 TEST(HostProgramArguments, BadArgumentsFailWithAReason) {
