@@ -575,6 +575,7 @@ std::vector<UnreadFile> UnreadFiles(HostContext& host, CVSModel& reader, const s
 Analysis Analyse(HostContext& host, const HostPackage& package, const std::string& folder) {
   std::vector<TypeFacts> model = ModelSide(package, folder);
   auto reader = ReachProject(host, package);
+  RequireCSharp(*reader, "its code was not compared");
   Analysis a;
   std::vector<TypeFacts> code;
   CodeWalk walk(*reader, folder);

@@ -179,6 +179,7 @@ void ExportTypes(HostContext& host, HostPackage& package, const std::vector<std:
   std::shared_ptr<pugi::xml_document> codeDoc;
   std::unique_ptr<PathIndex> code;
   if (reader) {
+    RequireCSharp(*reader, "nothing was exported");
     reader->LoadCurrent();
     codeDoc = reader->Document();
     code = std::make_unique<PathIndex>(reader->RootNode());
@@ -231,6 +232,7 @@ GenerateResult GenerateClasses(HostContext& host, HostPackage& package, const st
                                HostWork& work) {
   auto doc = ParseModel(package.ExportText(), "the package " + package.name);
   auto reader = ReachProject(host, package);
+  RequireCSharp(*reader, "nothing was generated");
   reader->LoadCurrent();
   std::shared_ptr<pugi::xml_document> codeDoc = reader->Document();
   std::string folder = ProjectFolderOf(*reader);

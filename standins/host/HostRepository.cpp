@@ -816,15 +816,26 @@ class XmlOut {
   bool textOnly_ = false;
 };
 
+// What elements and items both carry: the identity first among the
+// attributes, the other properties and the notes last.
+template <class T>
+void WriteIdentity(XmlOut& out, const T& object) {
+  out.Attribute("Name", object.name);
+  out.Attribute("ID", object.id);
+  out.Attribute("GUID", object.guid);
+}
+template <class T>
+void WritePropertiesAndNotes(XmlOut& out, const T& object) {
+  for (const auto& [k, v] : object.properties) out.Attribute(k.c_str(), v);
+  if (!object.notes.empty()) out.TextElement("Notes", object.notes);
+}
+
 void WriteItem(XmlOut& out, const HostItem& item) {
   out.Open("Item");
   out.Attribute("Kind", item.kind);
-  out.Attribute("Name", item.name);
-  out.Attribute("ID", item.id);
-  out.Attribute("GUID", item.guid);
+  WriteIdentity(out, item);
   if (!item.type.empty()) out.Attribute("Type", item.type);
-  for (const auto& [k, v] : item.properties) out.Attribute(k.c_str(), v);
-  if (!item.notes.empty()) out.TextElement("Notes", item.notes);
+  WritePropertiesAndNotes(out, item);
   for (const auto& p : item.parameters) {
     out.Open("Param");
     out.Attribute("Name", p.name);
@@ -887,13 +898,10 @@ namespace {
 // since in the default order.
 void WriteElement(XmlOut& out, const HostElement& element) {
   out.Open("Element");
-  out.Attribute("Name", element.name);
-  out.Attribute("ID", element.id);
-  out.Attribute("GUID", element.guid);
+  WriteIdentity(out, element);
   out.Attribute("Type", element.type);
   if (!element.codeFile.empty()) out.Attribute("CodeFile", element.codeFile);
-  for (const auto& [k, v] : element.properties) out.Attribute(k.c_str(), v);
-  if (!element.notes.empty()) out.TextElement("Notes", element.notes);
+  WritePropertiesAndNotes(out, element);
   std::vector<char> dataDone(element.dataStrings.size());
   auto writeData = [&](size_t i) {
     if (i >= element.dataStrings.size() || element.dataStrings[i].empty() || dataDone[i]) return;

@@ -69,6 +69,12 @@ ObjectPtr MakeTaskList(const std::shared_ptr<Instance>& instance) { return std::
 void RunBuild(Instance& instance, Project& project) {
   instance.buildTasks.clear();
   bool csharp = EqualsNoCase(project.kind, kind::kCSharpProject);
+  // Only C# is read here; a build that said nothing of another project's
+  // code would pass it as sound.
+  if (!csharp && project.fromDisk)
+    instance.buildTasks.push_back({priority::kMedium, project.fullName, 1,
+                                   "This Visual Studio reads C# code only; the code of project '" + project.name +
+                                       "' was not checked."});
   for (ProjectItem* item : project.AllItems()) {
     if (item->IsFolder() || item->subProject) continue;
     if (!csharp || !IsCSharpFile(*item)) continue;

@@ -41,6 +41,12 @@ TreePtr Parse(const std::string& text) {
   return TreePtr(ts_parser_parse_string(parser.get(), nullptr, text.data(), static_cast<uint32_t>(text.size())));
 }
 
+// Whether a text parses without any error node.
+bool ReadsCleanly(const std::string& text) {
+  TreePtr tree = Parse(text);
+  return tree && !ts_node_has_error(ts_tree_root_node(tree.get()));
+}
+
 std::string_view TypeOf(TSNode n) { return ts_node_type(n); }
 
 // The visible children of a node, in order. Read with a cursor: asking a
@@ -568,8 +574,7 @@ bool SwallowedBlockErrors(TSNode error, const std::string& text, std::vector<std
     for (size_t b = from; b < to; ++b)
       for (uint32_t i = blocks[b].first + 1; i + 1 < blocks[b].second; ++i)
         if (emptied[i] != '\n' && emptied[i] != '\r') emptied[i] = ' ';
-    TreePtr tree = Parse(emptied);
-    return tree && !ts_node_has_error(ts_tree_root_node(tree.get()));
+    return ReadsCleanly(emptied);
   };
   size_t from = 0, to = blocks.size();
   if (!readsCleanlyWithout(from, to)) return false;
@@ -590,16 +595,12 @@ bool SwallowedBlockErrors(TSNode error, const std::string& text, std::vector<std
   std::vector<std::pair<int32_t, std::string>> found;
   // The commonest such fault is a statement not ended: the line a ';' at
   // whose end makes the block read cleanly is where it is missing.
-  auto readsCleanly = [](const std::string& code) {
-    TreePtr tree = Parse(code);
-    return tree && !ts_node_has_error(ts_tree_root_node(tree.get()));
-  };
   int lines = 0;
   for (size_t at = padded.find('\n', row); at != std::string::npos && lines < 200 && found.empty();
        at = padded.find('\n', at + 1), ++lines) {
     size_t end = at > 0 && padded[at - 1] == '\r' ? at - 1 : at;
     std::string tried = padded.substr(0, end) + ";" + padded.substr(end);
-    if (readsCleanly(tried)) found.emplace_back(static_cast<int32_t>(std::count(padded.begin(), padded.begin() + at, '\n')) + 1, "';' expected");
+    if (ReadsCleanly(tried)) found.emplace_back(static_cast<int32_t>(std::count(padded.begin(), padded.begin() + at, '\n')) + 1, "';' expected");
   }
   if (found.empty())
     if (TreePtr tree = Parse(padded)) found = ErrorsOf(tree.get(), padded, 1);

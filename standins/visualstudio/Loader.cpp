@@ -187,7 +187,65 @@ struct ItemSpec {
 
 std::string ChildText(const pugi::xml_node& n, const char* name) { return n.child(name).text().as_string(); }
 
-bool ReadMsBuild(const pugi::xml_node& root, Project& p, std::vector<ItemSpec>& items) {
+// Whether `name` matches an item pattern's file part: '*' any run of
+// characters, '?' any one, letters without regard to case (as the build
+// engine matches names on Windows).
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++, starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1, n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// An item's Include (or Exclude) as the files it names, relative to the
+// project folder as written: a list separated by ';', each part a file or a
+// pattern with '*' and '?' in its file name, expanded over the files of its
+// folder in listing order. Parts naming properties ("$(...)") or patterns in
+// folder names ("**", "Gen*\x.cs") are not evaluated and name nothing.
+std::vector<std::string> IncludedFiles(const std::string& include, const std::string& projectFolder,
+                                       const platform::FileSystem& files) {
+  std::vector<std::string> named;
+  size_t start = 0;
+  while (start <= include.size()) {
+    size_t end = include.find(';', start);
+    if (end == std::string::npos) end = include.size();
+    std::string part = automation::Trim(include.substr(start, end - start));
+    start = end + 1;
+    if (part.empty() || part.find('$') != std::string::npos) continue;
+    size_t cut = part.find_last_of("\\/");
+    std::string folderPart = cut == std::string::npos ? std::string() : part.substr(0, cut + 1);
+    std::string filePart = cut == std::string::npos ? part : part.substr(cut + 1);
+    if (folderPart.find_first_of("*?") != std::string::npos) continue;
+    if (filePart.find_first_of("*?") == std::string::npos) {
+      named.push_back(part);
+      continue;
+    }
+    std::vector<std::string> listed;
+    try {
+      listed = files.ListFiles(platform::JoinPath(projectFolder, NativePath(folderPart)));
+    } catch (const Error&) {
+      continue;  // a folder that is not there names no file
+    }
+    platform::SortAsListed(listed);
+    for (const std::string& name : listed)
+      if (MatchesPattern(filePart, name)) named.push_back(folderPart + name);
+  }
+  return named;
+}
+
+bool ReadMsBuild(const pugi::xml_node& root, Project& p, std::vector<ItemSpec>& items,
+                 const platform::FileSystem& files) {
   for (auto group : root.children("PropertyGroup")) {
     if (p.guid.empty() && group.child("ProjectGuid")) p.guid = ChildText(group, "ProjectGuid");
     if (group.child("RootNamespace") && !p.properties.count("RootNamespace"))
@@ -206,14 +264,27 @@ bool ReadMsBuild(const pugi::xml_node& root, Project& p, std::vector<ItemSpec>& 
           tag != "Folder")
         continue;
       std::string include = item.attribute("Include").as_string();
-      if (include.empty() || include.find_first_of("*?$") != std::string::npos) continue;
+      if (include.empty()) continue;
       ItemSpec spec;
-      spec.relative = include;
       spec.folder = tag == "Folder";
       spec.designer = EqualsNoCase(ChildText(item, "SubType"), "Form") ||
                       EqualsNoCase(ChildText(item, "SubType"), "UserControl");
       spec.dependentUpon = ChildText(item, "DependentUpon");
-      items.push_back(spec);
+      if (spec.folder || include.find_first_of(";*?$") == std::string::npos) {
+        spec.relative = include;
+        items.push_back(spec);
+        continue;
+      }
+      // A file a pattern names again (or one listed before it) is one item.
+      std::vector<std::string> excluded = IncludedFiles(item.attribute("Exclude").as_string(), p.folder, files);
+      for (std::string& relative : IncludedFiles(include, p.folder, files)) {
+        auto same = [&](const std::string& other) { return EqualsNoCase(NativePath(other), NativePath(relative)); };
+        if (std::any_of(excluded.begin(), excluded.end(), same) ||
+            std::any_of(items.begin(), items.end(), [&](const ItemSpec& i) { return same(i.relative); }))
+          continue;
+        spec.relative = std::move(relative);
+        items.push_back(spec);
+      }
     }
   }
   return true;
@@ -382,7 +453,7 @@ std::shared_ptr<Project> LoadProject(Instance& instance, const SolutionFile::Ent
   project->guid.clear();
   if (rootName == "Project") {
     project->fileFormat = "msbuild";
-    ReadMsBuild(root, *project, specs);
+    ReadMsBuild(root, *project, specs, instance.files);
   } else if (rootName == "VisualStudioProject" && EqualsNoCase(root.attribute("ProjectType").as_string(), "Visual C++")) {
     project->fileFormat = "vcproj";
     project->guid = root.attribute("ProjectGUID").as_string();

@@ -222,6 +222,39 @@ TEST_F(LoaderTest, ProjectFileFormats) {
   EXPECT_EQ(Obj(native.shared_from_this())->GetObjectRef("CodeModel")->GetObjectRef("CodeElements")->Get("Count").ToLong(), 0);
 }
 
+// An item's Include as the build engine reads it: lists separated by ';'
+// and '*'/'?' in the file name, less what Exclude names; what it cannot
+// evaluate here (properties, patterns in folder names) names no file.
+TEST_F(LoaderTest, ItemIncludesWithListsAndPatternsNameTheirFiles) {
+  for (const char* file : {"Gen/Tide.cs", "Gen/alpha.cs", "Gen/Beta.cs", "Gen/Beta.txt", "Gen/Old.cs", "A.cs", "B.cs",
+                           "Gen/Deep/C.cs"})
+    Write(std::string("P/") + file, "class X {}");
+  struct Case {
+    const char* items;
+    std::vector<std::string> files;  // relative to P, in item order
+  } cases[] = {
+      {"<Compile Include=\"Gen\\*.cs\" />", {"Gen/alpha.cs", "Gen/Beta.cs", "Gen/Old.cs", "Gen/Tide.cs"}},
+      {"<Compile Include=\"Gen\\*.cs\" Exclude=\"Gen\\Old.cs;Gen\\T*.cs\" />", {"Gen/alpha.cs", "Gen/Beta.cs"}},
+      {"<Compile Include=\"A.cs; B.cs\" />", {"A.cs", "B.cs"}},
+      {"<Compile Include=\"Gen\\B?TA.*\" />", {"Gen/Beta.cs", "Gen/Beta.txt"}},
+      {"<Compile Include=\"Gen\\Tide.cs\" /><Compile Include=\"Gen\\*.CS\" />",
+       {"Gen/Tide.cs", "Gen/alpha.cs", "Gen/Beta.cs", "Gen/Old.cs"}},
+      {"<Compile Include=\"Gen\\**\\*.cs\" /><Compile Include=\"$(Shared)\\A.cs\" />"
+       "<Compile Include=\"Missing\\*.cs\" />",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    Write("P/P.csproj", MsBuild("{AB}", c.items));
+    Write("S.sln", Sln("9.00", Entry(kCs, "P", "P\\P.csproj", "{AB}")));
+    vs::Project& p = *vs_.OpenSolution(root_ + "/S.sln").projects.at(0);
+    std::vector<std::string> loaded;
+    for (vs::ProjectItem* item : p.AllItems())
+      if (!item->IsFolder()) loaded.push_back(item->path.substr(root_.size() + 3));
+    EXPECT_EQ(loaded, c.files);
+  }
+}
+
 TEST_F(LoaderTest, CSharpConstructs) {
   vs::Project& p = LoadCs({{"All.cs", R"(using System;
 namespace Outer.Inner

@@ -493,6 +493,58 @@ TEST_F(SmallSolution, FailuresExitNonZeroWithTheAddinsMessage) {
   EXPECT_NE(merged.output.find("the merge could not run"), std::string::npos) << merged.output;
 }
 
+// A Visual Basic project: the stand-in reads no code of it and the host
+// writes C# only, so a check would call every class model-only and a
+// generate would put C# into .vb files. Both stop, and nothing changes.
+TEST_F(SmallSolution, AProjectInAnotherLanguageIsRefusedAndNothingIsWritten) {
+  WriteBytes(root_ / "Acme.sln",
+             "\xEF\xBB\xBF" + Crlf(std::string("\nMicrosoft Visual Studio Solution File, Format Version 10.00\n"
+                                               "# Visual Studio 2008\n"
+                                               "Project(\"{F184B08F-C81C-45F6-A57F-5ABD9991F28F}\") = \"Core\", "
+                                               "\"Core\\Core.vbproj\", \"") +
+                                   kProjectGuid + "\"\nEndProject\nGlobal\nEndGlobal\n"));
+  WriteBytes(root_ / "Core/Core.vbproj",
+             Crlf(std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                              "<Project ToolsVersion=\"3.5\" DefaultTargets=\"Build\" "
+                              "xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\n"
+                              "  <PropertyGroup>\n    <ProjectGuid>") +
+                  kProjectGuid +
+                  "</ProjectGuid>\n    <OutputType>Library</OutputType>\n"
+                  "    <RootNamespace>Core</RootNamespace>\n  </PropertyGroup>\n"
+                  "  <ItemGroup>\n    <Compile Include=\"Counter.vb\" />\n  </ItemGroup>\n"
+                  "  <Import Project=\"$(MSBuildToolsPath)\\Microsoft.VisualBasic.targets\" />\n</Project>\n"));
+  WriteBytes(root_ / "Core/Counter.vb", "Public Class Counter\r\n    Private total As Integer\r\nEnd Class\r\n");
+  WriteModel("      <Element Name=\"Counter\"/>\n      <Element Name=\"Gauge\"/>\n");
+  Link();
+  const auto before = Files();
+  struct Case {
+    const char* command;
+    const char* refused;
+  } cases[] = {
+      {"check", "its code was not compared"},
+      {"generate", "nothing was generated"},
+      {"merge --export all", "nothing was exported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::string command = c.command;
+    HostRun run = Run(command.substr(0, command.find(' ')) + " " + Common() +
+                      (command.find(' ') == std::string::npos ? "" : command.substr(command.find(' '))));
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("project Core is a Visual Basic project; halyard-host reads and writes the code of C# "
+                              "projects only, so " + std::string(c.refused)),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(Files(), before);
+  }
+  // The build cannot fail on code nobody read, but it says so.
+  HostRun build = Run("build " + Common());
+  EXPECT_EQ(build.status, 0) << build.output;
+  EXPECT_NE(build.output.find("warning: This Visual Studio reads C# code only; the code of project 'Core' was not checked."),
+            std::string::npos)
+      << build.output;
+}
+
 TEST_F(SmallSolution, ARootPackageIsNamedFromTheRootAndMadeUpGuidsStay) {
   Write({{"Program.cs", kProgram}}, "");
   WriteBytes(root_ / "model.xml", "<Repository><Package Name=\"Core\"><Package Name=\"Core\"/></Package>"

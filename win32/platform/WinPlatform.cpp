@@ -4,6 +4,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <stdexcept>
+
 #include "automation/Error.h"
 #include "win32/com/Bridge.h"
 #include "win32/com/Errors.h"
@@ -419,6 +421,16 @@ std::string ModuleFolder() {
   std::string path = FromWide(ThisModulePath());
   std::string folder = platform::ParentFolder(path);
   if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+  return folder;
+}
+
+std::filesystem::path FreshTempFolder(const std::wstring& prefix) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH, temp) == 0) throw std::runtime_error("the Windows temporary folder is not known");
+  std::filesystem::path folder = std::filesystem::path(temp) / (prefix + std::to_wstring(GetCurrentProcessId()));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder);
   return folder;
 }
 

@@ -9,6 +9,7 @@
 //   halyard::TessaryVSAddin addin(os.Get(), shell);
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -121,5 +122,10 @@ class WinPlatform {
 // The folder of the module this code is linked into, without a trailing
 // separator (unless it is a root).
 std::string ModuleFolder();
+
+// An empty folder of this process's own below the Windows temporary folder,
+// named `prefix` and the process id; what an earlier process of the same id
+// left there is removed first.
+std::filesystem::path FreshTempFolder(const std::wstring& prefix);
 
 }  // namespace win32

@@ -22,6 +22,7 @@
 #include "win32/com/Bridge.h"
 #include "win32/com/WideText.h"
 #include "win32/dialogs/DialogIds.h"
+#include "win32/platform/WinPlatform.h"
 #include "win32/tests/ComTestSupport.h"
 #include "win32/uidriver/UiDriver.h"
 
@@ -86,12 +87,8 @@ void Photograph(HWND window, const std::wstring& name, DWORD settleMs = 400) {
 class Session {
  public:
   Session(const fs::path& examples) {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    work_ = fs::path(temp) / (L"halyard-screens-" + std::to_wstring(GetCurrentProcessId()));
+    work_ = win32::FreshTempFolder(L"halyard-screens-");
     std::error_code ec;
-    fs::remove_all(work_, ec);
-    fs::create_directories(work_);
     fs::copy(examples / L"Shop2005", work_ / L"Shop2005", fs::copy_options::recursive);
     solution_ = work_ / L"Shop2005" / L"Shop.sln";
     repository_ = standins::host::HostRepository::Load(FromWide((work_ / L"Shop2005" / L"Shop.repository.xml").wstring()));

@@ -23,6 +23,7 @@
 
 #include "standins/host/HostRepository.h"
 #include "win32/com/Bridge.h"
+#include "win32/platform/WinPlatform.h"
 #include "win32/tests/ComTestSupport.h"
 
 namespace win32::testing {
@@ -33,12 +34,7 @@ class AddinTest : public ::testing::Test {
   // in a folder named `prefix` and this process's id.
   void SetUpWork(const std::wstring& prefix) {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    wchar_t temp[MAX_PATH] = {};
-    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
-    work_ = std::filesystem::path(temp) / (prefix + std::to_wstring(GetCurrentProcessId()));
-    std::error_code ec;
-    std::filesystem::remove_all(work_, ec);
-    std::filesystem::create_directories(work_);
+    work_ = FreshTempFolder(prefix);
     std::filesystem::copy(std::filesystem::path(WindowsPath(std::string(HALYARD_EXAMPLES_DIR) + "/Shop2005")),
                           work_ / L"Shop2005", std::filesystem::copy_options::recursive);
     solution_ = work_ / L"Shop2005" / L"Shop.sln";

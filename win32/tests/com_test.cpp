@@ -376,12 +376,8 @@ TEST_F(RunningObjects, AServerThatDiedIsSkipped) {
 // is saved into the run, and the disk sees all of it at the commit.
 TEST_F(RunningObjects, AServerLentTheCallersFilesChangesOnlyThem) {
   namespace fs = std::filesystem;
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  fs::path work = fs::path(temp) / (L"halyard-lent-" + std::to_wstring(GetCurrentProcessId()));
+  fs::path work = FreshTempFolder(L"halyard-lent-");
   std::error_code ec;
-  fs::remove_all(work, ec);
-  fs::create_directories(work);
   fs::copy(fs::path(WindowsPath(std::string(HALYARD_EXAMPLES_DIR) + "/Shop2005")), work, fs::copy_options::recursive);
   const std::string project = FromWide((work / L"Shop" / L"Shop.csproj").wstring());
   const std::string added = FromWide((work / L"Shop" / L"Added.cs").wstring());

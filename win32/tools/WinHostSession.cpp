@@ -13,6 +13,7 @@
 #include "platform/PathText.h"
 #include "platform/RemoteFiles.h"
 #include "tools/Commands.h"
+#include "treelist/Utility.h"
 #include "vslink/Discovery.h"
 #include "vslink/SyncRecord.h"
 #include "win32/com/Bridge.h"
@@ -435,7 +436,18 @@ bool WinHostSession::Connect() {
                              "); is Halyard.dll registered (regsvr32 Halyard.dll)?");
   addin_ = std::make_unique<ComAddin>(std::move(disp), hostOs_, shell_, files_, os_.files);
   ObjectPtr repo = repository_;
-  return addin_->Tessary_Connect(repo) == "Vantor";
+  if (addin_->Tessary_Connect(repo) == "Vantor") return true;
+  // The add-in answers nothing, silently, when it cannot make Quillet's
+  // running-object utility: the commonest cause on a new machine.
+  CLSID utility;
+  hr = CLSIDFromString(ToWide(quillet::kUtilityClsid).c_str(), &utility);
+  ComPtr<IDispatch> probe;
+  if (SUCCEEDED(hr)) hr = CoCreateInstance(utility, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, probe.put_void());
+  if (FAILED(hr))
+    throw std::runtime_error("the add-in refused to connect: it needs Quillet's running-object utility, which cannot be "
+                             "created (" + ErrorFromHresult(hr).Description() +
+                             "); is Quillet.ocx registered (regsvr32 Quillet.ocx)?");
+  return false;
 }
 
 void WinHostSession::Disconnect() {

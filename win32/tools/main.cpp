@@ -28,6 +28,7 @@
 #include "tools/Scenario.h"
 #include "vslink/SyncRecord.h"
 #include "win32/com/WideText.h"
+#include "win32/platform/WinPlatform.h"
 #include "win32/tools/DialogUser.h"
 #include "win32/tools/WinHostSession.h"
 
@@ -383,12 +384,8 @@ int Demo(const CommandLine& line) {
   fs::path examples = line.Has("examples") ? fs::path(ToWide(line.Get("examples"))) : fs::path(L"examples");
   if (!fs::exists(examples / L"Shop2005" / L"Shop.sln"))
     throw std::runtime_error("cannot find the examples folder (give --examples DIR)");
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  fs::path work = fs::path(temp) / (L"halyard-demo-" + std::to_wstring(GetCurrentProcessId()));
+  fs::path work = win32::FreshTempFolder(L"halyard-demo-");
   std::error_code ec;
-  fs::remove_all(work, ec);
-  fs::create_directories(work);
   fs::copy(examples, work / L"examples", fs::copy_options::recursive);
   fs::path shop = work / L"examples" / L"Shop2005";
   auto before = halyard::host::SnapshotOf(work / L"examples");
