@@ -169,7 +169,8 @@ HALYARD_FLATTEN bool SameChildren(const pugi::xml_node& a, const pugi::xml_node&
       way.push_back({i, false});
       return false;
     }
-    if (!SameChildren(c, d, way)) {
+    // Text nodes and empty elements, most of the pairs, need no call.
+    if ((c.first_child() || d.first_child()) && !SameChildren(c, d, way)) {
       way.push_back({i, true});
       return false;
     }
@@ -224,6 +225,10 @@ class Comparison {
       explicit Slot(pugi::xml_node n) : node(n) {}
       pugi::xml_node node;
       uint32_t nextSameKey = kNone;
+      // Set once the index lists the slot: its key's neighbour before it
+      // and its table entry.
+      uint32_t prevSameKey = kNone;
+      uint32_t entry = kNone;
       bool taken = false;
       // The node key, read once: a slot left behind by a missing child is
       // asked again at every search.
@@ -318,7 +323,7 @@ class Comparison {
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
           const bool alike = SameOwn(target, hint.node);
-          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(hint)) {
+          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(hint_)) {
             sameOwn = alike;
             return Took(hint_);
           }
@@ -329,7 +334,7 @@ class Comparison {
         Need(hint_ + 1);
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
-          if (hint.Key() && *hint.key == keyOf() && !SkippedMayHold(hint)) return Took(hint_);
+          if (hint.Key() && *hint.key == keyOf() && !SkippedMayHold(hint_)) return Took(hint_);
         }
       }
       if (!indexed_) BuildIndex();
@@ -339,16 +344,27 @@ class Comparison {
     }
 
    private:
+    struct Entry {
+      uint32_t head = kNone;  // first slot of the key not known to be taken
+      uint32_t tail = kNone;  // last slot of the key
+      size_t hash = 0;
+    };
+
     void BuildIndex() {
       // Going from sibling to sibling jumps over each one's subtree in
       // memory, and each step would wait for memory of its own; fetching
       // the memory after each sibling ahead of the walk turns the waits
       // into one stream, and leaves the subtrees cached for the
       // comparison that follows.
+      // The keys of the slots listed before are hashed first; the new
+      // ones are hashed as they are listed, while the walk waits for
+      // memory anyway.
+      for (size_t i = front_; i < slots.size(); ++i)
+        if (!slots[i].taken && slots[i].Key()) slots[i].Hash();
       FetchAhead ahead;
       while (pending_) {
-        slots.emplace_back(pending_);
-        slots.back().Key();
+        Slot& slot = slots.emplace_back(pending_);
+        if (slot.Key()) slot.Hash();
         ahead.At(pending_.internal_object());
         pending_ = pending_.next_sibling();
       }
@@ -357,13 +373,9 @@ class Comparison {
       while (capacity < 2 * (slots.size() - front_)) capacity *= 2;
       table_.assign(capacity, Entry{});
       const size_t mask = capacity - 1;
-      // The hashes first, so the table's entries can be fetched ahead of
-      // their insertion: a large level's table is larger than the cache.
-      for (size_t i = front_; i < slots.size(); ++i) {
-        if (slots[i].taken) continue;
-        const std::optional<KeyView>& key = slots[i].Key();
-        if (key) slots[i].Hash();
-      }
+      // The hashes are known before the insertions, so the table's
+      // entries can be fetched ahead: a large level's table is larger
+      // than the cache.
       constexpr size_t kAhead = 16;
       for (size_t i = front_; i < slots.size(); ++i) {
         if (i + kAhead < slots.size()) __builtin_prefetch(&table_[slots[i + kAhead].hash & mask]);
@@ -381,8 +393,10 @@ class Comparison {
           entry = {static_cast<uint32_t>(i), static_cast<uint32_t>(i), h};
         } else {
           slots[entry.tail].nextSameKey = static_cast<uint32_t>(i);
+          slots[i].prevSameKey = entry.tail;
           entry.tail = static_cast<uint32_t>(i);
         }
+        slots[i].entry = static_cast<uint32_t>(e);
       }
     }
 
@@ -399,8 +413,12 @@ class Comparison {
     size_t Lookup(const KeyView& key) {
       Entry& entry = table_[Probe(key, KeyHash()(key))];
       if (entry.head == kNone) return npos;
-      // Taken slots leave the front of their key's chain; the last one
-      // stays as the entry's mark.
+      return FirstUntaken(entry);
+    }
+
+    // Taken slots leave the front of their key's chain; the last one
+    // stays as the entry's mark.
+    size_t FirstUntaken(Entry& entry) {
       while (entry.head != entry.tail && slots[entry.head].taken) entry.head = slots[entry.head].nextSameKey;
       return slots[entry.head].taken ? npos : entry.head;
     }
@@ -414,6 +432,7 @@ class Comparison {
           skippedNameless_ = true;
           continue;
         }
+        if (indexed_) continue;  // the index answers for them
         if (skippedSlots_.size() == kFewSkipped)
           for (uint32_t i : skippedSlots_) skipped_.Add(slots[i].Hash());
         skippedSlots_.push_back(static_cast<uint32_t>(hint_));
@@ -426,7 +445,14 @@ class Comparison {
     // Whether a slot the hint went past untaken may have the key of
     // `like` (a slot with a key). A few are compared one by one; more go
     // through their hashes.
-    bool SkippedMayHold(Slot& like) {
+    bool SkippedMayHold(size_t pos) {
+      Slot& like = slots[pos];
+      if (like.entry != kNone) {
+        // Listed in the index, which knows exactly: a slot whose key no
+        // slot before it has needs no look at the table.
+        if (like.prevSameKey == kNone) return false;
+        return FirstUntaken(table_[like.entry]) < pos;
+      }
       if (skippedSlots_.size() > kFewSkipped) return skipped_.MayHold(like.Hash());
       const KeyView& key = *like.Key();
       for (uint32_t i : skippedSlots_)
@@ -487,11 +513,6 @@ class Comparison {
     bool skippedNameless_ = false;
     bool indexed_ = false;
     size_t firstNameless_ = npos;
-    struct Entry {
-      uint32_t head = kNone;  // first slot of the key not known to be taken
-      uint32_t tail = kNone;  // last slot of the key
-      size_t hash = 0;
-    };
     std::vector<Entry> table_;
   };
 
