@@ -218,8 +218,9 @@ standins::vs::VisualStudio& HostSession::AddVisualStudio(standins::vs::VisualStu
   std::function<void(const standins::vs::Project&)> note = [&](const standins::vs::Project& p) {
     if (p.unloaded)
       std::cerr << "halyard-host: warning: project " << p.name << " (" << p.fullName << ") could not be loaded: "
-                << (files_.Exists(p.fullName) ? "it is not a project file of Visual Studio 2003, 2005 or 2008"
-                                              : "the file is missing")
+                << (p.fullName.find("://") != std::string::npos ? "it is a web site on a server, which is not opened here"
+                    : files_.Exists(p.fullName)             ? "it is not a project file of Visual Studio 2003, 2005 or 2008"
+                                                            : "the file is missing")
                 << "\n";
     for (const auto& item : p.items)
       if (item->subProject) note(*item->subProject);
