@@ -7,6 +7,7 @@
 #include "addin/TessaryVS.h"
 #include "automation/Text.h"
 #include "codemodel/HelperFuncs.h"
+#include "codemodel/internal/LoadCache.h"
 #include "platform/FileNames.h"
 #include "ui/Controls.h"
 #include "vslink/Discovery.h"
@@ -92,6 +93,8 @@ std::string CodeElementTypeName(int32_t kind) {
 
 CVSModel::CVSModel(TessaryVS& vs) : vs_(vs) {}
 
+CVSModel::~CVSModel() = default;
+
 CVSModel& CVSModel::CurrentReader() { return vs_.CurrentProject ? *vs_.CurrentProject : *this; }
 
 // ---- Binding and walk ----
@@ -136,20 +139,8 @@ void CVSModel::LoadCurrent() {
   // Source control answers, item paths and base names hold for the length
   // of one load; types sharing a file or a base ask once.
   struct LoadScope {
-    explicit LoadScope(CVSModel& m) : model(m) {
-      model.lastItem_ = nullptr;
-      model.lastLock_ = nullptr;
-      model.lockStates_.emplace();
-      model.itemPaths_.emplace();
-      model.baseNames_.emplace();
-    }
-    ~LoadScope() {
-      model.lastItem_ = nullptr;
-      model.lastLock_ = nullptr;
-      model.lockStates_.reset();
-      model.itemPaths_.reset();
-      model.baseNames_.reset();
-    }
+    explicit LoadScope(CVSModel& m) : model(m) { model.load_ = std::make_unique<internal::LoadCache>(); }
+    ~LoadScope() { model.load_.reset(); }
     CVSModel& model;
   } scope(*this);
   CreateDocument();
@@ -264,7 +255,7 @@ pugi::xml_node CVSModel::WriteClass(const ObjectPtr& cls, int32_t kind, pugi::xm
   const char* tag = kind == kModule ? "Module" : kind == kEnum ? "Enum" : kind == kStruct ? "Struct" : "Class";
   pugi::xml_node element = AddNamedElement(parent, tag, Text(cls, "Name"));
   AddChildElement(element, "GenLanguage", Language);
-  std::string path;
+  std::string_view path;
   try {
     path = ItemPath(cls->GetObjectRef("ProjectItem"));
   } catch (const automation::Error& e) {
@@ -288,7 +279,7 @@ void CVSModel::WriteInterface(const ObjectPtr& iface, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Class", Text(iface, "Name"));
   WriteNotes(element, Text(iface, "DocComment"));
   AddChildElement(element, "Bases", Bases(iface));
-  const std::string path = ItemPath(iface->GetObjectRef("ProjectItem"));
+  const std::string_view path = ItemPath(iface->GetObjectRef("ProjectItem"));
   AddChildElement(element, "GenFile", path);
   SetLockStateOf(element, path);
 }
@@ -300,7 +291,7 @@ void CVSModel::StructToXML(const ObjectPtr& structure, pugi::xml_node parent) {
 
 void CVSModel::WriteStruct(const ObjectPtr& structure, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Struct", Text(structure, "Name"));
-  const std::string path = ItemPath(structure->GetObjectRef("ProjectItem"));
+  const std::string_view path = ItemPath(structure->GetObjectRef("ProjectItem"));
   AddChildElement(element, "GenFile", path);
   SetLockStateOf(element, path);
   WriteNotes(element, Text(structure, "DocComment"));
@@ -308,26 +299,35 @@ void CVSModel::WriteStruct(const ObjectPtr& structure, pugi::xml_node parent) {
 }
 
 std::string CVSModel::Bases(const ObjectPtr& type) {
-  std::string joined;
-  bool first = true;
-  automation::ForEachItem(type->GetObjectRef("Bases"), [&](const Variant& base) {
-    if (!first) joined += ",";
-    first = false;
-    joined += BaseName(automation::ObjectOf(base));
+  // One reference captured: the visitor then fits in the std::function
+  // itself, without an allocation per type.
+  struct Join {
+    CVSModel& model;
+    std::string text;
+    bool first = true;
+  } join{*this, {}};
+  automation::ForEachItem(type->GetObjectRef("Bases"), [&join](const Variant& base) {
+    if (!join.first) join.text += ',';
+    join.first = false;
+    join.model.AppendBaseName(automation::ObjectOf(base), join.text);
   });
-  return joined;
+  return std::move(join.text);
 }
 
-std::string CVSModel::BaseName(const ObjectPtr& base) {
-  if (!baseNames_) return Text(base, "Name");
-  auto known = baseNames_->find(base);
-  if (known == baseNames_->end()) known = baseNames_->emplace(base, Text(base, "Name")).first;
-  return known->second;
+void CVSModel::AppendBaseName(const ObjectPtr& base, std::string& joined) {
+  if (!load_) {
+    joined += Text(base, "Name");
+    return;
+  }
+  internal::ObjectTexts& names = load_->baseNames;
+  uint32_t at = names.Find(base.get());
+  if (at == internal::kNone) at = names.Add(base, Text(base, "Name"));
+  joined += names.Text(at);
 }
 
 void CVSModel::EnumToXML(const ObjectPtr& enumeration, pugi::xml_node parent) {
   pugi::xml_node element = AddNamedElement(parent, "Enum", Text(enumeration, "Name"));
-  const std::string path = ItemPath(enumeration->GetObjectRef("ProjectItem"));
+  const std::string_view path = ItemPath(enumeration->GetObjectRef("ProjectItem"));
   AddChildElement(element, "GenFile", path);
   SetLockStateOf(element, path);
   AddChildElement(element, "Access", AccessToString(Long(enumeration, "Access")));
@@ -366,7 +366,7 @@ ObjectPtr CVSModel::SourceControl() {
   return sourceControl_;
 }
 
-bool CVSModel::IsCheckedOut(const std::string& file) {
+bool CVSModel::IsCheckedOut(std::string_view file) {
   const ObjectPtr sourceControl = SourceControl();
   return sourceControl->Call("IsItemUnderSCC", {Variant(file)}).ToBool() &&
          sourceControl->Call("IsItemCheckedOut", {Variant(file)}).ToBool();
@@ -375,15 +375,16 @@ bool CVSModel::IsCheckedOut(const std::string& file) {
 void CVSModel::SetLockState(pugi::xml_node element) { SetLockStateOf(element, GetNodeValue(element, "GenFile")); }
 
 // The writers hand over the "GenFile" text they have just written.
-void CVSModel::SetLockStateOf(pugi::xml_node element, const std::string& file) {
+void CVSModel::SetLockStateOf(pugi::xml_node element, std::string_view file) {
   bool locked;
-  if (lockStates_) {
-    if (!lastLock_ || lastLock_->first != file) {
-      auto known = lockStates_->find(file);
-      if (known == lockStates_->end()) known = lockStates_->emplace(file, IsCheckedOut(file)).first;
-      lastLock_ = &*known;
+  if (load_) {
+    internal::TextFlags& states = load_->lockStates;
+    uint32_t& last = load_->lastLock;
+    if (last == internal::kNone || states.Text(last) != file) {
+      last = states.Find(file);
+      if (last == internal::kNone) last = states.Add(file, IsCheckedOut(file));
     }
-    locked = lastLock_->second;
+    locked = states.Flag(last);
   } else {
     locked = IsCheckedOut(file);
   }
@@ -425,15 +426,19 @@ std::string CVSModel::AccessToString(int32_t access) {
 
 std::string CVSModel::ProjectItemFullPath(const ObjectPtr& item) { return PropertyValue(item, "FullPath").ToString(); }
 
-std::string CVSModel::ItemPath(const ObjectPtr& item) {
+std::string_view CVSModel::ItemPath(const ObjectPtr& item) {
+  if (!load_) {
+    itemPath_ = ProjectItemFullPath(item);
+    return itemPath_;
+  }
   // The types of one file share its item: its path is read once per load.
-  if (!itemPaths_) return ProjectItemFullPath(item);
-  // Types of one file mostly follow each other.
-  if (lastItem_ && item == lastItem_->first) return lastItem_->second;
-  auto known = itemPaths_->find(item);
-  if (known == itemPaths_->end()) known = itemPaths_->emplace(item, ProjectItemFullPath(item)).first;
-  lastItem_ = &*known;
-  return known->second;
+  internal::ObjectTexts& paths = load_->itemPaths;
+  uint32_t& last = load_->lastItem;
+  if (last == internal::kNone || paths.Object(last) != item.get()) {
+    last = paths.Find(item.get());
+    if (last == internal::kNone) last = paths.Add(item, ProjectItemFullPath(item));
+  }
+  return paths.Text(last);
 }
 
 ObjectPtr CVSModel::GetProjectItem(const ObjectPtr& items, const std::string& name) {
@@ -503,8 +508,8 @@ std::string CVSModel::GetNewFilePath(const std::string& codeId) {
     } catch (const automation::Error&) {
       // A file test that fails counts as no file.
     }
-    if (exists || handedOut_.Contains(candidate)) continue;
-    handedOut_.Add(Variant(candidate), candidate);
+    if (exists) continue;
+    if (!handedOut_.insert(automation::FoldCase(candidate)).second) continue;
     AddToRuns(runs, suffix);
     return candidate;
   }

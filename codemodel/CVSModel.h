@@ -18,9 +18,9 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 
 #include <pugixml.hpp>
 
@@ -35,9 +35,14 @@ namespace halyard {
 
 struct TessaryVS;
 
+namespace internal {
+struct LoadCache;
+}
+
 class CVSModel {
  public:
   explicit CVSModel(TessaryVS& vs);
+  ~CVSModel();
   CVSModel(const CVSModel&) = delete;
   CVSModel& operator=(const CVSModel&) = delete;
 
@@ -141,14 +146,15 @@ class CVSModel {
   void WriteInterface(const automation::ObjectPtr& iface, pugi::xml_node parent);
   void WriteStruct(const automation::ObjectPtr& structure, pugi::xml_node parent);
   std::string Bases(const automation::ObjectPtr& type);
-  std::string BaseName(const automation::ObjectPtr& base);
-  void SetLockStateOf(pugi::xml_node element, const std::string& file);
+  void AppendBaseName(const automation::ObjectPtr& base, std::string& joined);
+  void SetLockStateOf(pugi::xml_node element, std::string_view file);
   std::string FunctionIDPart(const automation::ObjectPtr& function, bool nameOnly);
   std::string PropertyIDPart(const automation::ObjectPtr& property, const std::string& wanted);
   std::string CodeIDOf(const automation::ObjectPtr& element, int32_t kind);
   automation::ObjectPtr SourceControl();
-  bool IsCheckedOut(const std::string& file);
-  std::string ItemPath(const automation::ObjectPtr& item);
+  bool IsCheckedOut(std::string_view file);
+  // ItemPath is the item's path, valid until the next ItemPath.
+  std::string_view ItemPath(const automation::ObjectPtr& item);
   static void AddToRuns(std::map<int64_t, int64_t>& runs, int64_t suffix);
   automation::ObjectPtr OpenFileInInstance(const std::string& fileName);
 
@@ -156,26 +162,21 @@ class CVSModel {
   std::shared_ptr<pugi::xml_document> doc_;
   pugi::xml_node root_;
   bool settled_ = true;
-  automation::Collection handedOut_;
+  // The paths handed out, case-folded so that two spellings of one path
+  // are one entry; hashed, since one class name may be asked for
+  // thousands of times.
+  std::unordered_set<std::string> handedOut_;
   // The suffixes handed out per folder, class name and extension (lower
   // case), as runs first -> last.
   std::map<std::string, std::map<int64_t, int64_t>> handedRuns_;
   // The instance's SourceControl, read once per load and instance.
   automation::ObjectPtr sourceControl_;
   automation::ObjectPtr sourceControlOf_;
-  // During a load: the lock answer per file already asked.
-  std::optional<std::unordered_map<std::string, bool>> lockStates_;
-  // During a load: the path of each project item already read. Holding
-  // the item keeps its identity for the next type of the same file.
-  std::optional<std::unordered_map<automation::ObjectPtr, std::string>> itemPaths_;
-  // The entries of the last item and file asked (unordered_map entries
-  // stay where they are while the map grows).
-  const std::pair<const automation::ObjectPtr, std::string>* lastItem_ = nullptr;
-  const std::pair<const std::string, bool>* lastLock_ = nullptr;
-  // During a load: the Name of each base type already read. The
-  // interfaces of a project share few bases, and an element is the same
-  // object each time it is handed out.
-  std::optional<std::unordered_map<automation::ObjectPtr, std::string>> baseNames_;
+  // During a load: the path of each project item, the lock answer of each
+  // file and the Name of each base type already read (see LoadCache).
+  std::unique_ptr<internal::LoadCache> load_;
+  // An item's path read outside a load, for the view ItemPath hands out.
+  std::string itemPath_;
 };
 
 }  // namespace halyard

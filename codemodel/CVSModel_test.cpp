@@ -272,6 +272,50 @@ TEST_F(CodeModelTest, ItemPathsAndBaseNamesAreReadOncePerLoad) {
                "IRoot");
 }
 
+// A C++ project lists its classes, then its interfaces, structures and
+// enumerations: the walk comes back to every file once per list, and each
+// time it must find that file's own path and lock answer among the forty,
+// and each interface its own bases among the forty met before.
+TEST_F(CodeModelTest, FilesAndBasesMetAgainKeepTheirOwnAnswers) {
+  constexpr int kFiles = 40;
+  vs::Project& p = AddProject(kCpp);
+  for (int k = 0; k < kFiles; ++k) {
+    const std::string n = std::to_string(k);
+    vs::ProjectItem& file = p.AddFile("F" + n + ".h");
+    if (k == 0) file.AddInterface("IShared");
+    file.AddClass("C" + n);
+    vs::CodeElement& iface = file.AddInterface("I" + n).Base("IShared");
+    if (k > 0) iface.Base("I" + std::to_string(k - 1));
+    file.AddStruct("S" + n);
+    file.AddEnum("E" + n);
+    if (k % 3 == 0) studio.SetSourceControl(Folder() + "/F" + n + ".h", k % 2 == 0);
+  }
+  auto model = Bind(p);
+  studio.Calls().Reset();
+  model->LoadCurrent();
+
+  EXPECT_EQ(studio.Calls().To("Properties"), kFiles);
+  EXPECT_EQ(studio.Calls().To("IsItemUnderSCC"), kFiles);
+  EXPECT_EQ(studio.Calls().To("IsItemCheckedOut"), (kFiles + 2) / 3);
+  // The project, the 161 types, and IShared with I0..I38 as bases once each.
+  EXPECT_EQ(studio.Calls().To("Name"), 1 + 4 * kFiles + 1 + kFiles);
+  pugi::xml_node root = model->RootNode();
+  for (int k = 0; k < kFiles; ++k) {
+    const std::string n = std::to_string(k);
+    SCOPED_TRACE("F" + n);
+    const bool locked = k % 3 == 0 && k % 2 == 0;
+    for (const std::string& name : {"C" + n, "I" + n, "S" + n, "E" + n}) {
+      pugi::xml_node type = root.find_child_by_attribute("Name", name.c_str());
+      ASSERT_TRUE(type) << name;
+      EXPECT_EQ(automation::ReplaceAll(type.child_value("GenFile"), Folder(), "P"), "P/F" + n + ".h") << name;
+      EXPECT_EQ(type.attribute("IsLocked") ? std::string(type.attribute("IsLocked").value()) : "", locked ? "True" : "")
+          << name;
+    }
+    EXPECT_EQ(root.find_child_by_attribute("Name", ("I" + n).c_str()).child_value("Bases"),
+              k == 0 ? "IShared" : "IShared,I" + std::to_string(k - 1));
+  }
+}
+
 TEST_F(CodeModelTest, ClassWithUnreadableItemKeepsNameAndLanguage) {
   vs::Project& p = AddProject(kCSharp);
   p.AddFile("A.cs").AddClass("Circle");
@@ -502,6 +546,9 @@ TEST_F(CodeModelTest, NewFilePathSkipsExistingAndHandedOutPaths) {
   EXPECT_EQ(second->GetNewFilePath("#Shape2"), folder + "Shape2.cs");
   EXPECT_EQ(second->GetNewFilePath("@Shapes#Shape"), folder + "Shape.cs");
   EXPECT_EQ(second->GetNewFilePath("@Shapes#SHAPE"), folder + "SHAPE3.cs");
+  // Beyond ASCII, a name handed out is still taken in any case.
+  EXPECT_EQ(second->GetNewFilePath("#Caf\xC3\xA9"), folder + "Caf\xC3\xA9.cs");
+  EXPECT_EQ(second->GetNewFilePath("#CAF\xC3\x89"), folder + "CAF\xC3\x89" "1.cs");
 }
 
 TEST_F(CodeModelTest, NewFilePathRefusesNamesThatAreNoFileNames) {

@@ -10,6 +10,10 @@ namespace {
 
 std::string Str(std::string_view s) { return std::string(s); }
 
+// The part of a value the document keeps: its texts end at a NUL. Values
+// are written from the view itself, without a copy for the terminator.
+std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
 // The text nodes below `node` in document order. pugixml walks the tree
 // without recursion, so no nesting exhausts the stack.
 void AppendText(pugi::xml_node node, std::string& out) {
@@ -28,13 +32,17 @@ void AppendText(pugi::xml_node node, std::string& out) {
 
 pugi::xml_node AddNamedElement(pugi::xml_node parent, std::string_view tag, std::string_view name) {
   pugi::xml_node element = parent.append_child(Str(tag).c_str());
-  element.append_attribute("Name").set_value(Str(name).c_str());
+  const std::string_view value = UpToNul(name);
+  element.append_attribute("Name").set_value(value.data(), value.size());
   return element;
 }
 
 pugi::xml_node AddChildElement(pugi::xml_node parent, std::string_view tag, std::string_view text) {
   pugi::xml_node element = parent.append_child(Str(tag).c_str());
-  if (!text.empty()) element.text().set(Str(text).c_str());
+  if (!text.empty()) {
+    const std::string_view value = UpToNul(text);
+    element.text().set(value.data(), value.size());
+  }
   return element;
 }
 
@@ -42,7 +50,8 @@ void SetAttribute(pugi::xml_node element, std::string_view name, std::string_vie
   const std::string n = Str(name);
   pugi::xml_attribute attr = element.attribute(n.c_str());
   if (!attr) attr = element.append_attribute(n.c_str());
-  attr.set_value(Str(value).c_str());
+  const std::string_view text = UpToNul(value);
+  attr.set_value(text.data(), text.size());
 }
 
 std::string NodeText(pugi::xml_node node) {

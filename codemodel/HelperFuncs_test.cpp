@@ -34,6 +34,29 @@ TEST_F(ModelDocumentTest, NodeProceduresBuildTheForm) {
   EXPECT_TRUE(cls.child("GenLanguage").first_child().empty()) << "an empty text gives no text node";
 }
 
+// A value is written from the caller's view, not a terminated copy: it
+// still ends at a NUL, and a view is not read past its end.
+TEST_F(ModelDocumentTest, ValuesEndAtTheirLengthOrAtANul) {
+  const std::string backing = "Circle.cs";
+  struct Row {
+    std::string_view value;
+    const char* expected;
+  } rows[] = {
+      {std::string_view(backing).substr(0, 6), "<X Name=\"Circle\" A=\"Circle\"><T>Circle</T></X>"},
+      {std::string_view("Cir\0cle", 7), "<X Name=\"Cir\" A=\"Cir\"><T>Cir</T></X>"},
+      {std::string_view("\0cle", 4), "<X Name=\"\" A=\"\"><T></T></X>"},
+      {std::string_view(), "<X Name=\"\" A=\"\"><T/></X>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expected);
+    pugi::xml_document d;
+    pugi::xml_node x = AddNamedElement(d, "X", row.value);
+    SetAttribute(x, "A", row.value);
+    AddChildElement(x, "T", row.value);
+    EXPECT_EQ(Xml(d), row.expected);
+  }
+}
+
 TEST_F(ModelDocumentTest, GetNodeValueDefaults) {
   pugi::xml_node cls = AddNamedElement(root, "Class", "Shape");
   AddChildElement(cls, "Bases", "");

@@ -127,10 +127,24 @@ class CodeElement : public Node<CodeElement> {
   Variant Invoke(std::string_view name, InvokeKind kind, Args& args) override;
   bool HasMember(std::string_view name) const override;
 
+  // What a walk of the code model reads of every type comes first, next
+  // to the instance and the reference counts: a large project's elements
+  // are met once each, and every further cache line is a further miss.
   int32_t kind;
-  std::string name;
-  int32_t access = access::kPublic;
   int32_t infoLocation = location::kProject;
+  int32_t access = access::kPublic;
+
+  struct Extras;
+
+ private:
+  std::unique_ptr<Extras> extras_;
+
+ public:
+  std::string name;
+  std::weak_ptr<ProjectItem> item;  // the file declaring it; empty for external
+  std::weak_ptr<Project> project;
+  std::vector<std::shared_ptr<CodeElement>> children;    // Members / Children
+  std::weak_ptr<CodeElement> parent;
   int32_t startLine = 1, startColumn = 1, endLine = 1, endColumn = 1;
   std::string type;  // return type, variable or property type, as written
   bool isShared = false;
@@ -138,43 +152,39 @@ class CodeElement : public Node<CodeElement> {
   bool isAbstract = false;
   bool isConstant = false;  // a const field; enumeration constants are constant anyway
   int32_t functionKind = 128;  // vsCMFunction: 1 constructor, 128 function, ...
-  std::vector<std::shared_ptr<CodeElement>> children;    // Members / Children
   std::vector<std::shared_ptr<CodeElement>> parameters;  // Kind 6
-  std::weak_ptr<CodeElement> parent;
-  std::weak_ptr<ProjectItem> item;  // the file declaring it; empty for external
-  std::weak_ptr<Project> project;
 
   // What only some kinds of element have, kept apart: a large project has
   // many members, and most of them have none of it.
   struct Extras {
+    // A walk reads the comment and the bases of every type: they lead.
+    std::string docComment;
     std::vector<std::string> bases;
+    // What Bases last answered, and the project's viewStamp it holds for:
+    // a large project's bases are resolved once per change of its code,
+    // as Visual Studio keeps them. A base the project declares is the
+    // project's and held weakly, so that types naming each other (or
+    // themselves) as bases do not keep each other alive; one made up for a
+    // name outside the project is held here.
+    mutable uint64_t basesStamp = ~uint64_t(0);
+    mutable std::vector<std::weak_ptr<CodeElement>> resolvedBases;
+    mutable std::vector<std::shared_ptr<CodeElement>> madeUpBases;
     std::vector<std::string> interfaces;
     std::string initializer;
-    std::string docComment;
     std::shared_ptr<CodeElement> getter, setter;  // property accessors (functions)
     // Set on merged namespace views of a project's code model: the
     // declarations they stand for.
     std::vector<std::shared_ptr<CodeElement>> mergedFrom;
-    // What Members and Bases last answered, and the project's viewStamp
-    // they hold for: a large project's namespace is listed and its bases
-    // resolved once per change of its code, as Visual Studio keeps them.
+    // What Members last answered, and the viewStamp it holds for: a large
+    // project's namespace is listed once per change of its code.
     mutable std::shared_ptr<const std::vector<std::shared_ptr<automation::Object>>> members;
     mutable uint64_t membersStamp = ~uint64_t(0);
-    // A base the project declares is the project's and held weakly, so that
-    // types naming each other (or themselves) as bases do not keep each
-    // other alive; one made up for a name outside the project is held here.
-    mutable std::vector<std::weak_ptr<CodeElement>> resolvedBases;
-    mutable std::vector<std::shared_ptr<CodeElement>> madeUpBases;
-    mutable uint64_t basesStamp = ~uint64_t(0);
   };
   const Extras& Extra() const;
   Extras& MutableExtra();
   // The documentation comment; empty text keeps no Extras.
   const std::string& DocCommentText() const { return Extra().docComment; }
   void SetDocCommentText(std::string text);
-
- private:
-  std::unique_ptr<Extras> extras_;
 };
 
 // ProjectItem: a file or folder of a project, or an item of a solution
