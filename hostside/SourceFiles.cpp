@@ -1,8 +1,8 @@
 #include "hostside/SourceFiles.h"
 
 #include <cctype>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "automation/Text.h"
 #include "codemodel/CVSModel.h"
