@@ -303,8 +303,9 @@ void RequireNamespaceNames(const HostPackage& package, const std::string& path) 
     pathAt.resize(depth + 1);
     pathAt[depth] = pathAt[depth - 1] + "/" + p.name;
     if (p.name.empty() || p.name.find_first_of("./\\:") != std::string::npos)
-      throw std::runtime_error("package " + pathAt[depth] + ": a sub-package stands for one namespace, so its name " +
-                               "cannot hold '.', '/', '\\' or ':' (namespace A.B is the package A with a sub-package B)");
+      throw std::runtime_error("package " + pathAt[depth] + ": a sub-package stands for one namespace, so its " +
+                               "name cannot hold '.', '/', '\\' or ':' (namespace A.B is the package A with a " +
+                               "sub-package B)");
     return true;
   });
 }

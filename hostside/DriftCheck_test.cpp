@@ -158,7 +158,8 @@ TEST(DriftCheck, APackageTreeAtTheDepthLimitIsReadOnASmallStack) {
     std::string path;
     for (int i = 1; i < packages; ++i) path += "@p" + std::to_string(i);
     const std::string last = std::to_string(packages - 1);
-    auto deepest = std::find_if(types.begin(), types.end(), [&](const TypeFacts& t) { return t.path == path + "#C" + last; });
+    auto deepest =
+        std::find_if(types.begin(), types.end(), [&](const TypeFacts& t) { return t.path == path + "#C" + last; });
     ASSERT_NE(deepest, types.end());
     EXPECT_EQ(deepest->file, "Src/C" + last + ".cs");
     EXPECT_EQ(MemberNames(*deepest), std::vector<std::string>{"Deepest"});

@@ -191,7 +191,8 @@ void WalkPackages(Package& root, Visit&& visit) {
     auto [at, depth] = pending.back();
     pending.pop_back();
     if (!visit(*at, depth)) continue;
-    for (auto sub = at->packages.rbegin(); sub != at->packages.rend(); ++sub) pending.emplace_back(sub->get(), depth + 1);
+    for (auto sub = at->packages.rbegin(); sub != at->packages.rend(); ++sub)
+      pending.emplace_back(sub->get(), depth + 1);
   }
 }
 
