@@ -169,8 +169,17 @@ HALYARD_FLATTEN bool SameChildren(const pugi::xml_node& a, const pugi::xml_node&
       way.push_back({i, false});
       return false;
     }
-    // Text nodes and empty elements, most of the pairs, need no call.
-    if ((c.first_child() || d.first_child()) && !SameChildren(c, d, way)) {
+    // Text nodes and empty elements, most of the pairs, need no call,
+    // and neither do elements holding just their text.
+    pugi::xml_node cc = c.first_child(), dc = d.first_child();
+    if (!cc && !dc) continue;
+    if (cc && dc && !cc.next_sibling() && !dc.next_sibling() && !cc.first_child() && !dc.first_child()) {
+      if (!SameOwn(cc, dc)) {
+        way.push_back({0, false});
+        way.push_back({i, true});
+        return false;
+      }
+    } else if (!SameChildren(c, d, way)) {
       way.push_back({i, true});
       return false;
     }
