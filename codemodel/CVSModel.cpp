@@ -508,8 +508,8 @@ std::string CVSModel::GetNewFilePath(const std::string& codeId) {
     } catch (const automation::Error&) {
       // A file test that fails counts as no file.
     }
-    if (exists || handedOut_.Contains(candidate)) continue;
-    handedOut_.Add(Variant(candidate), candidate);
+    if (exists) continue;
+    if (!handedOut_.insert(automation::FoldCase(candidate)).second) continue;
     AddToRuns(runs, suffix);
     return candidate;
   }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include <pugixml.hpp>
 
@@ -161,7 +162,10 @@ class CVSModel {
   std::shared_ptr<pugi::xml_document> doc_;
   pugi::xml_node root_;
   bool settled_ = true;
-  automation::Collection handedOut_;
+  // The paths handed out, case-folded so that two spellings of one path
+  // are one entry; hashed, since one class name may be asked for
+  // thousands of times.
+  std::unordered_set<std::string> handedOut_;
   // The suffixes handed out per folder, class name and extension (lower
   // case), as runs first -> last.
   std::map<std::string, std::map<int64_t, int64_t>> handedRuns_;

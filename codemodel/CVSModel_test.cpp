@@ -546,6 +546,9 @@ TEST_F(CodeModelTest, NewFilePathSkipsExistingAndHandedOutPaths) {
   EXPECT_EQ(second->GetNewFilePath("#Shape2"), folder + "Shape2.cs");
   EXPECT_EQ(second->GetNewFilePath("@Shapes#Shape"), folder + "Shape.cs");
   EXPECT_EQ(second->GetNewFilePath("@Shapes#SHAPE"), folder + "SHAPE3.cs");
+  // Beyond ASCII, a name handed out is still taken in any case.
+  EXPECT_EQ(second->GetNewFilePath("#Caf\xC3\xA9"), folder + "Caf\xC3\xA9.cs");
+  EXPECT_EQ(second->GetNewFilePath("#CAF\xC3\x89"), folder + "CAF\xC3\x89" "1.cs");
 }
 
 TEST_F(CodeModelTest, NewFilePathRefusesNamesThatAreNoFileNames) {

@@ -114,7 +114,7 @@ std::vector<std::string> frmExportNewClass::GetSelectedItems() {
   try {
     for (int32_t row = 0; row < lvExport.RowCount(); ++row) {
       try {
-        if (lvExport.Checked(row)) keys.push_back(lvExport.RowAt(row).key);
+        if (lvExport.Checked(row)) keys.emplace_back(lvExport.RowAt(row).key);
       } catch (const Error&) {
       }
     }
@@ -163,7 +163,7 @@ class FirstOfPath {
       if (cells_[e].index < 0) cells_[e] = {HashOf(path), static_cast<int32_t>(i)};
     }
   }
-  CChange* Find(const std::string& path) const {
+  CChange* Find(std::string_view path) const {
     const Cell& cell = cells_[Probe(path, HashOf(path))];
     return cell.index < 0 ? nullptr : changes_[static_cast<size_t>(cell.index)].get();
   }
@@ -173,9 +173,9 @@ class FirstOfPath {
     uint32_t hash = 0;
     int32_t index = -1;  // -1: empty
   };
-  static uint32_t HashOf(const std::string& path) { return static_cast<uint32_t>(std::hash<std::string>()(path)); }
+  static uint32_t HashOf(std::string_view path) { return static_cast<uint32_t>(std::hash<std::string_view>()(path)); }
   // The cell that holds `path`, or the empty one where it would go.
-  size_t Probe(const std::string& path, uint32_t hash) const {
+  size_t Probe(std::string_view path, uint32_t hash) const {
     size_t e = hash & mask_;
     while (cells_[e].index >= 0 &&
            !(cells_[e].hash == hash && changes_[static_cast<size_t>(cells_[e].index)]->ElementPath == path))

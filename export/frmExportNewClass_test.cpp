@@ -45,7 +45,7 @@ class ExportDialogTest : public MergeFixture {
   static NameList Column(const ui::ListView& list, int32_t subItem) {
     NameList texts;
     for (int32_t i = 0; i < list.RowCount(); ++i)
-      texts.push_back(subItem == 0 ? list.RowAt(i).text : list.SubItemText(i, subItem));
+      texts.emplace_back(subItem == 0 ? list.RowAt(i).text : std::string_view(list.SubItemText(i, subItem)));
     return texts;
   }
 

@@ -29,6 +29,7 @@ namespace halyard::hostside {
 
 namespace {
 
+using standins::host::HostElement;
 using standins::host::HostPackage;
 
 const char* const kTypeProperties[] = {"GenLanguage", "GenFile", "Access", "Notes", "Bases"};
@@ -295,74 +296,89 @@ class Comparison {
 }  // namespace
 
 void RequireNamespaceNames(const HostPackage& package, const std::string& path) {
-  for (const auto& child : package.packages) {
-    std::string childPath = path + "/" + child->name;
-    if (child->name.empty() || child->name.find_first_of("./\\:") != std::string::npos)
-      throw std::runtime_error("package " + childPath + ": a sub-package stands for one namespace, so its name cannot " +
-                               "hold '.', '/', '\\' or ':' (namespace A.B is the package A with a sub-package B)");
-    RequireNamespaceNames(*child, childPath);
-  }
+  // The path of the package visited and those above it.
+  std::vector<std::string> pathAt{path};
+  standins::host::WalkPackages(package, [&](const HostPackage& p, size_t depth) {
+    if (depth == 0) return true;
+    pathAt.resize(depth + 1);
+    pathAt[depth] = pathAt[depth - 1] + "/" + p.name;
+    if (p.name.empty() || p.name.find_first_of("./\\:") != std::string::npos)
+      throw std::runtime_error("package " + pathAt[depth] + ": a sub-package stands for one namespace, so its " +
+                               "name cannot hold '.', '/', '\\' or ':' (namespace A.B is the package A with a " +
+                               "sub-package B)");
+    return true;
+  });
 }
 
 namespace {
 
 // The model's element for a type: by name, preferring the one whose
 // sub-packages spell the type's namespaces.
-void AddElements(const HostPackage& package, const std::string& namespaces, std::vector<TypeFacts>& types,
-                 const std::unordered_multimap<std::string, size_t>& byName, const std::string& folder) {
-  for (const auto& e : package.elements) {
-    TypeFacts* type = nullptr;
-    auto [from, to] = byName.equal_range(e->name);
-    for (auto it = from; it != to; ++it) {
-      TypeFacts& t = types[it->second];
-      if (!type || NamespacesOf(t.path) == namespaces) type = &t;
-    }
-    if (!type) continue;
-    if (type->element.empty() || type->element == "class") {
-      if (e->type == "Interface") type->element = "interface";
-      else if (e->type == "Class") type->element = "class";
-    }
-    if (type->file.empty() && !e->codeFile.empty()) type->file = PathInSolution(e->codeFile, folder);
-    // Constants the Model document lists are the model's; the items then
-    // only give their values.
-    bool documentListsConstants = false;
-    for (const auto& existing : type->members) documentListsConstants = documentListsConstants || existing.element == "constant";
-    for (const auto& item : e->items) {
-      MemberFacts m;
-      m.name = item->name;
-      if (!item->type.empty()) m.type = item->type;
-      if (std::string value = item->Property("Value"); !value.empty()) m.value = value;
-      if (item->kind == standins::host::kind::kAttribute && type->element == "enum") {
-        m.element = "constant";
-        m.type.reset();
-        MemberFacts* known = nullptr;
-        for (auto& existing : type->members)
-          if (existing.element == "constant" && existing.name == m.name) known = &existing;
-        if (known) {
-          if (m.value) known->value = m.value;
-        } else if (!documentListsConstants) {
-          type->members.push_back(std::move(m));
-        }
-      } else if (item->kind == standins::host::kind::kAttribute) {
-        m.element = "attribute";
+void AddElement(const HostElement& e, const std::string& namespaces, std::vector<TypeFacts>& types,
+                const std::unordered_multimap<std::string, size_t>& byName, const std::string& folder) {
+  TypeFacts* type = nullptr;
+  auto [from, to] = byName.equal_range(e.name);
+  for (auto it = from; it != to; ++it) {
+    TypeFacts& t = types[it->second];
+    if (!type || NamespacesOf(t.path) == namespaces) type = &t;
+  }
+  if (!type) return;
+  if (type->element.empty() || type->element == "class") {
+    if (e.type == "Interface") type->element = "interface";
+    else if (e.type == "Class") type->element = "class";
+  }
+  if (type->file.empty() && !e.codeFile.empty()) type->file = PathInSolution(e.codeFile, folder);
+  // Constants the Model document lists are the model's; the items then
+  // only give their values.
+  bool documentListsConstants = false;
+  for (const auto& existing : type->members) documentListsConstants = documentListsConstants || existing.element == "constant";
+  for (const auto& item : e.items) {
+    MemberFacts m;
+    m.name = item->name;
+    if (!item->type.empty()) m.type = item->type;
+    if (std::string value = item->Property("Value"); !value.empty()) m.value = value;
+    if (item->kind == standins::host::kind::kAttribute && type->element == "enum") {
+      m.element = "constant";
+      m.type.reset();
+      MemberFacts* known = nullptr;
+      for (auto& existing : type->members)
+        if (existing.element == "constant" && existing.name == m.name) known = &existing;
+      if (known) {
+        if (m.value) known->value = m.value;
+      } else if (!documentListsConstants) {
         type->members.push_back(std::move(m));
-        type->membersStated = true;
-      } else if (item->kind == standins::host::kind::kMethod) {
-        m.element = "method";
-        std::vector<std::string> parameters;
-        bool typed = true;
-        for (const auto& p : item->parameters) {
-          typed = typed && !p.type.empty();
-          parameters.push_back(p.type);
-        }
-        if (typed) m.parameters = std::move(parameters);
-        type->members.push_back(std::move(m));
-        type->membersStated = true;
       }
+    } else if (item->kind == standins::host::kind::kAttribute) {
+      m.element = "attribute";
+      type->members.push_back(std::move(m));
+      type->membersStated = true;
+    } else if (item->kind == standins::host::kind::kMethod) {
+      m.element = "method";
+      std::vector<std::string> parameters;
+      bool typed = true;
+      for (const auto& p : item->parameters) {
+        typed = typed && !p.type.empty();
+        parameters.push_back(p.type);
+      }
+      if (typed) m.parameters = std::move(parameters);
+      type->members.push_back(std::move(m));
+      type->membersStated = true;
     }
   }
-  for (const auto& child : package.packages)
-    AddElements(*child, namespaces + "@" + child->name, types, byName, folder);
+}
+
+// Each element of the package tree, down from the package: a package's own
+// before its sub-packages', those in order.
+void AddElements(const HostPackage& package, std::vector<TypeFacts>& types,
+                 const std::unordered_multimap<std::string, size_t>& byName, const std::string& folder) {
+  // The namespaces ("@A@B") of the package visited and those above it.
+  std::vector<std::string> namespacesAt;
+  standins::host::WalkPackages(package, [&](const HostPackage& p, size_t depth) {
+    namespacesAt.resize(depth + 1);
+    if (depth) namespacesAt[depth] = namespacesAt[depth - 1] + "@" + p.name;
+    for (const auto& e : p.elements) AddElement(*e, namespacesAt[depth], types, byName, folder);
+    return true;
+  });
 }
 
 }  // namespace
@@ -408,7 +424,7 @@ std::vector<TypeFacts> ModelSide(const HostPackage& package, const std::string& 
   });
   std::unordered_multimap<std::string, size_t> byName;
   for (size_t i = 0; i < types.size(); ++i) byName.emplace(NameOf(types[i].path), i);
-  AddElements(package, "", types, byName, folder);
+  AddElements(package, types, byName, folder);
   // Held through the whole check, beside the code's side: no slack from growing.
   types.shrink_to_fit();
   for (auto& t : types) t.members.shrink_to_fit();

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "automation/testing/SmallStack.h"
+#include "standins/host/testing/NestedPackages.h"
+
 namespace halyard::hostside {
 namespace {
 
@@ -92,6 +98,89 @@ TEST(DriftCheck, OnlyTheTypePropertiesTheModelStatesCount) {
   EXPECT_EQ(differences[0].model, "Public");
   EXPECT_EQ(differences[0].code, "Private");
   EXPECT_FALSE(differences[0].memberLevel);
+}
+
+std::vector<std::string> MemberNames(const TypeFacts& type) {
+  std::vector<std::string> names;
+  for (const auto& m : type.members) names.push_back(m.name);
+  return names;
+}
+
+std::string ModelSideError(const standins::host::HostPackage& package) {
+  try {
+    ModelSide(package, "/src/Shop");
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// The package tree is read down from the package, a package's own elements
+// before its sub-packages', those in order: a type the Model document
+// places once, with elements in two sub-packages, takes its file from the
+// first and the members of both in that order; of two sub-package names
+// that cannot be namespaces, the first is reported.
+TEST(DriftCheck, ThePackageTreeIsReadInTreeOrder) {
+  auto repo = standins::host::HostRepository::Create();
+  auto shop = repo->AddRootPackage("Shop")->Linked(true);
+  shop->Contents("<CodeModel Name=\"Shop\"><Class Name=\"T\"><GenLanguage>C#</GenLanguage></Class></CodeModel>");
+  auto a = shop->AddPackage("A");
+  auto a1 = a->AddPackage("A1");
+  a1->AddElement("T")->CodeFile("/src/Shop/A/T.cs")->AddAttribute("x");
+  auto b = shop->AddPackage("B");
+  b->AddElement("T")->CodeFile("/src/Shop/B/T.cs")->AddAttribute("y");
+
+  std::vector<TypeFacts> types = ModelSide(*shop, "/src/Shop");
+  ASSERT_EQ(types.size(), 1u);
+  EXPECT_EQ(types[0].path, "#T");
+  EXPECT_EQ(types[0].file, "A/T.cs");
+  EXPECT_EQ(MemberNames(types[0]), (std::vector<std::string>{"x", "y"}));
+
+  b->AddPackage("c:d");
+  a1->AddPackage("x.y");
+  const std::string error = ModelSideError(*shop);
+  EXPECT_EQ(error.find("package Shop/A/A1/x.y: a sub-package stands for one namespace"), 0u) << error;
+}
+
+// Packages nested as deep as a file may nest them are read without a stack
+// frame per level, down to the innermost one.
+TEST(DriftCheck, APackageTreeAtTheDepthLimitIsReadOnASmallStack) {
+  using standins::host::HostRepository;
+  const int packages = HostRepository::kMaxFileDepth - 2;
+  automation::testing::OnSmallStack([&] {
+    auto repo = HostRepository::Parse(standins::host::testing::NestedPackagesText(HostRepository::kMaxFileDepth));
+    auto root = repo->Roots().at(0);
+    auto innermost = standins::host::testing::Innermost(root);
+    innermost->elements.at(0)->AddAttribute("Deepest");
+
+    std::vector<TypeFacts> types = ModelSide(*root, "/src/Shop");
+    ASSERT_EQ(types.size(), static_cast<size_t>(packages));
+    std::string path;
+    for (int i = 1; i < packages; ++i) path += "@p" + std::to_string(i);
+    const std::string last = std::to_string(packages - 1);
+    auto deepest =
+        std::find_if(types.begin(), types.end(), [&](const TypeFacts& t) { return t.path == path + "#C" + last; });
+    ASSERT_NE(deepest, types.end());
+    EXPECT_EQ(deepest->file, "Src/C" + last + ".cs");
+    EXPECT_EQ(MemberNames(*deepest), std::vector<std::string>{"Deepest"});
+
+    // The names alone are checked in a frame small enough for a quarter of
+    // the stack to hold it once per level.
+    innermost->name = "a.b";
+    std::string named = "package p0";
+    for (int i = 1; i < packages - 1; ++i) named += "/p" + std::to_string(i);
+    automation::testing::OnSmallStack(
+        [&] {
+          try {
+            RequireNamespaceNames(*root, root->name);
+            ADD_FAILURE() << "no error";
+          } catch (const std::runtime_error& e) {
+            const std::string error = e.what();
+            EXPECT_EQ(error.find(named + "/a.b: a sub-package stands for one namespace"), 0u) << error.substr(0, 80);
+          }
+        },
+        automation::testing::kSmallStack / 4);
+  });
 }
 
 }  // namespace

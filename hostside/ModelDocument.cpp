@@ -179,13 +179,16 @@ HostElementPtr ElementFor(const HostPackage& package, const std::string& typePat
   }
   if (at)
     if (auto e = ElementNamed(*at, name)) return e;
-  std::function<HostElementPtr(const HostPackage&)> anywhere = [&](const HostPackage& p) -> HostElementPtr {
-    if (auto e = ElementNamed(p, name)) return e;
-    for (const auto& sub : p.packages)
-      if (auto e = anywhere(*sub)) return e;
-    return nullptr;
-  };
-  return anywhere(package);
+  return ElementBelow(package, name);
+}
+
+HostElementPtr ElementBelow(const HostPackage& package, const std::string& name) {
+  HostElementPtr found;
+  standins::host::WalkPackages(package, [&](const HostPackage& p, size_t) {
+    if (!found) found = ElementNamed(p, name);
+    return !found;
+  });
+  return found;
 }
 
 namespace {
@@ -197,21 +200,18 @@ std::string PlaceKey(const std::vector<std::string>& namespaces, const std::stri
 }  // namespace
 
 ElementIndex::ElementIndex(const HostPackage& package) {
+  // The names of the sub-packages down to the one visited; the first
+  // element of a place or a name, down the tree, is the one kept.
   std::vector<std::string> chain;
-  std::function<void(const HostPackage&)> place = [&](const HostPackage& p) {
-    for (const auto& e : p.elements) byPlace_.emplace(PlaceKey(chain, e->name), e);
-    for (const auto& sub : p.packages) {
-      chain.push_back(sub->name);
-      place(*sub);
-      chain.pop_back();
+  standins::host::WalkPackages(package, [&](const HostPackage& p, size_t depth) {
+    chain.resize(depth);
+    if (depth) chain.back() = p.name;
+    for (const auto& e : p.elements) {
+      byPlace_.emplace(PlaceKey(chain, e->name), e);
+      byName_.emplace(e->name, e);
     }
-  };
-  place(package);
-  std::function<void(const HostPackage&)> names = [&](const HostPackage& p) {
-    for (const auto& e : p.elements) byName_.emplace(e->name, e);
-    for (const auto& sub : p.packages) names(*sub);
-  };
-  names(package);
+    return true;
+  });
 }
 
 void ElementIndex::Added(const std::vector<std::string>& namespaces, const HostElementPtr& element) {

@@ -81,6 +81,11 @@ standins::host::HostElementPtr ElementNamed(const standins::host::HostPackage& p
 // of that name anywhere below the package; null when there is none.
 standins::host::HostElementPtr ElementFor(const standins::host::HostPackage& package, const std::string& typePath);
 
+// ElementBelow returns the first element named `name` in the package or
+// below it, a package's own elements before its sub-packages', those in
+// order; null when there is none.
+standins::host::HostElementPtr ElementBelow(const standins::host::HostPackage& package, const std::string& name);
+
 // ElementIndex: ElementFor for many paths of one package, walked once.
 class ElementIndex {
  public:

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "automation/testing/SmallStack.h"
 #include "compare/HelperFuncs.h"
+#include "standins/host/testing/NestedPackages.h"
 
 namespace halyard::hostside {
 namespace {
@@ -35,6 +37,70 @@ TEST(ModelDocumentTest, DeepDocumentsAreWalkedWithoutRecursion) {
   ASSERT_EQ(types.size(), 2u);
   EXPECT_EQ(GetElementPath(types[1]), path + "#Bottom");
   EXPECT_EQ(FindByPath(doc->document_element(), "#Top"), types[0]);
+}
+
+// An element is the one its namespaces place, else the first of its name
+// in a walk down the tree: a package's own before its sub-packages', those
+// in order. ElementFor and ElementIndex answer alike.
+TEST(ModelDocumentTest, ElementsAreFoundWherePlacedElseFirstDownTheTree) {
+  auto repo = standins::host::HostRepository::Create();
+  auto shop = repo->AddRootPackage("Shop");
+  auto order = shop->AddElement("Order");
+  auto a = shop->AddPackage("A");
+  auto aItem = a->AddElement("Item");
+  auto a1 = a->AddPackage("A1");
+  auto a1Dup = a1->AddElement("Dup");
+  auto a1Line = a1->AddElement("Line");
+  auto b = shop->AddPackage("B");
+  auto bDup = b->AddElement("Dup");
+  auto bItem = b->AddElement("Item");
+  auto bLine = b->AddPackage("B1")->AddElement("Line");
+  struct Row {
+    const char* path;
+    standins::host::HostElementPtr expected;
+  } rows[] = {
+      {"#Order", order},
+      {"@A#Item", aItem},
+      {"@B#Item", bItem},
+      {"#Item", aItem},       // not in Shop itself: A comes before B
+      {"#Dup", a1Dup},        // A's sub-package before B
+      {"@B#Dup", bDup},
+      {"@A@A1#Dup", a1Dup},
+      {"@B@B1#Line", bLine},
+      {"@Z#Line", a1Line},    // no package Z: the first Line
+      {"@A#Order", order},    // A has no Order
+      {"#Missing", nullptr},
+      {"@A", nullptr},        // no type named
+  };
+  ElementIndex index(*shop);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(ElementFor(*shop, row.path), row.expected);
+    EXPECT_EQ(index.Find(row.path), row.expected);
+  }
+}
+
+// Packages nested as deep as a file may nest them are searched without a
+// stack frame per level.
+TEST(ModelDocumentTest, ElementsAreFoundInATreeAtTheDepthLimit) {
+  using standins::host::HostRepository;
+  using standins::host::testing::NestedPackagesText;
+  const int depth = HostRepository::kMaxFileDepth;
+  const int packages = depth - 2;
+  automation::testing::OnSmallStack([&] {
+    auto repo = HostRepository::Parse(NestedPackagesText(depth));
+    auto root = repo->Roots().at(0);
+    auto deepest = standins::host::testing::Innermost(root)->elements.at(0);
+    std::string placed;
+    for (int i = 1; i < packages; ++i) placed += "@p" + std::to_string(i);
+    const std::string name = "C" + std::to_string(packages - 1);
+    const std::string paths[] = {placed + "#" + name, "#" + name, "@elsewhere#" + name};
+    for (const std::string& path : paths) EXPECT_EQ(ElementFor(*root, path), deepest) << path.substr(0, 20);
+    EXPECT_EQ(ElementFor(*root, "#Missing"), nullptr);
+    ElementIndex index(*root);
+    for (const std::string& path : paths) EXPECT_EQ(index.Find(path), deepest) << path.substr(0, 20);
+    EXPECT_EQ(index.Find("#Missing"), nullptr);
+  });
 }
 
 TEST(ModelDocumentTest, SplitsPathsIntoNamespacesAndTypes) {

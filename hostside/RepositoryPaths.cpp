@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -51,14 +52,19 @@ std::string Backslashed(std::string s) {
   return s;
 }
 
-// Visits every stored path: `visit(path, what)` may change it.
+// Visits every stored path, down each root of the tree (a package's own
+// before its sub-packages', those in order): `visit(path, what)` may change
+// it.
 void ForEachPath(standins::host::HostRepository& repo,
                  const std::function<void(std::string&, const std::string&)>& visit) {
   // Elements are named as code names them: below the linked package, its
-  // sub-packages are namespaces.
-  std::function<void(standins::host::HostPackage&, const std::string&)> walk = [&](standins::host::HostPackage& p,
-                                                                                   const std::string& outer) {
-    std::string prefix = p.linked ? std::string() : outer + p.name + "::";
+  // sub-packages are namespaces. The prefix of the package visited and of
+  // those above it.
+  std::vector<std::string> prefixAt;
+  auto atPackage = [&](standins::host::HostPackage& p, size_t depth) {
+    prefixAt.resize(depth + 1);
+    prefixAt[depth] = p.linked ? std::string() : (depth ? prefixAt[depth - 1] : std::string()) + p.name + "::";
+    const std::string& prefix = prefixAt[depth];
     for (auto& e : p.elements)
       if (!e->codeFile.empty()) visit(e->codeFile, "the code file of " + prefix + e->name);
     if (p.contents) {
@@ -83,9 +89,9 @@ void ForEachPath(standins::host::HostRepository& repo,
         }
       }
     }
-    for (auto& child : p.packages) walk(*child, prefix);
+    return true;
   };
-  for (auto& root : repo.Roots()) walk(*root, "");
+  for (auto& root : repo.Roots()) standins::host::WalkPackages(*root, atPackage);
 }
 
 }  // namespace

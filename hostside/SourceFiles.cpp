@@ -1,8 +1,8 @@
 #include "hostside/SourceFiles.h"
 
 #include <cctype>
-#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "automation/Text.h"
 #include "codemodel/CVSModel.h"
@@ -25,20 +25,26 @@ std::vector<std::string> ProjectSourceFiles(CVSModel& reader) {
   std::string extension = reader.GetFileExt();
   std::vector<std::string> files;
   if (extension.empty()) return files;
-  std::function<void(const automation::ObjectPtr&, int)> walk = [&](const automation::ObjectPtr& items, int depth) {
-    if (!items || depth > 64) return;
-    automation::ForEachItem(items, [&](const automation::Variant& v) {
-      automation::ObjectPtr item = v.ToObject();
-      if (automation::EqualsNoCase(item->Get("Kind").ToString(), kPhysicalFile)) {
-        std::string path = reader.ProjectItemFullPath(item);
-        if (automation::EndsWithNoCase(path, extension)) files.push_back(path);
-      }
-      automation::Variant children = item->Get("ProjectItems");
-      if (children.IsObject() && children.ToObject() && children.ToObject()->Get("Count").ToLong() > 0)
-        walk(children.ToObject(), depth + 1);
-    });
+  // Folders nest as deep as the project file says: the items still to look
+  // at are kept in a list, a folder's items in its place and in their order.
+  std::vector<automation::ObjectPtr> pending;
+  auto push = [&](const automation::ObjectPtr& items) {
+    std::vector<automation::ObjectPtr> level;
+    automation::ForEachItem(items, [&](const automation::Variant& v) { level.push_back(v.ToObject()); });
+    pending.insert(pending.end(), level.rbegin(), level.rend());
   };
-  walk(reader.Project->GetObjectRef("ProjectItems"), 0);
+  if (automation::ObjectPtr items = reader.Project->GetObjectRef("ProjectItems")) push(items);
+  while (!pending.empty()) {
+    automation::ObjectPtr item = std::move(pending.back());
+    pending.pop_back();
+    if (automation::EqualsNoCase(item->Get("Kind").ToString(), kPhysicalFile)) {
+      std::string path = reader.ProjectItemFullPath(item);
+      if (automation::EndsWithNoCase(path, extension)) files.push_back(path);
+    }
+    automation::Variant children = item->Get("ProjectItems");
+    if (children.IsObject() && children.ToObject() && children.ToObject()->Get("Count").ToLong() > 0)
+      push(children.ToObject());
+  }
   return files;
 }
 

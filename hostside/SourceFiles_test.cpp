@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/Text.h"
+#include "merge/testing/MergeFixture.h"
+
 namespace halyard::hostside {
 namespace {
 
@@ -22,6 +29,30 @@ TEST(SourceFiles, DeclaredTypeNamesReadsDeclarationsNotCommentsOrStrings) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(DeclaredTypeNames(row.text), row.names);
   }
+}
+
+class ProjectSourceFilesTest : public halyard::testing::MergeFixture {};
+
+// The project's source files are listed in its order, a folder's files in
+// its place, however deep its folders nest; other files are left out.
+TEST_F(ProjectSourceFilesTest, AreListedInProjectOrderAtAnyFolderDepth) {
+  std::string deep;
+  for (int i = 0; i < 100; ++i) deep += "d" + std::to_string(i) + "/";
+  const std::vector<std::string> added = {"First.cs", "Sub/Second.cs", deep + "Deep.cs", "Notes.txt", "Sub/Third.cs",
+                                          "Last.cs"};
+  for (const auto& file : added) shop->AddFile(file);
+  CVSModel reader(addin->State());
+  reader.SetProject(
+      studio.Dte()->GetObjectRef("Solution")->GetObjectRef("Projects")->GetObjectRef("Item", {automation::Variant(1)}));
+  std::vector<std::string> listed;
+  for (std::string path : ProjectSourceFiles(reader)) {
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    ASSERT_TRUE(automation::StartsWith(path, ProjectFolder())) << path;
+    listed.push_back(path.substr(ProjectFolder().size()));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"First.cs", "Sub/Second.cs", "Sub/Third.cs", deep + "Deep.cs",
+                                              "Last.cs"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "hostside/Synchroniser.h"
 
 #include <algorithm>
-#include <regex>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -56,6 +56,58 @@ struct ConstantAt {
   size_t first = 0, at = 0;
 };
 
+// ConstantLine: the parts of a line that declares one enumeration constant,
+// such as "    Low = 1, // the least". Read by hand: the standard library's
+// regular expressions take a stack frame per character matched, so a long
+// value or comment would overflow the stack.
+struct ConstantLine {
+  std::string indent;
+  std::string name;  // with its '@', when it has one
+  size_t nameEnd = 0;   // just past the name
+  bool hasValue = false;
+  size_t valueEnd = 0;  // just past "= value"
+  bool hasComma = false;
+};
+
+// White space, as the C locale has it.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsNamePart(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+
+// ReadConstantLine: indent, name, an optional "= value" (up to a ',' or
+// '/'), an optional ',', then white space and an optional "//" comment to
+// the end; nullopt for any other line.
+std::optional<ConstantLine> ReadConstantLine(const std::string& t) {
+  ConstantLine line;
+  size_t i = 0, n = t.size();
+  while (i < n && IsBlank(t[i])) ++i;
+  line.indent = t.substr(0, i);
+  size_t nameStart = i;
+  if (i < n && t[i] == '@') ++i;
+  if (i >= n || !IsNameStart(t[i])) return std::nullopt;
+  while (i < n && IsNamePart(t[i])) ++i;
+  line.name = t.substr(nameStart, i - nameStart);
+  line.nameEnd = i;
+  while (i < n && IsBlank(t[i])) ++i;
+  if (i < n && t[i] == '=') {
+    ++i;
+    while (i < n && t[i] != ',' && t[i] != '/') ++i;
+    line.hasValue = true;
+    line.valueEnd = i;
+  }
+  if (i < n && t[i] == ',') {
+    line.hasComma = true;
+    ++i;
+  }
+  while (i < n && IsBlank(t[i])) ++i;
+  if (i + 1 < n && t[i] == '/' && t[i + 1] == '/') {
+    for (i += 2; i < n; ++i)
+      if (t[i] == '\n' || t[i] == '\r') return std::nullopt;
+  }
+  if (i != n) return std::nullopt;
+  return line;
+}
+
 }  // namespace
 
 bool EditEnumeration(std::string& text, size_t first, size_t last, const std::vector<EnumConstant>& wanted,
@@ -69,22 +121,20 @@ bool EditEnumeration(std::string& text, size_t first, size_t last, const std::ve
   if (open >= close || automation::Trim(lines[open].text.substr(lines[open].text.find('{') + 1)) != "" ||
       automation::Trim(lines[close].text).rfind('}', 0) != 0)
     return false;
-  static const std::regex kConstant(R"(^(\s*)(@?[A-Za-z_][A-Za-z0-9_]*)\s*(=[^,/]*)?(,)?\s*(//.*)?$)");
   std::vector<ConstantAt> constants;
   std::string indent;
   size_t docStart = open + 1;
   for (size_t i = open + 1; i < close; ++i) {
     std::string trimmed = automation::Trim(lines[i].text);
-    std::smatch m;
     if (trimmed.empty()) {
       docStart = i + 1;
     } else if (trimmed.rfind("//", 0) == 0 || trimmed.rfind("[", 0) == 0 || trimmed.rfind("#", 0) == 0) {
       continue;
-    } else if (std::regex_match(lines[i].text, m, kConstant)) {
-      std::string name = m[2].str();
+    } else if (auto constant = ReadConstantLine(lines[i].text)) {
+      std::string name = constant->name;
       if (!name.empty() && name[0] == '@') name = name.substr(1);
       constants.push_back({name, docStart, i});
-      if (indent.empty()) indent = m[1].str();
+      if (indent.empty()) indent = constant->indent;
       docStart = i + 1;
     } else {
       return false;
@@ -119,10 +169,9 @@ bool EditEnumeration(std::string& text, size_t first, size_t last, const std::ve
   if (added.empty() && std::find(drop.begin(), drop.end(), true) == drop.end()) return true;
   // The constant kept last before the new ones gets the comma it needs.
   if (!added.empty() && !kept.empty()) {
-    std::smatch m;
     std::string& t = lines[kept.back().at].text;
-    if (std::regex_match(t, m, kConstant) && !m[4].matched) {
-      size_t end = static_cast<size_t>(m[3].matched ? m.position(3) + m.length(3) : m.position(2) + m.length(2));
+    if (auto constant = ReadConstantLine(t); constant && !constant->hasComma) {
+      size_t end = constant->hasValue ? constant->valueEnd : constant->nameEnd;
       while (end > 0 && (t[end - 1] == ' ' || t[end - 1] == '\t')) --end;
       t.insert(end, ",");
     }

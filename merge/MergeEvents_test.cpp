@@ -52,7 +52,7 @@ class MergeEventsTest : public MergeFixture {
 
   static NameList Rows(const ui::ListView& list) {
     NameList rows;
-    for (int32_t i = 0; i < list.RowCount(); ++i) rows.push_back(list.RowAt(i).text);
+    for (int32_t i = 0; i < list.RowCount(); ++i) rows.emplace_back(list.RowAt(i).text);
     return rows;
   }
 

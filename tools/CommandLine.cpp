@@ -69,17 +69,17 @@ std::string CommandLine::Require(const std::string& name) const {
 void PrintPackages(std::ostream& out, const standins::host::HostRepository& repository,
                    const std::vector<std::string>& recorded,
                    const std::function<std::string(const std::string& guid)>& linkOf) {
-  std::function<void(const standins::host::HostPackagePtr&, int)> print = [&](const auto& p, int depth) {
+  auto print = [&](const standins::host::HostPackage& p, size_t depth) {
     bool hasRecord = false;
-    for (const auto& g : recorded) hasRecord = hasRecord || automation::EqualsNoCase(g, p->guid);
-    out << std::string(static_cast<size_t>(depth * 2), ' ') << p->name << "  " << p->guid;
-    if (p->linked && hasRecord) out << "  linked to project " << linkOf(p->guid);
-    else if (p->linked) out << "  (link flag set, no connection record here)";
+    for (const auto& g : recorded) hasRecord = hasRecord || automation::EqualsNoCase(g, p.guid);
+    out << std::string(depth * 2, ' ') << p.name << "  " << p.guid;
+    if (p.linked && hasRecord) out << "  linked to project " << linkOf(p.guid);
+    else if (p.linked) out << "  (link flag set, no connection record here)";
     else if (hasRecord) out << "  (connection record, link flag clear)";
     out << "\n";
-    for (const auto& child : p->packages) print(child, depth + 1);
+    return true;
   };
-  for (const auto& root : repository.Roots()) print(root, 0);
+  for (const auto& root : repository.Roots()) standins::host::WalkPackages(*root, print);
 }
 
 void PrintWork(std::ostream& out, const hostside::HostWork& work, bool dryRun) {
@@ -266,11 +266,7 @@ void RunDemoSteps(std::ostream& out, const DemoCalls& calls) {
 
 std::shared_ptr<standins::host::HostElement> ElementNamed(const standins::host::HostPackage& package,
                                                           const std::string& name) {
-  for (const auto& e : package.elements)
-    if (e->name == name) return e;
-  for (const auto& child : package.packages)
-    if (auto e = ElementNamed(*child, name)) return e;
-  return nullptr;
+  return hostside::ElementBelow(package, name);
 }
 
 standins::host::HostPackagePtr PackageNamed(const standins::host::HostRepository& repository, const std::string& which) {
@@ -281,21 +277,34 @@ standins::host::HostPackagePtr PackageNamed(const standins::host::HostRepository
   std::vector<standins::host::HostPackagePtr> matches;
   // A path of names may start at any package ("Shop/Model" as well as
   // "Model/Shop/Model"); a single name may sit anywhere.
-  std::function<void(const standins::host::HostPackagePtr&, size_t)> follow =
-      [&](const standins::host::HostPackagePtr& p, size_t depth) {
-        if (p->name != parts[depth]) return;
-        if (depth + 1 == parts.size()) {
-          if (std::find(matches.begin(), matches.end(), p) == matches.end()) matches.push_back(p);
-          return;
-        }
-        for (const auto& child : p->packages) follow(child, depth + 1);
-      };
-  std::function<void(const standins::host::HostPackagePtr&)> everywhere = [&](const standins::host::HostPackagePtr& p) {
-    follow(p, 0);
-    for (const auto& child : p->packages) everywhere(child);
+  // The packages that the path of names leads to from `from`, in the order
+  // of a walk down the tree; the packages still to try are kept in a list.
+  auto follow = [&](const standins::host::HostPackagePtr& from) {
+    std::vector<std::pair<const standins::host::HostPackagePtr*, size_t>> pending{{&from, 0}};
+    while (!pending.empty()) {
+      auto [at, depth] = pending.back();
+      pending.pop_back();
+      const standins::host::HostPackagePtr& p = *at;
+      if (p->name != parts[depth]) continue;
+      if (depth + 1 == parts.size()) {
+        if (std::find(matches.begin(), matches.end(), p) == matches.end()) matches.push_back(p);
+        continue;
+      }
+      for (auto sub = p->packages.rbegin(); sub != p->packages.rend(); ++sub) pending.emplace_back(&*sub, depth + 1);
+    }
+  };
+  // Each package in turn down the tree, a package before its sub-packages.
+  auto everywhere = [&](const standins::host::HostPackagePtr& root) {
+    std::vector<const standins::host::HostPackagePtr*> pending{&root};
+    while (!pending.empty()) {
+      const standins::host::HostPackagePtr& p = *pending.back();
+      pending.pop_back();
+      follow(p);
+      for (auto sub = p->packages.rbegin(); sub != p->packages.rend(); ++sub) pending.push_back(&*sub);
+    }
   };
   for (const auto& root : repository.Roots()) {
-    if (fromRoot) follow(root, 0);
+    if (fromRoot) follow(root);
     else everywhere(root);
   }
   // Of packages with the same name, the one linked to a project is meant.

@@ -144,24 +144,37 @@ int Packages(const CommandLine& line, std::ostream& out, std::istream& in) {
   return kExitOk;
 }
 
-// The names of the solution's projects, solution folders' projects too.
+// The names of the solution's projects, solution folders' projects too, in
+// the order of a walk down the folders. Folders nest as deep as the solution
+// file says, so the projects still to look at are kept in a list: a folder's
+// projects take its place there, in their order.
 std::vector<std::string> ProjectNames(HostSession& session) {
   std::vector<std::string> names;
-  std::function<void(const automation::ObjectPtr&)> visit = [&](const automation::ObjectPtr& project) {
-    std::string kind = project->Get("Kind").ToString();
-    if (!automation::EqualsNoCase(kind, "{66A26720-8FB5-11D2-AA7E-00C04F688DDE}")) {
-      names.push_back(project->Get("Name").ToString());
-      return;
-    }
-    automation::ForEachItem(project->GetObjectRef("ProjectItems"), [&](const automation::Variant& item) {
-      automation::Variant sub = item.ToObject()->Get("SubProject");
-      if (sub.IsObject() && sub.ToObject()) visit(sub.ToObject());
-    });
+  std::vector<automation::ObjectPtr> pending;
+  auto push = [&](std::vector<automation::ObjectPtr>& projects) {
+    pending.insert(pending.end(), projects.rbegin(), projects.rend());
   };
   for (auto& vs : session.Instances()) {
     if (vs.IsClosed()) continue;
+    std::vector<automation::ObjectPtr> projects;
     automation::ForEachItem(vs.Dte()->GetObjectRef("Solution")->GetObjectRef("Projects"),
-                            [&](const automation::Variant& p) { visit(p.ToObject()); });
+                            [&](const automation::Variant& p) { projects.push_back(p.ToObject()); });
+    push(projects);
+    while (!pending.empty()) {
+      automation::ObjectPtr project = std::move(pending.back());
+      pending.pop_back();
+      std::string kind = project->Get("Kind").ToString();
+      if (!automation::EqualsNoCase(kind, "{66A26720-8FB5-11D2-AA7E-00C04F688DDE}")) {
+        names.push_back(project->Get("Name").ToString());
+        continue;
+      }
+      std::vector<automation::ObjectPtr> subs;
+      automation::ForEachItem(project->GetObjectRef("ProjectItems"), [&](const automation::Variant& item) {
+        automation::Variant sub = item.ToObject()->Get("SubProject");
+        if (sub.IsObject() && sub.ToObject()) subs.push_back(sub.ToObject());
+      });
+      push(subs);
+    }
   }
   return names;
 }

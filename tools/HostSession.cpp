@@ -214,17 +214,24 @@ standins::vs::VisualStudio& HostSession::AddVisualStudio(standins::vs::VisualStu
   if (instances_.size() == 1) ApplyVisualStudioFault(instances_.back());
   Say("Visual Studio " + vs.VersionText() + " started with " + vs.GetSolution().fullName);
   // Visual Studio shows a project it cannot load as unavailable; say which
-  // and why rather than leave it out unnoticed.
-  std::function<void(const standins::vs::Project&)> note = [&](const standins::vs::Project& p) {
+  // and why rather than leave it out unnoticed. Solution folders nest as deep
+  // as the file says: the projects still to look at are kept in a list, a
+  // folder's in its place and in their order.
+  const auto& projects = vs.GetSolution().projects;
+  std::vector<const standins::vs::Project*> pending;
+  for (auto p = projects.rbegin(); p != projects.rend(); ++p) pending.push_back(p->get());
+  while (!pending.empty()) {
+    const standins::vs::Project& p = *pending.back();
+    pending.pop_back();
     if (p.unloaded)
       std::cerr << "halyard-host: warning: project " << p.name << " (" << p.fullName << ") could not be loaded: "
-                << (files_.Exists(p.fullName) ? "it is not a project file of Visual Studio 2003, 2005 or 2008"
-                                              : "the file is missing")
+                << (p.fullName.find("://") != std::string::npos ? "it is a web site on a server, which is not opened here"
+                    : files_.Exists(p.fullName)             ? "it is not a project file of Visual Studio 2003, 2005 or 2008"
+                                                            : "the file is missing")
                 << "\n";
-    for (const auto& item : p.items)
-      if (item->subProject) note(*item->subProject);
-  };
-  for (const auto& p : vs.GetSolution().projects) note(*p);
+    for (auto item = p.items.rbegin(); item != p.items.rend(); ++item)
+      if ((*item)->subProject) pending.push_back((*item)->subProject.get());
+  }
   return instances_.back();
 }
 

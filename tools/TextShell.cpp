@@ -71,7 +71,7 @@ int32_t FindRow(const ui::ListView& list, const std::string& which) {
   std::vector<std::vector<std::string>> rows;
   for (int32_t r = 0; r < list.RowCount(); ++r) {
     const auto& row = list.RowAt(r);
-    rows.push_back({row.text});
+    rows.push_back({std::string(row.text)});
     for (const auto& sub : row.subItems) rows.back().push_back(sub.text);
   }
   int32_t found = Scenario::RowNamed(rows, which, list.Name());
@@ -410,7 +410,7 @@ std::vector<Choice> ChoicesFor(const ui::Dialog& dialog) {
         auto* list = static_cast<const ui::ListView*>(c);
         for (int32_t r = 0; r < list->RowCount(); ++r) {
           const auto& row = list->RowAt(r);
-          std::string text = row.text;
+          std::string text(row.text);
           for (const auto& sub : row.subItems)
             if (!sub.text.empty()) text += (text.empty() ? "" : " | ") + sub.text;
           if (list->checkboxes)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -189,14 +190,13 @@ class ListView : public Control {
     std::string text;
     std::string key;
   };
-  // A list may hold tens of thousands of rows, walked and moved as it
-  // grows: a row keeps its tag, which few rows have, apart.
+  // Row is what RowAt answers: a view of one row, valid until the list
+  // next changes.
   struct Row {
-    std::string key;
-    std::string text;
-    std::unique_ptr<automation::Variant> tag;  // none until SetTag
-    std::vector<SubItem> subItems;  // subItems[0] is column 2
-    bool checked = false;
+    std::string_view key;
+    std::string_view text;
+    const std::vector<SubItem>& subItems;  // subItems[0] is column 2
+    bool checked;
   };
 
   ListView(Dialog* owner, std::string name) : Control(owner, std::move(name), ControlKind::ListView) {}
@@ -206,11 +206,11 @@ class ListView : public Control {
   void AddColumn(std::string caption, int32_t width = 0);
 
   int32_t RowCount() const { return static_cast<int32_t>(rows_.size()); }
-  const Row& RowAt(int32_t index) const;
+  Row RowAt(int32_t index) const;
   // Adds a row; a non-empty key already used by another row raises
   // automation Error 35602 ("Key is not unique in collection"), as the
   // platform's list view does.
-  int32_t AddRow(std::string text, std::string key = {});
+  int32_t AddRow(std::string_view text, std::string_view key = {});
   // Room for `rows` rows in all, keys included, so that filling a list of
   // a known length moves nothing.
   void Reserve(size_t rows);
@@ -220,17 +220,17 @@ class ListView : public Control {
   const std::string& SubItemText(int32_t row, int32_t subItem) const;
   void SetSubItem(int32_t row, int32_t subItem, std::string text, std::string key = {});
   const std::string& SubItemKey(int32_t row, int32_t subItem) const;
-  void SetRowText(int32_t row, std::string text);
+  void SetRowText(int32_t row, std::string_view text);
   void SetTag(int32_t row, automation::Variant tag);
   // The row's tag; Empty when none was set.
   const automation::Variant& Tag(int32_t row) const;
   // Row whose key equals `key`, or -1.
-  int32_t FindKey(const std::string& key) const;
+  int32_t FindKey(std::string_view key) const;
 
   // Setting a check mark from code does not raise onItemCheck; a user's
   // click on the box does (UserCheck).
   void SetChecked(int32_t row, bool checked);
-  bool Checked(int32_t row) const { return RowAt(row).checked; }
+  bool Checked(int32_t row) const { return checked_[IndexOf(row)] != 0; }
 
   // The selected row, or -1.
   int32_t Selected() const { return selected_; }
@@ -246,19 +246,51 @@ class ListView : public Control {
   std::function<void(int32_t row)> onItemCheck;
 
  private:
-  Row& MutableRow(int32_t index);
-  std::vector<Row> rows_;
+  // A list may hold tens of thousands of rows, filled, walked and looked up
+  // by key. Their texts and keys are laid end to end in two pools rather
+  // than held one allocation each, check marks sit apart from the rest, and
+  // a key's entry names its row: a pass over the checks reads one byte a
+  // row, and a lookup by key reads its index cell and then the key's own
+  // bytes, without touching the row.
+  struct RowData {
+    std::vector<SubItem> subItems;
+    std::unique_ptr<automation::Variant> tag;  // none until SetTag
+    uint32_t textAt;  // entry in textPool_, or kNone
+    uint32_t keyAt;   // entry in keyPool_, or kNone
+  };
+  // An entry of either pool: its size, the row (keys only), then its bytes,
+  // padded to 4.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr size_t kTextHead = 4;
+  static constexpr size_t kKeyHead = 8;
+  static constexpr size_t kRowAt = 4;
+  struct Pool {
+    std::vector<char> bytes;
+    size_t dead = 0;  // bytes of entries no row uses, until compacted
+  };
+  static uint32_t Append(Pool& pool, size_t head, std::string_view text);
+  static std::string_view Read(const Pool& pool, uint32_t at, size_t head);
+  static void Drop(Pool& pool, uint32_t at, size_t head);
+  void CompactIfSparse();
+  bool InPools(std::string_view text) const;
+  size_t IndexOf(int32_t row) const;  // Error 9 outside the rows
+  RowData& MutableRow(int32_t index);
+  std::string_view KeyOf(size_t row) const { return Read(keyPool_, rows_[row].keyAt, kKeyHead); }
+  std::vector<RowData> rows_;
+  std::vector<uint8_t> checked_;
+  Pool textPool_;
+  Pool keyPool_;
   int32_t selected_ = -1;
-  // Row of each non-empty key, by open addressing over the rows' own keys
-  // (a list of tens of thousands of rows keeps no second copy of each key
-  // and no node per key); emptied when a removal shifts the rows and
-  // rebuilt by the next lookup.
+  // Row of each non-empty key, by open addressing: a cell holds the key's
+  // hash and the place of its entry, so a probe that does not match reads
+  // nothing else. Emptied when a removal shifts the rows and rebuilt by the
+  // next lookup.
   struct KeyCell {
     uint32_t hash = 0;
-    int32_t row = -1;  // -1: empty
+    uint32_t at = kNone;  // kNone: empty
   };
-  int32_t FindKey(const std::string& key, uint32_t hash) const;  // key not empty
-  void IndexKey(int32_t row, uint32_t hash) const;
+  int32_t FindKey(std::string_view key, uint32_t hash) const;  // key not empty
+  void IndexKey(uint32_t at, uint32_t hash) const;
   void GrowKeys(size_t keys) const;
   mutable std::vector<KeyCell> keys_;
   mutable size_t keyCount_ = 0;

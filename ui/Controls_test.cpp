@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,126 @@ TEST_F(ControlsTest, ListViewReservedRoomKeepsEveryKey) {
   host.lv.Reserve(1);  // less than it holds: nothing lost
   EXPECT_EQ(host.lv.FindKey("k1500"), 1499);
   EXPECT_EQ(host.lv.RowCount(), 2999);
+}
+
+// Texts and keys of every length a row may hold, an embedded NUL
+// included, read back as they were given.
+TEST_F(ControlsTest, ListViewKeepsTextsAndKeysOfAnyLength) {
+  const std::vector<std::string> texts = {"",
+                                          "a",
+                                          "abc",
+                                          "abcd",
+                                          "abcde",
+                                          std::string(15, 'x'),
+                                          std::string(16, 'y'),
+                                          std::string(17, 'z'),
+                                          std::string("nul\0inside", 10),
+                                          std::string("nul", 3),
+                                          "Caf\xC3\xA9",
+                                          std::string(300, 'w')};
+  for (size_t i = 0; i < texts.size(); ++i) host.lv.AddRow(texts[i], texts[i].empty() ? "" : "k" + texts[i]);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto row = static_cast<int32_t>(i);
+    EXPECT_EQ(host.lv.RowAt(row).text, texts[i]);
+    EXPECT_EQ(host.lv.RowAt(row).key, texts[i].empty() ? "" : "k" + texts[i]);
+    if (!texts[i].empty()) EXPECT_EQ(host.lv.FindKey("k" + texts[i]), row);
+  }
+  EXPECT_EQ(host.lv.FindKey("knul"), 9);  // not the key that goes on past a NUL
+  EXPECT_EQ(host.lv.FindKey(std::string("knul\0", 5)), -1);
+  EXPECT_EQ(host.lv.FindKey("k"), -1);
+  EXPECT_EQ(host.lv.FindKey(""), 0);
+}
+
+// A text or key read from the list and handed back to it: the list stays
+// as if a copy had been given.
+TEST_F(ControlsTest, ListViewTakesItsOwnTextsBack) {
+  const std::string firstKey = "@Ns#" + std::string(30, 'k');
+  const std::string stem(20, 't');
+  host.lv.AddRow(stem + std::string(20, 't'), firstKey);
+  // Each add grows the stores under the views it was handed, many times.
+  for (int i = 0; i < 200; ++i) host.lv.AddRow(host.lv.RowAt(0).key, stem + std::to_string(i));
+  for (int i = 1; i <= 200; ++i) host.lv.SetRowText(i, std::string(host.lv.RowAt(i).key) + "-t");
+  for (int i = 1; i <= 200; ++i) host.lv.AddRow(host.lv.RowAt(i).text, host.lv.RowAt(i).text);
+  for (int i = 0; i < 200; ++i) host.lv.SetRowText(i, host.lv.RowAt(i + 1).text);
+  ASSERT_EQ(host.lv.RowCount(), 401);
+  EXPECT_EQ(host.lv.RowAt(0).text, stem + "0-t");
+  EXPECT_EQ(host.lv.RowAt(199).text, stem + "199-t");
+  EXPECT_EQ(host.lv.RowAt(200).text, stem + "199-t");
+  EXPECT_EQ(host.lv.RowAt(400).key, stem + "199-t");
+  EXPECT_EQ(host.lv.RowAt(400).text, stem + "199-t");
+  EXPECT_EQ(host.lv.FindKey(stem + "7"), 8);
+  EXPECT_EQ(host.lv.FindKey(stem + "7-t"), 208);
+  EXPECT_EQ(host.lv.FindKey(firstKey), 0);
+  EXPECT_EQ(ErrorOf([&] { host.lv.AddRow("again", host.lv.RowAt(3).key); }), 35602);
+  EXPECT_EQ(host.lv.RowCount(), 401);
+}
+
+// Adds, removals, new texts and check marks in a long random run, each step
+// compared with a plain list of what every row must hold: removals shift
+// keys, texts and marks together, and space given up is taken back without
+// losing a row.
+TEST_F(ControlsTest, ListViewMatchesAPlainListThroughAnyEdits) {
+  struct Expected {
+    std::string text;
+    std::string key;
+    bool checked = false;
+  };
+  std::vector<Expected> model;
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  const auto textOf = [&next](uint32_t n) { return "text " + std::to_string(n) + std::string(next(30), '.'); };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const uint32_t what = next(100);
+    if (what < 45 || model.empty()) {
+      const std::string key = next(5) == 0 ? std::string() : "@Ns#K" + std::to_string(next(120));
+      const std::string text = textOf(next(1000));
+      const bool taken =
+          !key.empty() && std::any_of(model.begin(), model.end(), [&key](const Expected& e) { return e.key == key; });
+      if (taken) {
+        EXPECT_EQ(ErrorOf([&] { host.lv.AddRow(text, key); }), 35602);
+      } else {
+        EXPECT_EQ(host.lv.AddRow(text, key), static_cast<int32_t>(model.size()));
+        model.push_back({text, key});
+      }
+    } else if (what < 75) {
+      const uint32_t row = next(static_cast<uint32_t>(model.size()));
+      host.lv.RemoveRow(static_cast<int32_t>(row));
+      model.erase(model.begin() + row);
+    } else if (what < 90) {
+      const uint32_t row = next(static_cast<uint32_t>(model.size()));
+      model[row].text = next(4) == 0 ? std::string() : textOf(next(1000));
+      host.lv.SetRowText(static_cast<int32_t>(row), model[row].text);
+    } else if (what < 99) {
+      const uint32_t row = next(static_cast<uint32_t>(model.size()));
+      model[row].checked = !model[row].checked;
+      host.lv.SetChecked(static_cast<int32_t>(row), model[row].checked);
+    } else {
+      host.lv.Clear();
+      model.clear();
+    }
+    ASSERT_EQ(host.lv.RowCount(), static_cast<int32_t>(model.size()));
+    int32_t firstUnkeyed = -1;
+    for (size_t r = 0; r < model.size(); ++r) {
+      const auto row = static_cast<int32_t>(r);
+      ASSERT_EQ(host.lv.RowAt(row).text, model[r].text) << r;
+      ASSERT_EQ(host.lv.RowAt(row).key, model[r].key) << r;
+      ASSERT_EQ(host.lv.Checked(row), model[r].checked) << r;
+      if (model[r].key.empty()) {
+        if (firstUnkeyed < 0) firstUnkeyed = row;
+      } else {
+        ASSERT_EQ(host.lv.FindKey(model[r].key), row) << model[r].key;
+      }
+    }
+    ASSERT_EQ(host.lv.FindKey(""), firstUnkeyed);
+    const std::string absent = "@Ns#K" + std::to_string(next(120));
+    if (std::none_of(model.begin(), model.end(), [&absent](const Expected& e) { return e.key == absent; }))
+      ASSERT_EQ(host.lv.FindKey(absent), -1) << absent;
+  }
 }
 
 TEST_F(ControlsTest, ListViewSubItemsAndTags) {

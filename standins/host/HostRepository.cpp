@@ -1008,10 +1008,6 @@ void WritePackage(XmlOut& out, const HostPackage& package) {
   }
 }
 
-// Deep enough for packages nested far beyond any real model, each holding
-// a Model document of the add-in's own depth limit.
-constexpr int kMaxFileDepth = 1024;
-
 bool IsElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
 
 // Comments inside a package's CodeModel stay out of its contents: the
@@ -1063,9 +1059,10 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   if (!root) throw Error(automation::errors::kInvalidProcedureCall, "Repository file has no Repository element");
   // Packages nest as deep as the file says; the limit keeps what is built
   // from them (and written back) within what a real model comes near.
-  if (!automation::NestedWithin(doc.root(), kMaxFileDepth, IsElement))
+  if (!automation::NestedWithin(doc.root(), HostRepository::kMaxFileDepth, IsElement))
     throw Error(automation::errors::kInvalidProcedureCall, "Repository file: elements are nested more than " +
-                                                               std::to_string(kMaxFileDepth) + " levels deep");
+                                                               std::to_string(HostRepository::kMaxFileDepth) +
+                                                               " levels deep");
 
   IdPlan plan;
   plan.Walk(root);

@@ -174,11 +174,38 @@ class HostPackage : public automation::Dispatchable<HostPackage> {
   std::weak_ptr<HostRepository> repo_;
 };
 
+// WalkPackages calls visit(package, depth) for `root` (depth 0) and every
+// package below it, each before its sub-packages and those in their order;
+// visit answers whether to go into the package's sub-packages. The packages
+// still to visit are kept in a list, not on the stack, so a tree as deep as
+// a file may make it is walked on any stack.
+//
+//   WalkPackages(root, [&](const HostPackage& p, size_t depth) {
+//     names.push_back(std::string(depth * 2, ' ') + p.name);
+//     return true;
+//   });
+template <class Package, class Visit>
+void WalkPackages(Package& root, Visit&& visit) {
+  std::vector<std::pair<Package*, size_t>> pending{{&root, 0}};
+  while (!pending.empty()) {
+    auto [at, depth] = pending.back();
+    pending.pop_back();
+    if (!visit(*at, depth)) continue;
+    for (auto sub = at->packages.rbegin(); sub != at->packages.rend(); ++sub)
+      pending.emplace_back(sub->get(), depth + 1);
+  }
+}
+
 // HostRepository: the repository object handed to every add-in member.
 class HostRepository : public automation::Dispatchable<HostRepository> {
  public:
   static const automation::MemberTable<HostRepository>& Members();
   static std::shared_ptr<HostRepository> Create();
+
+  // The deepest a repository file may nest its elements (the Repository
+  // element being level 1): deep enough for packages nested far beyond any
+  // real model, each holding a Model document of the add-in's own limit.
+  static constexpr int kMaxFileDepth = 1024;
 
   // Loads a repository file (format in README.md). Errors: automation
   // errors 53 (missing file) and 5 with the parser's description.

@@ -11,16 +11,17 @@
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
-#include <pthread.h>
 
 #include "automation/Collection.h"
 #include "automation/Text.h"
+#include "automation/testing/SmallStack.h"
 #include "platform/testing/TempFolder.h"
 
 namespace standins::host {
 namespace {
 
 using automation::Args;
+using automation::testing::OnSmallStack;
 using automation::ObjectPtr;
 using automation::Variant;
 
@@ -491,7 +492,10 @@ TEST(HostRepositoryFile, DeepNestingIsRefusedNotACrash) {
     for (int i = 0; i < packages; ++i) text += "</Package>";
     return text + "</Repository>";
   };
-  for (auto [packages, modelDepth] : {std::pair{5000, 0}, std::pair{1, 100000}, std::pair{1100, 1}}) {
+  // The Repository element, the packages, the CodeModel and the model's
+  // levels: 1022 packages and a model of 1 are one level past the limit.
+  for (auto [packages, modelDepth] :
+       {std::pair{5000, 0}, std::pair{1, 100000}, std::pair{1100, 1}, std::pair{1022, 1}, std::pair{1, 1022}}) {
     SCOPED_TRACE(std::to_string(packages) + " packages, model " + std::to_string(modelDepth) + " deep");
     try {
       HostRepository::Parse(nested(packages, modelDepth));
@@ -501,24 +505,11 @@ TEST(HostRepositoryFile, DeepNestingIsRefusedNotACrash) {
       EXPECT_NE(e.Description().find("nested more than 1024 levels"), std::string::npos) << e.Description();
     }
   }
-  auto repo = HostRepository::Parse(nested(700, 256));
-  EXPECT_EQ(HostRepository::Parse(repo->ToXml())->ToXml(), repo->ToXml());
-}
-
-// Runs `work` on a thread with a small stack: a walk that took a frame per
-// level of a tree at the depth limit would not fit in it.
-void OnSmallStack(const std::function<void()>& work) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  for (auto [packages, modelDepth] : {std::pair{700, 256}, std::pair{1022, 0}, std::pair{1, 1021}}) {
+    SCOPED_TRACE(std::to_string(packages) + " packages, model " + std::to_string(modelDepth) + " deep");
+    auto repo = HostRepository::Parse(nested(packages, modelDepth));
+    EXPECT_EQ(HostRepository::Parse(repo->ToXml())->ToXml(), repo->ToXml());
+  }
 }
 
 // Packages nested as deep as a file may nest them are written, exported and

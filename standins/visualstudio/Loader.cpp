@@ -546,6 +546,13 @@ void OpenSolutionFromDisk(Instance& instance, const std::string& path) {
         project->items.push_back(item);
         project->ItemsChanged();
       }
+    } else if (entry.path.find("://") != std::string::npos) {
+      // A web site on a server: named by its address, and not opened here.
+      project = std::make_shared<Project>(instance.shared_from_this(), entry.name, entry.typeGuid);
+      project->guid = entry.guid;
+      project->fullName = project->uniqueName = entry.path;
+      project->fromDisk = true;
+      project->unloaded = true;
     } else {
       project = LoadProject(instance, entry, platform::JoinPath(folder, NativePath(entry.path)));
     }

@@ -310,7 +310,12 @@ TEST_F(CheckGate, AProjectThatDoesNotLoadIsNamed) {
   std::string sln = halyard::e2e::ReadBytes(clone / "Depot.sln");
   std::string entry =
       "Project(\"{FAE04EC0-301F-11D3-BF4B-00C04F79EFBC}\") = \"Reports\", \"Reports\\Reports.csproj\", "
-      "\"{0B7C2D11-3E4F-4A5B-8C6D-7E8F9A0B1C2D}\"\r\nEndProject\r\n";
+      "\"{0B7C2D11-3E4F-4A5B-8C6D-7E8F9A0B1C2D}\"\r\nEndProject\r\n"
+      "Project(\"{E24C65DC-7377-472B-9ABA-BC803B73C61A}\") = \"Site\", \"http://localhost/Site\", "
+      "\"{5D1E2F30-4A5B-4C6D-8E9F-0A1B2C3D4E5F}\"\r\n"
+      "\tProjectSection(WebsiteProperties) = preProject\r\n"
+      "\t\tDebug.AspNetCompiler.VirtualPath = \"/Site\"\r\n"
+      "\tEndProjectSection\r\nEndProject\r\n";
   sln.insert(sln.find("Global\r\n"), entry);
   halyard::e2e::WriteBytes(clone / "Depot.sln", sln);
   std::string args = Args(clone, "Depot", root_ / "data");
@@ -319,6 +324,10 @@ TEST_F(CheckGate, AProjectThatDoesNotLoadIsNamed) {
   EXPECT_EQ(check.status, 0) << check.output;
   EXPECT_NE(check.output.find("warning: project Reports (" + (clone / "Reports/Reports.csproj").string() +
                               ") could not be loaded: the file is missing"),
+            std::string::npos)
+      << check.output;
+  EXPECT_NE(check.output.find("warning: project Site (http://localhost/Site) could not be loaded: it is a web site on "
+                              "a server, which is not opened here"),
             std::string::npos)
       << check.output;
 }

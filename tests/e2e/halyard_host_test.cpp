@@ -2,6 +2,7 @@
 // examples, as a user runs it.
 #include <gtest/gtest.h>
 
+#include "standins/host/testing/NestedPackages.h"
 #include "tests/e2e/HostRun.h"
 
 #include <array>
@@ -131,6 +132,65 @@ TEST_F(HostProgram, GenerateWritesTheClassAndViewOpensItsCode) {
   HostRun merged = RunHost("merge " + Common() + " --synch both --export all --import all --yes");
   ASSERT_EQ(merged.status, 0) << merged.output;
   EXPECT_NE(halyard::e2e::ReadBytes(root_ / "Shop2005/Shop.repository.xml").find("PaymentService"), std::string::npos);
+}
+
+// A repository nested as deep as a file may nest it is listed; one level
+// more is refused with the reason, not a crash.
+TEST_F(HostProgram, ARepositoryAtTheDepthLimitIsListedAndOnePastIsRefused) {
+  using standins::host::HostRepository;
+  const fs::path atLimit = root_ / "deep.repository.xml", past = root_ / "deeper.repository.xml";
+  halyard::e2e::WriteBytes(atLimit, standins::host::testing::NestedPackagesText(HostRepository::kMaxFileDepth));
+  halyard::e2e::WriteBytes(past, standins::host::testing::NestedPackagesText(HostRepository::kMaxFileDepth + 1));
+  const std::string data = " --data " + (root_ / "appdata").string();
+
+  HostRun listed = RunHost("packages --repo " + atLimit.string() + data);
+  EXPECT_EQ(listed.status, 0) << listed.output.substr(0, 200);
+  const std::string innermost = std::string(2 * (HostRepository::kMaxFileDepth - 3), ' ') + "p" +
+                                std::to_string(HostRepository::kMaxFileDepth - 3) + "  {";
+  EXPECT_NE(listed.output.find(innermost), std::string::npos) << listed.output.substr(0, 200);
+
+  HostRun refused = RunHost("packages --repo " + past.string() + data);
+  EXPECT_EQ(refused.status, 2) << refused.output.substr(0, 200);
+  EXPECT_NE(refused.output.find("elements are nested more than 1024 levels deep"), std::string::npos)
+      << refused.output.substr(0, 200);
+}
+
+// Projects in solution folders inside solution folders are looked at down
+// the folders, a folder's projects in their order: the warnings for those
+// that cannot be loaded and the projects an unknown --project is told of
+// come in that order.
+TEST_F(HostProgram, ProjectsOfNestedSolutionFoldersAreListedDownTheFolders) {
+  const fs::path sln = root_ / "Shop2005/Shop.sln";
+  std::string text = halyard::e2e::ReadBytes(sln);
+  const std::string libraries = "{0B7E5D4C-3A29-4F18-A6E5-7C8D9E0F1A22}", data = "{C3D4E5F6-0718-4293-A4B5-C6D7E8F90A13}";
+  const std::string inner = "{EEEEEEEE-0000-0000-0000-000000000001}", gone = "{EEEEEEEE-0000-0000-0000-000000000002}",
+                    extra = "{EEEEEEEE-0000-0000-0000-000000000003}";
+  const std::string csharp = "Project(\"{FAE04EC0-301F-11D3-BF4B-00C04F79EFBC}\") = ";
+  const std::string added =
+      "Project(\"{2150E333-8FDC-42A3-9474-1A3956D46DE8}\") = \"Inner\", \"Inner\", \"" + inner + "\"\r\nEndProject\r\n" +
+      csharp + "\"Gone\", \"Libraries\\Gone\\Gone.csproj\", \"" + gone + "\"\r\nEndProject\r\n" + csharp +
+      "\"Extra\", \"Libraries\\Extra\\Extra.csproj\", \"" + extra + "\"\r\nEndProject\r\n";
+  // Libraries holds Inner (Shop.Data, Gone), then Extra.
+  const std::string nesting = "\t\t" + inner + " = " + libraries + "\r\n\t\t" + extra + " = " + libraries + "\r\n\t\t" +
+                              gone + " = " + inner + "\r\n";
+  auto replace = [&](const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("\nGlobal", "\n" + added + "Global");
+  replace(data + " = " + libraries, data + " = " + inner);
+  replace("GlobalSection(NestedProjects) = preSolution\r\n", "GlobalSection(NestedProjects) = preSolution\r\n" + nesting);
+  halyard::e2e::WriteBytes(sln, text);
+
+  HostRun run = RunHost("link " + Common() + " --project Nope");
+  EXPECT_EQ(run.status, 2) << run.output;
+  const size_t first = run.output.find("warning: project Gone"), second = run.output.find("warning: project Extra");
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_NE(second, std::string::npos) << run.output;
+  EXPECT_LT(first, second) << run.output;
+  EXPECT_NE(run.output.find("has no such project (its projects: Shop, Shop.Data, Gone, Extra)"), std::string::npos)
+      << run.output;
 }
 
 TEST(HostProgramArguments, BadArgumentsFailWithAReason) {

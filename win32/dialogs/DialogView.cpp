@@ -375,8 +375,9 @@ void DialogView::SyncListView(Bound& b) {
     Row& shadow = b.rows[static_cast<size_t>(i)];
     if (shadow.texts.size() < columnCount) shadow.texts.resize(columnCount);
     for (size_t col = 0; col < columnCount; ++col) {
-      const std::string& want = col == 0 ? row.text : (col - 1 < row.subItems.size() ? row.subItems[col - 1].text
-                                                                                       : std::string());
+      const std::string_view want = col == 0 ? row.text
+                                    : col - 1 < row.subItems.size() ? std::string_view(row.subItems[col - 1].text)
+                                                                    : std::string_view();
       if (shadow.texts[col] == want) continue;
       std::wstring text = ToWide(want);
       LVITEMW item{};
