@@ -222,40 +222,69 @@ class Comparison {
   class Unmatched {
    public:
     struct Slot {
+      // A large level lists many slots, and the index walks them more
+      // than once: they are kept small.
       explicit Slot(pugi::xml_node n) : node(n) {}
       pugi::xml_node node;
+      // The node key, read once (a slot left behind by a missing child is
+      // asked again at every search): tagSize characters at `tag`, then,
+      // with a name, ":" and nameSize characters at `name`.
+      const char* tag = "";
+      const char* name = "";
+      uint32_t tagSize = 0;
+      uint32_t nameSize = 0;
       uint32_t nextSameKey = kNone;
       // Set once the index lists the slot: its key's neighbour before it
       // and its table entry.
       uint32_t prevSameKey = kNone;
       uint32_t entry = kNone;
+      // The hash of the key (which the slot must have), computed once.
+      uint32_t hash = 0;
       bool taken = false;
-      // The node key, read once: a slot left behind by a missing child is
-      // asked again at every search.
-      bool keyRead = false;
-      std::optional<KeyView> key;
-      const std::optional<KeyView>& Key() {
-        if (!keyRead) {
-          key = KeyOf(node);
-          keyRead = true;
-        }
+
+      // False for an element with attributes but no "Name".
+      bool HasKey() {
+        if (!(state_ & kRead)) Read();
+        return state_ & kKeyed;
+      }
+      // The key of a slot that has one.
+      KeyView View() const {
+        KeyView key;
+        key.tag = std::string_view(tag, tagSize);
+        key.name = std::string_view(name, nameSize);
+        key.hasName = state_ & kHasName;
         return key;
       }
-      const KeyView& RequiredKey() {
-        if (!Key()) GetNodeKey(node);  // raises the error of a nameless element
-        return *key;
+      KeyView RequiredKey() {
+        if (!HasKey()) GetNodeKey(node);  // raises the error of a nameless element
+        return View();
       }
-      // The hash of the key (which the slot must have), computed once.
-      size_t hash = 0;
-      bool hashed = false;
-      size_t Hash() {
-        if (!hashed) {
-          hash = KeyHash()(*Key());
-          hashed = true;
+      uint32_t Hash() {
+        if (!(state_ & kHashed)) {
+          hash = HashOf(View());
+          state_ |= kHashed;
         }
         return hash;
       }
+
+     private:
+      enum : uint8_t { kRead = 1, kKeyed = 2, kHasName = 4, kHashed = 8 };
+      void Read() {
+        state_ |= kRead;
+        std::optional<KeyView> key = KeyOf(node);
+        if (!key) return;
+        state_ |= kKeyed;
+        tag = key->tag.data();
+        tagSize = static_cast<uint32_t>(key->tag.size());
+        if (key->hasName) {
+          state_ |= kHasName;
+          name = key->name.data();
+          nameSize = static_cast<uint32_t>(key->name.size());
+        }
+      }
+      uint8_t state_ = 0;
     };
+    static uint32_t HashOf(const KeyView& key) { return static_cast<uint32_t>(KeyHash()(key)); }
     // The source children are listed as the walk reaches them, so each is
     // read while the pair it belongs to is compared rather than in a pass
     // of its own ahead of the walk.
@@ -323,7 +352,7 @@ class Comparison {
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
           const bool alike = SameOwn(target, hint.node);
-          if ((alike || (hint.Key() && *hint.key == keyOf())) && !SkippedMayHold(hint_)) {
+          if ((alike || (hint.HasKey() && hint.View() == keyOf())) && !SkippedMayHold(hint_)) {
             sameOwn = alike;
             return Took(hint_);
           }
@@ -334,7 +363,7 @@ class Comparison {
         Need(hint_ + 1);
         if (hint_ < slots.size() && !slots[hint_].taken && !skippedNameless_) {
           Slot& hint = slots[hint_];
-          if (hint.Key() && *hint.key == keyOf() && !SkippedMayHold(hint_)) return Took(hint_);
+          if (hint.HasKey() && hint.View() == keyOf() && !SkippedMayHold(hint_)) return Took(hint_);
         }
       }
       if (!indexed_) BuildIndex();
@@ -347,7 +376,7 @@ class Comparison {
     struct Entry {
       uint32_t head = kNone;  // first slot of the key not known to be taken
       uint32_t tail = kNone;  // last slot of the key
-      size_t hash = 0;
+      uint32_t hash = 0;
     };
 
     void BuildIndex() {
@@ -355,17 +384,19 @@ class Comparison {
       // memory, and each step would wait for memory of its own; fetching
       // the memory after each sibling ahead of the walk turns the waits
       // into one stream, and leaves the subtrees cached for the
-      // comparison that follows.
+      // comparison that follows. The names lie in the document's text,
+      // which streams apart.
       // The keys of the slots listed before are hashed first; the new
       // ones are hashed as they are listed, while the walk waits for
       // memory anyway.
       for (size_t i = front_; i < slots.size(); ++i)
-        if (!slots[i].taken && slots[i].Key()) slots[i].Hash();
-      FetchAhead ahead;
+        if (!slots[i].taken && slots[i].HasKey()) slots[i].Hash();
+      FetchAhead ahead, textAhead;
       while (pending_) {
         Slot& slot = slots.emplace_back(pending_);
-        if (slot.Key()) slot.Hash();
+        if (slot.HasKey()) slot.Hash();
         ahead.At(pending_.internal_object());
+        if (const char* tag = pending_.name(); *tag) textAhead.At(tag);
         pending_ = pending_.next_sibling();
       }
       indexed_ = true;
@@ -380,14 +411,13 @@ class Comparison {
       for (size_t i = front_; i < slots.size(); ++i) {
         if (i + kAhead < slots.size()) __builtin_prefetch(&table_[slots[i + kAhead].hash & mask]);
         if (slots[i].taken) continue;
-        const std::optional<KeyView>& key = slots[i].key;
-        if (!key) {
+        if (!slots[i].HasKey()) {
           // Never matched, so it stays the first nameless one.
           if (firstNameless_ == npos) firstNameless_ = i;
           continue;
         }
-        size_t h = slots[i].hash;
-        size_t e = Probe(*key, h);
+        const uint32_t h = slots[i].hash;
+        size_t e = Probe(slots[i].View(), h);
         Entry& entry = table_[e];
         if (entry.head == kNone) {
           entry = {static_cast<uint32_t>(i), static_cast<uint32_t>(i), h};
@@ -401,17 +431,17 @@ class Comparison {
     }
 
     // The table entry of `key`: its own, or the empty one where it goes.
-    size_t Probe(const KeyView& key, size_t h) {
+    size_t Probe(const KeyView& key, uint32_t h) {
       size_t mask = table_.size() - 1;
       for (size_t e = h & mask;; e = (e + 1) & mask) {
         const Entry& entry = table_[e];
         if (entry.head == kNone) return e;
-        if (entry.hash == h && *slots[entry.tail].Key() == key) return e;
+        if (entry.hash == h && slots[entry.tail].View() == key) return e;
       }
     }
 
     size_t Lookup(const KeyView& key) {
-      Entry& entry = table_[Probe(key, KeyHash()(key))];
+      Entry& entry = table_[Probe(key, HashOf(key))];
       if (entry.head == kNone) return npos;
       return FirstUntaken(entry);
     }
@@ -427,8 +457,7 @@ class Comparison {
     size_t Took(size_t pos) {
       for (; hint_ < pos; ++hint_) {
         if (slots[hint_].taken) continue;
-        const std::optional<KeyView>& key = slots[hint_].Key();
-        if (!key) {
+        if (!slots[hint_].HasKey()) {
           skippedNameless_ = true;
           continue;
         }
@@ -454,9 +483,9 @@ class Comparison {
         return FirstUntaken(table_[like.entry]) < pos;
       }
       if (skippedSlots_.size() > kFewSkipped) return skipped_.MayHold(like.Hash());
-      const KeyView& key = *like.Key();
+      const KeyView key = like.View();
       for (uint32_t i : skippedSlots_)
-        if (!slots[i].taken && *slots[i].key == key) return true;
+        if (!slots[i].taken && slots[i].View() == key) return true;
       return false;
     }
 
@@ -544,9 +573,11 @@ class Comparison {
     const uint32_t identicalPrefix = way ? way[0].identicalPrefix : 0;
     const bool deeper = way && way[0].deeper && depth > 1;
 
-    if (open_ == lists_.size()) lists_.push_back(std::make_unique<Unmatched>());
-    Unmatched& r = *lists_[open_];
+    if (open_ == depths_.size()) depths_.push_back(std::make_unique<Depth>());
+    Depth& here = *depths_[open_];
+    Unmatched& r = here.unmatched;
     r.Reset(b);
+    here.paths = PairPaths{a, b};
     struct Close {
       size_t& open;
       ~Close() { --open; }
@@ -596,33 +627,61 @@ class Comparison {
             r.slots[pos].taken = true;
             s = LeafText(r.slots[pos].node, otherBuffer);
           }
-          if (LeafText(ca, textBuffer) != s) AddValueDiff(ca);
+          if (LeafText(ca, textBuffer) != s) AddValueDiff(ca, here.paths.Target());
         }
       }
     }
 
-    // Slot by slot: the unlisted ones are read as they come, in document
-    // order.
-    for (size_t i = 0;; ++i) {
-      r.Need(i + 1);
-      if (i == r.slots.size()) break;
-      const auto& slot = r.slots[i];
-      if (slot.taken) continue;
-      pugi::xml_node cb = slot.node;
+    // The children left on either side were read long before in a wide
+    // level; their records are built with the next few fetched ahead.
+    const std::vector<Unmatched::Slot>& slots = r.All();
+    std::vector<pugi::xml_node>& left = here.left;
+    left.clear();
+    for (const Unmatched::Slot& slot : slots)
+      if (!slot.taken) left.push_back(slot.node);
+    for (size_t i = 0; i < left.size(); ++i) {
+      FetchForRecord(left, i);
+      pugi::xml_node cb = left[i];
       if (IsStructuralNode(cb)) {
-        AddSourceOnly(cb);
+        AddSourceOnly(cb, here.paths.Source());
       } else {
         std::string_view text = LeafText(cb, textBuffer);
-        if (StartsWithIs(cb) ? text != "False" : !text.empty()) AddValueDiff(cb);
+        if (StartsWithIs(cb) ? text != "False" : !text.empty()) AddValueDiff(cb, here.paths.Source());
       }
     }
-    for (const pugi::xml_node& node : targetOnly) AddTargetOnly(node);
+    for (size_t i = 0; i < targetOnly.size(); ++i) {
+      FetchForRecord(targetOnly, i);
+      AddTargetOnly(targetOnly[i], here.paths.Target());
+    }
   }
 
-  void AddSourceOnly(const pugi::xml_node& node) {
+  // Fetches what the records of nodes[i + 2] and nodes[i + 4] will read:
+  // the further one's node and what follows it in memory (attributes,
+  // first children), the nearer one's text, whose place its node (fetched
+  // two records ago) tells.
+  static void FetchForRecord(const std::vector<pugi::xml_node>& nodes, size_t i) {
+#if defined(__GNUC__)
+    if (i + 4 < nodes.size()) {
+      const uintptr_t at = reinterpret_cast<uintptr_t>(nodes[i + 4].internal_object());
+      for (uintptr_t offset = 0; offset < 512; offset += 64) __builtin_prefetch(reinterpret_cast<const void*>(at + offset));
+    }
+    if (i + 2 < nodes.size()) {
+      const uintptr_t text = reinterpret_cast<uintptr_t>(nodes[i + 2].name());
+      for (uintptr_t offset = 0; offset < 256; offset += 64) __builtin_prefetch(reinterpret_cast<const void*>(text + offset));
+    }
+#else
+    (void)nodes;
+    (void)i;
+#endif
+  }
+
+  // The builders take the path of the node's parent, which every record
+  // of a pair's children shares.
+  void AddSourceOnly(const pugi::xml_node& node, const std::string& parentPath) {
     auto change = std::make_shared<CChange>();
+    const CChange& record = *change;
     change->ChangeKind = CChange::SourceOnly;
-    change->ElementPath = GetElementPath(node);
+    change->ElementPath = GetChildElementPath(parentPath, node);
     if (!copies_) copies_ = std::make_shared<pugi::xml_document>();
     change->SourceElement = NodeRef::DeepCopy(node, copies_);
     change->GenFile = CXMLComparer::GetGenFile(node);
@@ -633,33 +692,57 @@ class Comparison {
     change->IsLocked = CXMLComparer::GetLockedState(node);
     out_.push_back(std::move(change));
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-      if (IsDescendedInto(child)) AddSourceOnly(child);
+      if (IsDescendedInto(child)) AddSourceOnly(child, record.ElementPath);
   }
 
   // Both value builders give the same record for the leaf they name.
-  void AddValueDiff(const pugi::xml_node& leaf) {
+  void AddValueDiff(const pugi::xml_node& leaf, const std::string& parentPath) {
     auto change = std::make_shared<CChange>();
     change->ChangeKind = CChange::ValueDiffers;
-    change->ElementPath = GetElementPath(leaf);
+    change->ElementPath = GetChildElementPath(parentPath, leaf);
     change->GenFile = CXMLComparer::GetGenFile(leaf);
     change->IsLocked = CXMLComparer::GetLockedState(leaf);
     out_.push_back(std::move(change));
   }
 
-  void AddTargetOnly(const pugi::xml_node& node) {
+  void AddTargetOnly(const pugi::xml_node& node, const std::string& parentPath) {
     auto change = std::make_shared<CChange>();
     change->ChangeKind = CChange::TargetOnly;
-    change->ElementPath = GetElementPath(node);
+    change->ElementPath = GetChildElementPath(parentPath, node);
     change->IsLocked = CXMLComparer::GetLockedState(node);
     out_.push_back(std::move(change));
   }
 
   const NewFilePathFn& newFilePath_;
   ChangeList& out_;
+  // The element paths of the pair compared at one depth, each read from
+  // its document when the first record of the pair's children needs it:
+  // reading the ancestors again for every record waits on memory the
+  // walk left long ago.
+  class PairPaths {
+   public:
+    PairPaths() = default;
+    PairPaths(pugi::xml_node target, pugi::xml_node source) : target_(target), source_(source) {}
+    const std::string& Target() { return Of(target_, targetPath_); }
+    const std::string& Source() { return Of(source_, sourcePath_); }
+
+   private:
+    static const std::string& Of(const pugi::xml_node& node, std::optional<std::string>& path) {
+      if (!path) path = GetElementPath(node);
+      return *path;
+    }
+    pugi::xml_node target_, source_;
+    std::optional<std::string> targetPath_, sourcePath_;
+  };
   // One unmatched list per depth of the recursion, reused by the next
   // pair at that depth: their buffers are allocated once per call rather
   // than once per pair.
-  std::vector<std::unique_ptr<Unmatched>> lists_;
+  struct Depth {
+    Unmatched unmatched;
+    PairPaths paths;
+    std::vector<pugi::xml_node> left;  // source children no target child took
+  };
+  std::vector<std::unique_ptr<Depth>> depths_;
   size_t open_ = 0;
   // Holds the copies of source-only elements; shared by their records.
   std::shared_ptr<pugi::xml_document> copies_;

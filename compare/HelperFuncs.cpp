@@ -40,6 +40,32 @@ const char* RequireName(const pugi::xml_node& element) {
   return name.value();
 }
 
+bool IsDocumentElementTag(const pugi::xml_node& node) {
+  return node.type() == pugi::node_element && std::strcmp(node.name(), "CodeModel") == 0;
+}
+
+// The step a node adds to its parent's path: its marker and the text
+// after it.
+struct PathStep {
+  char marker = ':';
+  const char* text = nullptr;
+  size_t size = 0;
+};
+
+PathStep StepOf(const pugi::xml_node& node) {
+  static constexpr char kMarkers[] = {'@', '#', '$', '%'};
+  PathStep step;
+  int level = node.type() == pugi::node_element ? GetNodeLevel(node) : 4;
+  if (level < 4) {
+    step.marker = kMarkers[level];
+    step.text = RequireName(node);
+  } else {
+    step.text = DomNodeName(node);
+  }
+  step.size = std::strlen(step.text);
+  return step;
+}
+
 }  // namespace
 
 int GetNodeLevel(const pugi::xml_node& element) {
@@ -64,46 +90,46 @@ std::string GetElementPath(const pugi::xml_node& node) {
   // is written into one allocation.
   struct Step {
     pugi::xml_node node;
-    char marker = ':';
-    const char* text = nullptr;
-    size_t size = 0;
+    PathStep step;
   };
   constexpr size_t kShallow = 16;
   Step shallow[kShallow];
   std::vector<Step> deep;
   size_t count = 0;
   for (pugi::xml_node at = node; at && at.type() != pugi::node_document; at = at.parent()) {
-    if (at.type() == pugi::node_element && std::strcmp(at.name(), "CodeModel") == 0) break;
+    if (IsDocumentElementTag(at)) break;
     if (count == kShallow) deep.assign(shallow, shallow + kShallow);
     if (count < kShallow)
       shallow[count].node = at;
     else
-      deep.push_back(Step{at});
+      deep.push_back(Step{at, PathStep{}});
     ++count;
   }
   Step* steps = count <= kShallow ? shallow : deep.data();
   // From the top down, so that of several steps without a "Name" the
   // outermost one is reported.
-  static constexpr char kMarkers[] = {'@', '#', '$', '%'};
   size_t total = 0;
   for (size_t i = count; i-- > 0;) {
-    Step& step = steps[i];
-    int level = step.node.type() == pugi::node_element ? GetNodeLevel(step.node) : 4;
-    if (level < 4) {
-      step.marker = kMarkers[level];
-      step.text = RequireName(step.node);
-    } else {
-      step.text = DomNodeName(step.node);
-    }
-    step.size = std::strlen(step.text);
-    total += 1 + step.size;
+    steps[i].step = StepOf(steps[i].node);
+    total += 1 + steps[i].step.size;
   }
   std::string path;
   path.reserve(total);
   for (size_t i = count; i-- > 0;) {
-    path += steps[i].marker;
-    path.append(steps[i].text, steps[i].size);
+    path += steps[i].step.marker;
+    path.append(steps[i].step.text, steps[i].step.size);
   }
+  return path;
+}
+
+std::string GetChildElementPath(std::string_view parentPath, const pugi::xml_node& node) {
+  if (!node || node.type() == pugi::node_document || IsDocumentElementTag(node)) return {};
+  const PathStep step = StepOf(node);
+  std::string path;
+  path.reserve(parentPath.size() + 1 + step.size);
+  path += parentPath;
+  path += step.marker;
+  path.append(step.text, step.size);
   return path;
 }
 

@@ -27,6 +27,11 @@ int GetNodeLevel(const pugi::xml_node& element);
 // automation error when an element of levels 0 to 3 has no "Name".
 std::string GetElementPath(const pugi::xml_node& node);
 
+// GetChildElementPath returns GetElementPath(node) given the path of
+// node's parent, without reading the ancestors again: the parent's path
+// and node's own step (or "" for what GetElementPath gives "").
+std::string GetChildElementPath(std::string_view parentPath, const pugi::xml_node& node);
+
 // GetTypePath returns the path of the type or namespace that holds the
 // element of `path` ("" when the path has no "@" or "#").
 std::string GetTypePath(std::string_view path);

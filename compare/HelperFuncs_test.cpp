@@ -72,6 +72,42 @@ TEST_F(ElementPathTest, CopyOutsideAnyTreeHasItsOwnPathOnly) {
   EXPECT_EQ(GetElementPath(copy.child("Attribute")), "#Circle$Radius");
 }
 
+// From the parent's path, every node gets the path (or the error) that
+// reading all its ancestors gives: the document element and an element
+// tagged like it, text and comments, nameless steps at and above it.
+TEST_F(ElementPathTest, ChildPathFromTheParentsPathAgreesWithTheFullWalk) {
+  pugi::xml_node circle = Select(doc_, "//Class[@Name='Circle']");
+  circle.append_child(pugi::node_comment).set_value("c");
+  circle.append_child("CodeModel").append_child("Class").append_attribute("Name") = "Under";
+  Select(doc_, "//Struct").append_child("Attribute").append_attribute("Name") = "A";
+  auto outcome = [](auto&& path) -> std::string {
+    try {
+      return "path " + path();
+    } catch (const automation::Error& e) {
+      return "error " + e.Description();
+    }
+  };
+  int nodes = 0;
+  for (pugi::xpath_node x : doc_.select_nodes("//node()")) {
+    pugi::xml_node node = x.node();
+    SCOPED_TRACE(GetNodeName(node) + " under " + GetNodeName(node.parent()));
+    std::string parentPath;
+    try {
+      parentPath = GetElementPath(node.parent());
+    } catch (const automation::Error&) {
+      // The full walk fails on the ancestor first, as the caller of the
+      // child path would.
+      EXPECT_THROW(GetElementPath(node), automation::Error);
+      continue;
+    }
+    EXPECT_EQ(outcome([&] { return GetChildElementPath(parentPath, node); }),
+              outcome([&] { return GetElementPath(node); }));
+    ++nodes;
+  }
+  EXPECT_GT(nodes, 20);
+  EXPECT_EQ(GetChildElementPath("@X", pugi::xml_node()), "");
+}
+
 // Deeper than most models nest, so the steps outgrow any small fixed store.
 TEST(ElementPathDepthTest, DeepNestingKeepsEveryStepAndReportsTheOutermostNamelessOne) {
   pugi::xml_document doc;
