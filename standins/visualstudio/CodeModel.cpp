@@ -1,8 +1,10 @@
 // Code model: elements, the project's and files' code models, type
 // references, merged namespaces and partial types.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -277,12 +279,23 @@ void Rebuild(Project& project) {
   build.Finish();
 }
 
-void CollectTypes(const std::vector<std::shared_ptr<CodeElement>>& list,
-                  const std::function<void(const std::shared_ptr<CodeElement>&)>& visit) {
+// Visits the types below `list` with their qualified names. A child's
+// name is its scope's and its own: the scopes passed through are
+// namespaces, types and libraries, which QualifiedName keeps, so no type
+// walks back up its parents. `scope` is null for the top of a tree, whose
+// own parents (if any) decide.
+template <class Visit>
+void CollectTypes(const std::vector<std::shared_ptr<CodeElement>>& list, const std::string* scope, Visit& visit) {
+  std::string full;
   for (auto& e : list) {
     if (e->kind == element::kNamespace || IsType(e->kind) || e->kind == element::kIdlLibrary) {
-      if (e->kind != element::kNamespace) visit(e);
-      CollectTypes(e->children, visit);
+      if (scope) {
+        full.assign(*scope).append(1, '.').append(e->name);
+      } else {
+        full = e->QualifiedName();
+      }
+      if (e->kind != element::kNamespace) visit(e, full);
+      CollectTypes(e->children, &full, visit);
     }
   }
 }
@@ -313,6 +326,51 @@ std::vector<std::shared_ptr<CodeElement>> ProjectCodeElements(Project& project) 
   return project.topView;
 }
 
+namespace {
+
+// The types a namespace's members already list, by kind and name. A large
+// namespace lists tens of thousands: one slot array probed in place,
+// rather than a node (and a copy of the name) per type. The names are
+// views of the elements' own, which outlive the set.
+class ListedTypes {
+ public:
+  // Insert is true when no type of that kind and name was listed before.
+  bool Insert(int32_t kind, std::string_view name) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    const uint64_t hash = std::hash<std::string_view>()(name) ^ (static_cast<uint64_t>(kind) * 0x9E3779B97F4A7C15ull);
+    Slot& slot = Probe(hash, kind, name);
+    if (slot.used) return false;
+    slot = Slot{hash, name, kind, true};
+    ++used_;
+    return true;
+  }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    std::string_view name;
+    int32_t kind = 0;
+    bool used = false;
+  };
+  Slot& Probe(uint64_t hash, int32_t kind, std::string_view name) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (!slot.used || (slot.hash == hash && slot.kind == kind && slot.name == name)) return slot;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    for (const Slot& slot : old)
+      if (slot.used) Probe(slot.hash, slot.kind, slot.name) = slot;
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
+}  // namespace
+
 ObjectList::Items NamespaceMembers(const CodeElement& ns) {
   using List = std::vector<ObjectPtr>;
   if (ns.Extra().mergedFrom.empty()) return std::make_shared<const List>(ns.children.begin(), ns.children.end());
@@ -324,7 +382,7 @@ ObjectList::Items NamespaceMembers(const CodeElement& ns) {
   std::string full = ns.QualifiedName();
   List out;
   std::unordered_set<const CodeElement*> listedViews;
-  std::set<std::pair<int32_t, std::string>> listedTypes;
+  ListedTypes listedTypes;
   for (auto& part : ns.Extra().mergedFrom) {
     for (auto& child : part->children) {
       if (child->kind == element::kNamespace) {
@@ -333,7 +391,7 @@ ObjectList::Items NamespaceMembers(const CodeElement& ns) {
         if (listedViews.insert(it->second.get()).second) out.push_back(it->second);
         continue;
       }
-      if (IsType(child->kind) && !listedTypes.emplace(child->kind, child->name).second) continue;
+      if (IsType(child->kind) && !listedTypes.Insert(child->kind, child->name)) continue;
       out.push_back(child);
     }
   }
@@ -350,13 +408,14 @@ void IndexTypes(Project& project) {
   if (project.typesStamp == project.viewStamp) return;
   project.typesByFullName.clear();
   project.referencedTypes.clear();
-  for (ProjectItem* item : project.AllItems())
-    CollectTypes(item->code, [&](const std::shared_ptr<CodeElement>& e) {
-      project.typesByFullName[e->QualifiedName()].push_back(e.get());
-    });
-  CollectTypes(project.references, [&](const std::shared_ptr<CodeElement>& e) {
-    project.referencedTypes.emplace(e->QualifiedName(), e.get());
-  });
+  auto declared = [&](const std::shared_ptr<CodeElement>& e, const std::string& full) {
+    project.typesByFullName[full].push_back(e.get());
+  };
+  for (ProjectItem* item : project.AllItems()) CollectTypes(item->code, nullptr, declared);
+  auto referenced = [&](const std::shared_ptr<CodeElement>& e, const std::string& full) {
+    project.referencedTypes.emplace(full, e.get());
+  };
+  CollectTypes(project.references, nullptr, referenced);
   project.typesStamp = project.viewStamp;
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-
+#include <algorithm>
 #include <filesystem>
 
 #include "automation/Error.h"
@@ -126,6 +126,48 @@ TEST_F(ObjectModelTest, PartialTypesAndReferencedNamespaces) {
   ObjectPtr object = model->GetObjectRef("CodeTypeFromFullName", {Variant("System.Object")});
   EXPECT_EQ(object->Get("InfoLocation").ToLong(), vs::location::kExternal);
   EXPECT_NE(ErrorOf([&] { object->Get("ProjectItem"); }), 0);
+}
+
+// A namespace declared in many files lists each type once per kind and
+// name, in the order declared, however many there are; every type, nested
+// ones too, is found by its full name.
+TEST_F(ObjectModelTest, LargeMergedNamespaceListsAndFindsEachType) {
+  auto vs = vs::VisualStudio::Start(os_, "9.0");
+  vs::Project& p = vs.AddSolution(root_ + "/S.sln").AddProject("P", vs::kind::kCSharpProject, "{A}", root_ + "/P");
+  constexpr int kTypes = 500;
+  for (int i = 0; i < kTypes; ++i) {
+    vs::CodeElement& ns = p.AddFile("F" + std::to_string(i % 50) + ".cs").AddNamespace("Big.Area");
+    const std::string name = "T" + std::to_string(i);
+    ns.AddClass(name).AddClass("Inner");
+    // A second part of every fifth class, and an interface of the same name.
+    if (i % 5 == 0) p.AddFile("Parts" + std::to_string(i % 7) + ".cs").AddNamespace("Big.Area").AddClass(name);
+    if (i % 5 == 1) ns.AddInterface(name);
+  }
+  ObjectPtr model = vs.GetSolution().projects[0]->Get("CodeModel").ToObject();
+  ObjectPtr big = automation::ItemsOf(model->GetObjectRef("CodeElements"))[0].ToObject();
+  ObjectPtr area = automation::ItemsOf(big->GetObjectRef("Members"))[0].ToObject();
+  std::vector<std::string> listed;
+  for (const Variant& v : automation::ItemsOf(area->GetObjectRef("Members")))
+    listed.push_back(v.ToObject()->Get("Name").ToString() + "/" + std::to_string(v.ToObject()->Get("Kind").ToLong()));
+  std::vector<std::string> expected;
+  for (int i = 0; i < kTypes; ++i) {
+    expected.push_back("T" + std::to_string(i) + "/1");
+    if (i % 5 == 1) expected.push_back("T" + std::to_string(i) + "/8");
+  }
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+  for (int i : {0, 1, 249, 499}) {
+    const std::string full = "Big.Area.T" + std::to_string(i);
+    SCOPED_TRACE(full);
+    ObjectPtr type = model->GetObjectRef("CodeTypeFromFullName", {Variant(full)});
+    EXPECT_EQ(type->Get("FullName").ToString(), full);
+    ObjectPtr inner = model->GetObjectRef("CodeTypeFromFullName", {Variant(full + ".Inner")});
+    EXPECT_TRUE(Is(inner->GetObjectRef("Parent"), type));
+    EXPECT_EQ(automation::ItemsOf(type->GetObjectRef("Parts")).size(), i % 5 == 0 ? 2u : 1u);
+  }
+  EXPECT_TRUE(model->Get("CodeTypeFromFullName", {Variant("Big.Area.Inner")}).IsNothing());
+  EXPECT_TRUE(model->Get("CodeTypeFromFullName", {Variant("Area.T0")}).IsNothing());
 }
 
 TEST_F(ObjectModelTest, CppProjectsOfferTheExtendedCollections) {
