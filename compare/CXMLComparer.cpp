@@ -305,7 +305,7 @@ class Comparison {
       front_ = hint_ = 0;
       skippedSlots_.clear();
       skipped_.Clear();
-      skippedNameless_ = indexed_ = false;
+      skippedNameless_ = indexed_ = cached_ = false;
       firstNameless_ = npos;
     }
     std::vector<Slot> slots;
@@ -317,6 +317,10 @@ class Comparison {
         pending_ = pending_.next_sibling();
       }
     }
+    // Whether the children are cached: listed by the index in a span of
+    // memory that stays in the cache.
+    bool Cached() const { return cached_; }
+
     // Every child (before the caller appends one of its own).
     const std::vector<Slot>& All() {
       Need(SIZE_MAX);
@@ -401,7 +405,10 @@ class Comparison {
       for (size_t i = front_; i < slots.size(); ++i)
         if (!slots[i].taken && slots[i].HasKey()) slots[i].Hash();
       FetchAhead ahead, textAhead;
+      const uintptr_t from = reinterpret_cast<uintptr_t>(pending_.internal_object());
+      uintptr_t to = from;
       while (pending_) {
+        to = reinterpret_cast<uintptr_t>(pending_.internal_object());
         Slot& slot = slots.emplace_back(pending_);
         if (slot.HasKey()) slot.Hash();
         ahead.At(pending_.internal_object());
@@ -409,6 +416,7 @@ class Comparison {
         pending_ = pending_.next_sibling();
       }
       indexed_ = true;
+      cached_ = to - from < kCachedSpan;
       size_t capacity = 16;
       while (capacity < 2 * (slots.size() - front_)) capacity *= 2;
       table_.assign(capacity, Entry{});
@@ -546,6 +554,10 @@ class Comparison {
     size_t front_ = 0;
     size_t hint_ = 0;
     static constexpr size_t kFewSkipped = 8;
+    // A level the index streamed through that spans less than this stays
+    // cached for the comparison that follows.
+    static constexpr uintptr_t kCachedSpan = 256 * 1024;
+    bool cached_ = false;
     std::vector<uint32_t> skippedSlots_;
     HashSet skipped_;  // filled once there are more than a few
     bool skippedNameless_ = false;
@@ -609,7 +621,7 @@ class Comparison {
         targetAhead.At(ca.internal_object());
         bool sameOwn = false;
         size_t pos = r.Find(ca, sameOwn);
-        if (pos != npos) sourceAhead.At(r.slots[pos].node.internal_object());
+        if (pos != npos && !r.Cached()) sourceAhead.At(r.slots[pos].node.internal_object());
         if (pos == npos && TagIs(ca, "Namespace")) {
           r.All();
           pugi::xml_node added = AddNamedElement(b, "Namespace", GetNodeName(ca));
