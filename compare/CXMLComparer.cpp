@@ -194,14 +194,22 @@ HALYARD_FLATTEN bool SameChildren(const pugi::xml_node& a, const pugi::xml_node&
 // Fetches memory ahead of a walk through a document in the order it lies
 // in memory (a parsed document's nodes follow each other in document
 // order), so that the walk's reads are not each a wait of their own. A
-// walk elsewhere only makes the fetches useless.
+// walk elsewhere only makes the fetches useless. The lead starts short,
+// as most walks are (a small level, a type's members), and grows while
+// the walk goes on in order, so that a long walk has more memory on its
+// way at once.
 class FetchAhead {
  public:
   void At(const void* p) {
 #if defined(__GNUC__)
     const uintptr_t at = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63};
-    if (at > next_ || at + kBytes < next_) next_ = at;
-    for (const uintptr_t end = at + kBytes; next_ < end; next_ += 64)
+    if (at > next_ || at + lead_ < next_) {
+      next_ = at;
+      lead_ = kFirstLead;
+    } else if (lead_ < kLongestLead) {
+      lead_ *= 2;
+    }
+    for (const uintptr_t end = at + lead_; next_ < end; next_ += 64)
       __builtin_prefetch(reinterpret_cast<const void*>(next_));
 #else
     (void)p;
@@ -209,8 +217,10 @@ class FetchAhead {
   }
 
  private:
-  static constexpr uintptr_t kBytes = 2048;
+  static constexpr uintptr_t kFirstLead = 2048;
+  static constexpr uintptr_t kLongestLead = 8192;
   uintptr_t next_ = 0;
+  uintptr_t lead_ = kFirstLead;
 };
 
 // One call of GetRequiredChanges.
