@@ -93,6 +93,12 @@ void BM_WalkOneNamespace(benchmark::State& state) {
     }
   }
   f.Bind();
+  // The stand-in works out a namespace's members and the bases on the first
+  // walk after its code changes (Visual Studio has them from the project's
+  // load). Untimed here: at 1 000 types that walk is one of hundreds of
+  // iterations, at 100 000 one of two, so it would weigh on the large size
+  // alone.
+  f.model->LoadCurrent();
   for (auto _ : state) f.model->LoadCurrent();
   state.counters["types"] = types;
 }
