@@ -680,6 +680,7 @@ class XmlOut {
   explicit XmlOut(std::string& out) : out_(out) { out_ += "<?xml version=\"1.0\"?>\n"; }
 
   void Open(const char* name) {
+    RefuseDeeperThanAFileMayNest(open_.size() + 1);
     BeginChild();
     out_ += '<';
     out_ += name;
@@ -743,6 +744,9 @@ class XmlOut {
   }
   // A copy of `node` with everything below it, as a child.
   void Subtree(const pugi::xml_node& node) {
+    RefuseDeeperThanAFileMayNest(open_.size() + 1);
+    if (!automation::NestedWithin(node, HostRepository::kMaxFileDepth - static_cast<int>(open_.size()) - 1, IsElementNode))
+      RefuseDeeperThanAFileMayNest(HostRepository::kMaxFileDepth + 1);
     if (tagOpen_) {
       out_ += '>';
       tagOpen_ = false;
@@ -762,6 +766,16 @@ class XmlOut {
   void Finish() { out_ += '\n'; }
 
  private:
+  // A model can grow deeper than a file may nest (an import adding
+  // namespaces below deep packages); written out, it could not be read
+  // again, so it is not written.
+  static void RefuseDeeperThanAFileMayNest(size_t depth) {
+    if (depth > static_cast<size_t>(HostRepository::kMaxFileDepth))
+      throw Error(automation::errors::kInvalidProcedureCall,
+                  "The repository holds elements nested more than " + std::to_string(HostRepository::kMaxFileDepth) +
+                      " levels deep; its file could not be read again, so nothing was saved");
+  }
+  static bool IsElementNode(const pugi::xml_node& n) { return n.type() == pugi::node_element; }
   void BeginChild() {
     if (tagOpen_) {
       out_ += '>';

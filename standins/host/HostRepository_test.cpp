@@ -554,5 +554,37 @@ TEST(HostRepositoryFile, TreeAtTheDepthLimitIsWalkedWithoutDeepStack) {
   });
 }
 
+// What the model may grow to in memory is refused at the save when a file
+// of it could not be read again; the file on disk stays as it was.
+TEST(HostRepositoryFile, AModelDeeperThanAFileMayNestIsNotSaved) {
+  platform::testing::TempFolder folder("halyard-host");
+  const std::string path = folder / "deep.xml";
+  std::string text = "<Repository>";
+  for (int i = 0; i < 1021; ++i) text += "<Package Name='p" + std::to_string(i) + "'>";
+  text += "<Element Name='Status' Type='Enumeration'><Item Kind='23' Name='Open'/></Element>";
+  for (int i = 0; i < 1021; ++i) text += "</Package>";
+  text += "</Repository>";
+  OnSmallStack([&] {
+    std::shared_ptr<HostRepository> repo = HostRepository::Parse(text);
+    repo->Save(path);  // 1 024 levels: the most a file may hold
+    auto readWhole = [&] {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string saved = readWhole();
+    HostPackagePtr innermost = repo->Roots().at(0);
+    while (!innermost->packages.empty()) innermost = innermost->packages.at(0);
+    innermost->AddPackage("Deeper")->AddElement("Kind", "Enumeration")->AddItem(23, "One");
+    try {
+      repo->Save(path);
+      ADD_FAILURE() << "saved a repository its file could not hold";
+    } catch (const automation::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("nested more than 1024 levels deep"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readWhole(), saved);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  });
+}
+
 }  // namespace
 }  // namespace standins::host
