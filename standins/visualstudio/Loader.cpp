@@ -21,6 +21,18 @@ namespace standins::vs {
 using automation::EqualsNoCase;
 using automation::Error;
 
+namespace {
+
+// Solution folders a solution may nest; Visual Studio's own dialogs make
+// nothing near it.
+constexpr int kMaxFolderDepth = 256;
+
+[[noreturn]] void TooDeep(const std::string& solution) {
+  Fail(kFail, "The solution's folders nest more than " + std::to_string(kMaxFolderDepth) + " levels deep: " + solution);
+}
+
+}  // namespace
+
 // ---- text
 
 namespace {
@@ -568,9 +580,34 @@ void OpenSolutionFromDisk(Instance& instance, const std::string& path) {
     if (!p->second->IsSolutionFolder() || parentOf.count(c->second)) continue;
     // A nesting loop in a damaged file: keep the project at the top.
     bool loop = false;
-    for (auto up = p->second; up; up = parentOf.count(up) ? parentOf[up] : nullptr)
+    int above = 0;
+    for (auto up = p->second; up && !loop; ++above) {
+      if (above > kMaxFolderDepth) TooDeep(path);
       if (up == c->second) loop = true;
+      auto next = parentOf.find(up);
+      up = next == parentOf.end() ? nullptr : next->second;
+    }
     if (!loop) parentOf[c->second] = p->second;
+  }
+  // Folders nested beyond any real solution's depth are refused: the tree of
+  // projects is released level by level. Each project's level is worked out
+  // once, from the nearest one above it already known.
+  std::map<std::shared_ptr<Project>, int> levelOf;
+  for (auto& [project, parent] : parentOf) {
+    std::vector<std::shared_ptr<Project>> chain;
+    std::shared_ptr<Project> up = project;
+    int level = 0;
+    while (up) {
+      if (auto known = levelOf.find(up); known != levelOf.end()) {
+        level = known->second;
+        break;
+      }
+      chain.push_back(up);
+      auto next = parentOf.find(up);
+      up = next == parentOf.end() ? nullptr : next->second;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) levelOf[*it] = ++level;
+    if (level > kMaxFolderDepth) TooDeep(path);
   }
   for (auto& project : order) {
     auto it = parentOf.find(project);

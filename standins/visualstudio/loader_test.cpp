@@ -176,6 +176,26 @@ TEST_F(LoaderTest, BadSolutionFilesFailClearly) {
   std::string full = Sln("9.00", Entry(kCs, "A", "A\\A.csproj", "{A}") + Entry(kCs, "B", "B\\B.csproj", "{B}"));
   Write("T.sln", full.substr(0, full.find("\"B\"") + 2));
   EXPECT_EQ(vs_.OpenSolution(root_ + "/T.sln").projects.size(), 1u);
+
+  // Solution folders nested 256 deep open; one more is refused, in
+  // whichever order the file links them.
+  for (auto [depth, innermostFirst] : {std::pair{256, false}, {257, false}, {257, true}}) {
+    SCOPED_TRACE(std::to_string(depth) + (innermostFirst ? ", innermost link first" : ""));
+    std::string entries, nesting;
+    for (int i = 0; i < depth; ++i) {
+      entries += Entry(vs::kind::kSolutionFolder, "F" + std::to_string(i), "F" + std::to_string(i),
+                       "{F" + std::to_string(i) + "}");
+      std::string link = "\t\t{F" + std::to_string(i) + "} = {F" + std::to_string(i - 1) + "}\r\n";
+      if (i > 0) nesting = innermostFirst ? link + nesting : nesting + link;
+    }
+    Write("Deep.sln", "\r\nMicrosoft Visual Studio Solution File, Format Version 9.00\r\n" + entries +
+                          "Global\r\n\tGlobalSection(NestedProjects) = preSolution\r\n" + nesting +
+                          "\tEndGlobalSection\r\nEndGlobal\r\n");
+    if (depth == 256)
+      EXPECT_EQ(vs_.OpenSolution(root_ + "/Deep.sln").projects.size(), 1u);
+    else
+      EXPECT_THROW(vs_.OpenSolution(root_ + "/Deep.sln"), Error);
+  }
 }
 
 TEST_F(LoaderTest, ProjectFileFormats) {
