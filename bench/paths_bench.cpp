@@ -95,11 +95,21 @@ BENCHMARK(BM_RepositorySave)->Arg(800)->Arg(8000)->Arg(80000)->Unit(benchmark::k
 // then every row looked up by key as Go does.
 void BM_ListRows(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
-  std::vector<std::string> keys;
-  for (int r = 0; r < rows; ++r) keys.push_back("@Ns" + std::to_string(r % 97) + "#Class" + std::to_string(r));
+  // The keys lie end to end in one text, as a merge's records hand them
+  // over: held as strings, those past the short-string length (only at the
+  // largest size) would each be a heap block of the benchmark's own to miss.
+  std::string pool;
+  std::vector<size_t> ends;
+  for (int r = 0; r < rows; ++r) {
+    pool += "@Ns" + std::to_string(r % 97) + "#Class" + std::to_string(r);
+    ends.push_back(pool.size());
+  }
+  std::vector<std::string_view> keys;
+  for (size_t r = 0, start = 0; r < ends.size(); start = ends[r++]) keys.emplace_back(pool.data() + start, ends[r] - start);
   for (auto _ : state) {
     ui::ListView list(nullptr, "lstExport");
     list.checkboxes = true;
+    list.Reserve(keys.size());  // as the dialogs do before they fill a list
     for (const auto& key : keys) list.SetChecked(list.AddRow(key, key), false);
     try {
       list.AddRow("again", keys.front());

@@ -181,6 +181,7 @@ void frmMergeProject::FillList(int32_t list) {
     ui::ListView& view = ListOf(list);
     const auto& changes = ChangesOf(list);
     if (!changes) return;
+    view.Reserve(static_cast<size_t>(view.RowCount()) + changes->size());
     for (const auto& change : *changes) {
       if (!change || !IsListedChange(*change)) continue;
       const std::string text = (change->IsLocked ? "* " : "") + PathToDisplayName(change->ElementPath);
