@@ -671,6 +671,8 @@ size_t DataIndex(const pugi::xml_node& data) {
   return index;
 }
 
+bool IsElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
+
 // XmlOut: the repository file written as it is walked, in the layout of
 // pugixml's indented output (two spaces, " />" for an empty element, text
 // of an element on its line), so a large model needs no DOM of its own to
@@ -745,7 +747,7 @@ class XmlOut {
   // A copy of `node` with everything below it, as a child.
   void Subtree(const pugi::xml_node& node) {
     RefuseDeeperThanAFileMayNest(open_.size() + 1);
-    if (!automation::NestedWithin(node, HostRepository::kMaxFileDepth - static_cast<int>(open_.size()) - 1, IsElementNode))
+    if (!automation::NestedWithin(node, HostRepository::kMaxFileDepth - static_cast<int>(open_.size()) - 1, IsElement))
       RefuseDeeperThanAFileMayNest(HostRepository::kMaxFileDepth + 1);
     if (tagOpen_) {
       out_ += '>';
@@ -775,7 +777,6 @@ class XmlOut {
                   "The repository holds elements nested more than " + std::to_string(HostRepository::kMaxFileDepth) +
                       " levels deep; its file could not be read again, so nothing was saved");
   }
-  static bool IsElementNode(const pugi::xml_node& n) { return n.type() == pugi::node_element; }
   void BeginChild() {
     if (tagOpen_) {
       out_ += '>';
@@ -1022,7 +1023,6 @@ void WritePackage(XmlOut& out, const HostPackage& package) {
   }
 }
 
-bool IsElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
 
 // Comments inside a package's CodeModel stay out of its contents: the
 // contents are a Model document, which holds none.

@@ -439,14 +439,12 @@ bool WinHostSession::Connect() {
   if (addin_->Tessary_Connect(repo) == "Vantor") return true;
   // The add-in answers nothing, silently, when it cannot make Quillet's
   // running-object utility: the commonest cause on a new machine.
-  CLSID utility;
-  hr = CLSIDFromString(ToWide(quillet::kUtilityClsid).c_str(), &utility);
-  ComPtr<IDispatch> probe;
-  if (SUCCEEDED(hr)) hr = CoCreateInstance(utility, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, probe.put_void());
-  if (FAILED(hr))
+  try {
+    os_.objects.Create(quillet::kUtilityClsid);
+  } catch (const automation::Error& e) {
     throw std::runtime_error("the add-in refused to connect: it needs Quillet's running-object utility, which cannot be "
-                             "created (" + ErrorFromHresult(hr).Description() +
-                             "); is Quillet.ocx registered (regsvr32 Quillet.ocx)?");
+                             "created (" + e.Description() + "); is Quillet.ocx registered (regsvr32 Quillet.ocx)?");
+  }
   return false;
 }
 
