@@ -248,6 +248,7 @@ HostPackagePtr HostPackage::AddPackage(std::string packageName, std::string pack
   auto repo = repo_.lock();
   if (!repo) throw Error::Standard(automation::errors::kObjectNotSet);
   auto package = repo->NewPackage(std::move(packageName), std::move(packageGuid), id);
+  repo->NoteGuid(package->guid);
   packages.push_back(package);
   return package;
 }
@@ -256,6 +257,7 @@ HostElementPtr HostPackage::AddElement(std::string elementName, std::string elem
   auto repo = repo_.lock();
   if (!repo) throw Error::Standard(automation::errors::kObjectNotSet);
   auto element = repo->NewElement(std::move(elementName), std::move(elementType), std::move(elementGuid), id);
+  repo->NoteGuid(element->guid);
   elements.push_back(element);
   return element;
 }
@@ -475,11 +477,11 @@ std::mt19937_64 HostRepository::SeededRandom() {
   return std::mt19937_64(seed);
 }
 
-void HostRepository::NoteGuid(const std::string& guid) {
+void HostRepository::NoteGuid(std::string_view guid) {
   if (guid.empty()) return;
-  // Most GUIDs are written in capitals already; those need no copy to look up.
+  // Most GUIDs are written in capitals already.
   if (std::none_of(guid.begin(), guid.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-    usedGuids_.insert(guid);
+    usedGuids_.emplace(guid);
   else
     usedGuids_.insert(automation::ToUpperAscii(guid));
 }
@@ -519,6 +521,7 @@ std::string HostRepository::GuidFor(const std::string& seed) {
 
 HostPackagePtr HostRepository::AddRootPackage(std::string name, std::string guid) {
   auto package = NewPackage(std::move(name), std::move(guid), 0);
+  NoteGuid(package->guid);
   roots_.push_back(package);
   return package;
 }
@@ -541,7 +544,6 @@ HostPackagePtr HostRepository::NewPackage(std::string name, std::string guid, in
   package->repo_ = std::static_pointer_cast<HostRepository>(shared_from_this());
   package->id = TakeId(id, nextPackageId_, "package");
   package->name = std::move(name);
-  NoteGuid(guid);
   package->guid = guid.empty() ? NewGuid() : std::move(guid);
   package->parentId = parentId;
   packagesById_[package->id] = package;
@@ -555,7 +557,6 @@ HostElementPtr HostRepository::NewElement(std::string name, std::string type, st
   element->id = TakeId(id, nextElementId_, "element");
   element->name = std::move(name);
   element->type = type.empty() ? "Class" : std::move(type);
-  NoteGuid(guid);
   element->guid = guid.empty() ? NewGuid() : std::move(guid);
   element->packageId = packageId;
   elementsById_[element->id] = element;
@@ -568,7 +569,6 @@ HostItemPtr HostRepository::NewItem(int32_t itemKind, std::string name, int32_t 
   item->kind = itemKind;
   item->id = TakeId(id, nextItemId_, "item");
   item->name = std::move(name);
-  NoteGuid(guid);
   item->guid = guid.empty() ? NewGuid() : std::move(guid);
   item->packageId = packageId;
   item->parentId = parentId;
@@ -638,14 +638,23 @@ struct IdPlan {
       throw Error(automation::errors::kInvalidProcedureCall, std::string("Duplicate ") + what + " ID " + attr.value());
     max = std::max(max, id);
   }
-  // The file's GUIDs, so that none made up while loading repeats a later one.
-  std::vector<std::string> guids;
+  // The file's GUIDs (text of the document), so that none made up while
+  // loading repeats a later one.
+  std::vector<std::string_view> guids;
+  // Packages, elements and items; whether any has no GUID, which the loader
+  // then makes from its place in the file.
+  size_t objects = 0;
+  bool guidsToMake = false;
 
   void Walk(const pugi::xml_node& root) {
     automation::WalkTree(root, [&](const pugi::xml_node& child, int) {
-      std::string tag = child.name();
-      if (auto guid = child.attribute("GUID"); guid && (tag == "Package" || tag == "Element" || tag == "Item"))
-        guids.emplace_back(guid.value());
+      std::string_view tag = child.name();
+      if (tag == "Package" || tag == "Element" || tag == "Item") {
+        ++objects;
+        std::string_view guid = child.attribute("GUID").value();
+        if (guid.empty()) guidsToMake = true;
+        else guids.push_back(guid);
+      }
       if (tag == "Package") Take(packages, maxPackage, child, "package");
       else if (tag == "Element") Take(elements, maxElement, child, "element");
       else if (tag == "Item") Take(items, maxItem, child, "item");
@@ -1088,7 +1097,8 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   repo->nextPackageId_ = plan.maxPackage + 1;
   repo->nextElementId_ = plan.maxElement + 1;
   repo->nextItemId_ = plan.maxItem + 1;
-  for (const auto& guid : plan.guids) repo->NoteGuid(guid);
+  repo->usedGuids_.reserve(plan.objects);
+  for (std::string_view guid : plan.guids) repo->NoteGuid(guid);
   // Objects without a GUID get one made from their place in the file.
   auto guidOf = [&](const pugi::xml_node& node, const std::string& place) {
     std::string guid = node.attribute("GUID").value();
@@ -1096,20 +1106,23 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   };
   // The place of a child: its tag, name and, after the first, its number
   // among same-named siblings. Children are placed once each, in file
-  // order, so a count per place so far gives that number.
+  // order, so a count per place so far gives that number. Places are only
+  // made when some object needs a GUID made from its own (an empty place
+  // stands for it otherwise).
   std::unordered_map<std::string, int> placed;
-  auto placeOf = [&placed](const pugi::xml_node& node, const std::string& parentPlace) {
-    std::string place =
-        parentPlace + "/" + node.name() + node.attribute("Kind").value() + ":" + node.attribute("Name").value();
-    int same = placed[place]++;
-    return same ? place + "~" + std::to_string(same) : place;
+  auto placeOf = [&placed, &plan](const pugi::xml_node& node, const std::string& parentPlace) {
+    std::string place;
+    if (!plan.guidsToMake) return place;
+    place.append(parentPlace).append("/").append(node.name()).append(node.attribute("Kind").value());
+    place.append(":").append(node.attribute("Name").value());
+    if (int same = placed[place]++) place.append("~").append(std::to_string(same));
+    return place;
   };
   auto extras = [](const pugi::xml_node& node, std::initializer_list<std::string_view> known) {
     std::vector<std::pair<std::string, std::string>> out;
     for (auto a : node.attributes()) {
-      bool isKnown = false;
-      for (auto k : known) isKnown = isKnown || k == a.name();
-      if (!isKnown) out.emplace_back(a.name(), a.value());
+      std::string_view name = a.name();
+      if (std::find(known.begin(), known.end(), name) == known.end()) out.emplace_back(name, a.value());
     }
     return out;
   };
@@ -1135,7 +1148,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
     package.elements.push_back(element);
     package.fileOrder.push_back(MakeChild(FileChild::Kind::Element, element.get(), package.elements.size() - 1));
     for (auto part : node.children()) {
-      std::string partTag = part.name();
+      std::string_view partTag = part.name();
       if (part.type() == pugi::node_comment) {
         element->fileOrder.push_back(MakeChild(FileChild::Kind::Comment, nullptr, 0, part.value()));
       } else if (partTag == "Data") {
@@ -1158,7 +1171,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
     using Kind = FileChild::Kind;
     HostPackage* parent = packageAt[static_cast<size_t>(depth) - 1];
     const std::string& parentPlace = placeAt[static_cast<size_t>(depth) - 1];
-    std::string tag = node.name();
+    std::string_view tag = node.name();
     if (tag == "Package") {
       std::string place = placeOf(node, parentPlace);
       auto package = repo->NewPackage(node.attribute("Name").value(), guidOf(node, place), parent ? parent->id : 0,
