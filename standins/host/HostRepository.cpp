@@ -623,21 +623,7 @@ std::string GuidOf(const ObjectPtr& object) {
 // Reads the file's ids in a first pass, so that objects without one are
 // numbered past the largest given and never collide.
 struct IdPlan {
-  std::set<int32_t> packages, elements, items;
   int32_t maxPackage = 0, maxElement = 0, maxItem = 0;
-
-  static void Take(std::set<int32_t>& seen, int32_t& max, const pugi::xml_node& node, const char* what) {
-    auto attr = node.attribute("ID");
-    if (!attr) return;
-    int32_t id = attr.as_int();  // saturates past the int32_t range
-    if (id <= 0) throw Error(automation::errors::kInvalidProcedureCall, std::string("Invalid ") + what + " ID " + attr.value());
-    if (id == std::numeric_limits<int32_t>::max())
-      throw Error(automation::errors::kInvalidProcedureCall,
-                  std::string("Repository file: ") + what + " ID " + attr.value() + " is out of range");
-    if (!seen.insert(id).second)
-      throw Error(automation::errors::kInvalidProcedureCall, std::string("Duplicate ") + what + " ID " + attr.value());
-    max = std::max(max, id);
-  }
   // The file's GUIDs (text of the document), so that none made up while
   // loading repeats a later one.
   std::vector<std::string_view> guids;
@@ -649,18 +635,60 @@ struct IdPlan {
   void Walk(const pugi::xml_node& root) {
     automation::WalkTree(root, [&](const pugi::xml_node& child, int) {
       std::string_view tag = child.name();
-      if (tag == "Package" || tag == "Element" || tag == "Item") {
-        ++objects;
-        std::string_view guid = child.attribute("GUID").value();
-        if (guid.empty()) guidsToMake = true;
-        else guids.push_back(guid);
-      }
-      if (tag == "Package") Take(packages, maxPackage, child, "package");
-      else if (tag == "Element") Take(elements, maxElement, child, "element");
-      else if (tag == "Item") Take(items, maxItem, child, "item");
+      if (tag == "Package") Take(kPackage, maxPackage, child);
+      else if (tag == "Element") Take(kElement, maxElement, child);
+      else if (tag == "Item") Take(kItem, maxItem, child);
       else return false;
+      ++objects;
+      std::string_view guid = child.attribute("GUID").value();
+      if (guid.empty()) guidsToMake = true;
+      else guids.push_back(guid);
       return true;
     });
+    RefuseRepeatedIds();
+  }
+
+ private:
+  enum Kind : uint8_t { kPackage, kElement, kItem };
+  static constexpr const char* kWhat[] = {"package", "element", "item"};
+  struct Given {
+    pugi::xml_attribute text;
+    int32_t id;
+    Kind kind;
+  };
+  // The ids given, in file order; whether one repeats is looked at once
+  // they are all read.
+  std::vector<Given> given_;
+
+  void Take(Kind kind, int32_t& max, const pugi::xml_node& node) {
+    auto attr = node.attribute("ID");
+    if (!attr) return;
+    int32_t id = attr.as_int();  // saturates past the int32_t range
+    const char* what = kWhat[kind];
+    if (id <= 0 || id == std::numeric_limits<int32_t>::max()) {
+      RefuseRepeatedIds();  // one before this one is the first fault
+      if (id <= 0)
+        throw Error(automation::errors::kInvalidProcedureCall, std::string("Invalid ") + what + " ID " + attr.value());
+      throw Error(automation::errors::kInvalidProcedureCall,
+                  std::string("Repository file: ") + what + " ID " + attr.value() + " is out of range");
+    }
+    given_.push_back({attr, id, kind});
+    max = std::max(max, id);
+  }
+
+  // Refuses the first id, in file order, that one of its kind had before.
+  // A sort tells whether any repeats; only then is the file order walked.
+  void RefuseRepeatedIds() const {
+    std::vector<uint64_t> keys;
+    keys.reserve(given_.size());
+    for (const Given& g : given_) keys.push_back(uint64_t{g.kind} << 32 | static_cast<uint32_t>(g.id));
+    std::sort(keys.begin(), keys.end());
+    if (std::adjacent_find(keys.begin(), keys.end()) == keys.end()) return;
+    std::set<uint64_t> seen;
+    for (const Given& g : given_)
+      if (!seen.insert(uint64_t{g.kind} << 32 | static_cast<uint32_t>(g.id)).second)
+        throw Error(automation::errors::kInvalidProcedureCall,
+                    std::string("Duplicate ") + kWhat[g.kind] + " ID " + g.text.value());
   }
 };
 
