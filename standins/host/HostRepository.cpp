@@ -710,6 +710,28 @@ size_t DataIndex(const pugi::xml_node& data) {
 
 bool IsElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
 
+using Properties = std::vector<std::pair<std::string, std::string>>;
+
+// The attributes of `node` named in `names`, in their order, each the first
+// of its name (as xml_node::attribute finds it); with `others`, every other
+// attribute goes there in file order. One pass over the node's attributes.
+template <size_t N>
+std::array<pugi::xml_attribute, N> ReadAttributes(const pugi::xml_node& node,
+                                                  const std::array<std::string_view, N>& names,
+                                                  Properties* others = nullptr) {
+  std::array<pugi::xml_attribute, N> found;
+  for (pugi::xml_attribute a : node.attributes()) {
+    std::string_view name = a.name();
+    auto known = std::find(names.begin(), names.end(), name);
+    if (known == names.end()) {
+      if (others) others->emplace_back(name, a.value());
+    } else if (pugi::xml_attribute& slot = found[static_cast<size_t>(known - names.begin())]; !slot) {
+      slot = a;
+    }
+  }
+  return found;
+}
+
 // XmlOut: the repository file written as it is walked, in the layout of
 // pugixml's indented output (two spaces, " />" for an empty element, text
 // of an element on its line), so a large model needs no DOM of its own to
@@ -1128,8 +1150,8 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   repo->usedGuids_.reserve(plan.objects);
   for (std::string_view guid : plan.guids) repo->NoteGuid(guid);
   // Objects without a GUID get one made from their place in the file.
-  auto guidOf = [&](const pugi::xml_node& node, const std::string& place) {
-    std::string guid = node.attribute("GUID").value();
+  auto guidOf = [&](const pugi::xml_attribute& given, const std::string& place) {
+    std::string guid = given.value();
     return guid.empty() ? repo->GuidFor(place) : guid;
   };
   // The place of a child: its tag, name and, after the first, its number
@@ -1146,21 +1168,18 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
     if (int same = placed[place]++) place.append("~").append(std::to_string(same));
     return place;
   };
-  auto extras = [](const pugi::xml_node& node, std::initializer_list<std::string_view> known) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (auto a : node.attributes()) {
-      std::string_view name = a.name();
-      if (std::find(known.begin(), known.end(), name) == known.end()) out.emplace_back(name, a.value());
-    }
-    return out;
-  };
+  // What an item and an element read of their attributes; the others are
+  // their properties.
+  static constexpr std::array<std::string_view, 5> kItemAttributes{"Kind", "Name", "ID", "GUID", "Type"};
+  static constexpr std::array<std::string_view, 5> kElementAttributes{"Name", "ID", "GUID", "Type", "CodeFile"};
   auto readItem = [&](const pugi::xml_node& node, int32_t packageId, int32_t parentId, const std::string& parentPlace) {
-    if (!node.attribute("Kind"))
-      throw Error(automation::errors::kInvalidProcedureCall, "Repository file: Item without Kind");
-    auto item = repo->NewItem(node.attribute("Kind").as_int(), node.attribute("Name").value(), packageId, parentId,
-                              node.attribute("ID").as_int(0), guidOf(node, placeOf(node, parentPlace)));
-    item->type = node.attribute("Type").value();
-    item->properties = extras(node, {"Kind", "Name", "ID", "GUID", "Type"});
+    Properties properties;
+    auto [kind, name, id, guid, type] = ReadAttributes(node, kItemAttributes, &properties);
+    if (!kind) throw Error(automation::errors::kInvalidProcedureCall, "Repository file: Item without Kind");
+    auto item = repo->NewItem(kind.as_int(), name.value(), packageId, parentId, id.as_int(0),
+                              guidOf(guid, placeOf(node, parentPlace)));
+    item->type = type.value();
+    item->properties = std::move(properties);
     item->notes = node.child("Notes").text().get();
     for (auto param : node.children("Param"))
       item->parameters.push_back({param.attribute("Name").value(), param.attribute("Type").value()});
@@ -1168,10 +1187,12 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   };
   auto readElement = [&](const pugi::xml_node& node, HostPackage& package, const std::string& place) {
     std::string elementPlace = placeOf(node, place);
-    auto element = repo->NewElement(node.attribute("Name").value(), node.attribute("Type").value(),
-                                    guidOf(node, elementPlace), package.id, node.attribute("ID").as_int(0));
-    element->codeFile = node.attribute("CodeFile").value();
-    element->properties = extras(node, {"Name", "ID", "GUID", "Type", "CodeFile"});
+    Properties properties;
+    auto [name, id, guid, type, codeFile] = ReadAttributes(node, kElementAttributes, &properties);
+    auto element =
+        repo->NewElement(name.value(), type.value(), guidOf(guid, elementPlace), package.id, id.as_int(0));
+    element->codeFile = codeFile.value();
+    element->properties = std::move(properties);
     element->notes = node.child("Notes").text().get();
     package.elements.push_back(element);
     package.fileOrder.push_back(MakeChild(FileChild::Kind::Element, element.get(), package.elements.size() - 1));
@@ -1201,10 +1222,11 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
     const std::string& parentPlace = placeAt[static_cast<size_t>(depth) - 1];
     std::string_view tag = node.name();
     if (tag == "Package") {
+      static constexpr std::array<std::string_view, 4> kPackageAttributes{"Name", "ID", "GUID", "Linked"};
+      auto [name, id, guid, linked] = ReadAttributes(node, kPackageAttributes);
       std::string place = placeOf(node, parentPlace);
-      auto package = repo->NewPackage(node.attribute("Name").value(), guidOf(node, place), parent ? parent->id : 0,
-                                      node.attribute("ID").as_int(0));
-      package->linked = node.attribute("Linked").as_bool(false);
+      auto package = repo->NewPackage(name.value(), guidOf(guid, place), parent ? parent->id : 0, id.as_int(0));
+      package->linked = linked.as_bool(false);
       auto& siblings = parent ? parent->packages : repo->roots_;
       auto& order = parent ? parent->fileOrder : repo->rootOrder_;
       siblings.push_back(package);
