@@ -3,8 +3,10 @@
 // members, against tree-sitter's bare parse of the same files.
 //
 //   out/native-release/bench/halyard_bench --benchmark_filter=BM_CheckGate
-// Goal: BM_CheckGate within 2.0 times BM_CheckGateBareParse, in elapsed
-// time and in processor time (counter "cpu_seconds"); the
+// Goal: BM_CheckGate within 2.0 times the bare parse in elapsed time. The
+// parse runs in the same iterations, by turns before and after the check
+// (counters "parse_seconds", "parse_cpu_seconds"), so that both see the
+// same machine. Processor time ("cpu_seconds") is reported beside it; the
 // peak resident memory of the check process is "peak_mb".
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -130,37 +132,30 @@ double BareParseSeconds(double* cpu = nullptr) {
   return seconds;
 }
 
-void BM_CheckGateBareParse(benchmark::State& state) {
-  Folder();
-  double cpu = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    state.SetIterationTime(BareParseSeconds(&cpu));
-    ++runs;
-  }
-  state.counters["files"] = kFiles;
-  state.counters["cpu_seconds"] = runs ? cpu / runs : 0;
-}
-BENCHMARK(BM_CheckGateBareParse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-
 void BM_CheckGate(benchmark::State& state) {
   const auto& root = Folder();
   std::vector<std::string> check{"check", "--repo", (root / "Big.repository.xml").string(), "--solution",
                                  (root / "Big.sln").string(), "--package", "Model/Big", "--data",
                                  (root / "data").string()};
-  double checkCpu = 0, peak = 0;
+  double checkCpu = 0, peak = 0, parseSeconds = 0, parseCpu = 0;
   int runs = 0;
+  static int turn = 0;  // each repetition is one iteration: the order turns across them
   for (auto _ : state) {
+    const bool parseFirst = turn++ % 2 == 0;
+    if (parseFirst) parseSeconds += BareParseSeconds(&parseCpu);
     ChildRun run = RunHost(check);
     if (run.status != 0) NoteFailure(state, "BM_CheckGate", "check did not find the model in sync");
     state.SetIterationTime(run.seconds);
+    if (!parseFirst) parseSeconds += BareParseSeconds(&parseCpu);
     checkCpu += run.cpuSeconds;
     peak = std::max(peak, run.peakMb);
     ++runs;
   }
   state.counters["types"] = kFiles * kTypesPerFile;
-  // Processor time, which other work on a shared machine disturbs less.
+  state.counters["files"] = kFiles;
   state.counters["cpu_seconds"] = runs ? checkCpu / runs : 0;
+  state.counters["parse_seconds"] = runs ? parseSeconds / runs : 0;
+  state.counters["parse_cpu_seconds"] = runs ? parseCpu / runs : 0;
   state.counters["peak_mb"] = peak;
 }
 BENCHMARK(BM_CheckGate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -1,7 +1,12 @@
 // The comparer on generated Model documents of 1 000 to 100 000 types,
 // flat or nested in namespaces, with a few percent of the types changed,
 // in both directions, next to the parse time of the same two documents in
-// the same allocator state (see Report.cpp).
+// the same allocator state (see Report.cpp). Each iteration parses the two
+// documents it compares; that parse, timed apart, is the comparer's
+// baseline (counter "parse_seconds"): measured moments before the
+// comparison, it sees the machine the comparison sees, where a baseline run
+// minutes earlier may have seen one twice as fast or slow.
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -73,37 +78,23 @@ void Parse(pugi::xml_document& doc, const std::string& text) {
   if (!doc.load_buffer(text.data(), text.size())) std::abort();
 }
 
-void BM_ParseBoth(benchmark::State& state) {
-  const Pair& docs = Documents(static_cast<int>(state.range(0)), state.range(1) != 0);
-  for (auto _ : state) {
-    auto code = std::make_unique<pugi::xml_document>();
-    auto model = std::make_unique<pugi::xml_document>();
-    Parse(*code, docs.code);
-    Parse(*model, docs.model);
-    benchmark::DoNotOptimize(code->first_child());
-    benchmark::DoNotOptimize(model->first_child());
-    // Freed outside the timing, as the comparer's documents are.
-    state.PauseTiming();
-    code.reset();
-    model.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(docs.code.size() + docs.model.size()));
-}
-
 // direction: 0 export (code target, model source), 1 import, 2 both in
 // the order the analysis runs them.
 void Compare(benchmark::State& state, int direction) {
   const Pair& docs = Documents(static_cast<int>(state.range(0)), state.range(1) != 0);
   halyard::CXMLComparer comparer([](const std::string& id) { return "C:\\src\\" + id + ".cs"; });
   size_t records = 0;
+  double parseSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const auto parseStart = std::chrono::steady_clock::now();
     auto code = std::make_unique<pugi::xml_document>();
     auto model = std::make_unique<pugi::xml_document>();
     Parse(*code, docs.code);
     Parse(*model, docs.model);
+    benchmark::DoNotOptimize(code->first_child());
+    benchmark::DoNotOptimize(model->first_child());
+    parseSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - parseStart).count();
     state.ResumeTiming();
     records = 0;
     if (direction != 1) records += comparer.GetRequiredChanges(code->first_child(), model->first_child()).size();
@@ -114,6 +105,7 @@ void Compare(benchmark::State& state, int direction) {
     state.ResumeTiming();
   }
   state.counters["records"] = static_cast<double>(records);
+  state.counters["parse_seconds"] = parseSeconds / static_cast<double>(state.iterations());
 }
 
 void BM_CompareBoth(benchmark::State& state) { Compare(state, 2); }
@@ -125,7 +117,6 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_ParseBoth)->Apply(Sizes);
 BENCHMARK(BM_CompareBoth)->Apply(Sizes);
 
 }  // namespace

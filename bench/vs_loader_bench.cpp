@@ -1,8 +1,12 @@
 // Loading a large C# solution into the Visual Studio stand-in, against
-// tree-sitter's bare parse of the same files.
+// tree-sitter's bare parse of the same files, run in the same iterations
+// (counter "parse_seconds"), by turns before and after the load: the
+// machine's speed drifts over minutes, so a baseline is only fair when it
+// is measured beside what it is compared with.
 #include <benchmark/benchmark.h>
 #include <tree_sitter/api.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,34 +50,45 @@ const std::string& SolutionFolder() {
   return folder;
 }
 
-void BM_BareParse(benchmark::State& state) {
-  const std::string folder = SolutionFolder() + "/Big";
+// One bare parse of every file, one parser for all as the fastest use of
+// tree-sitter would have it; its wall time.
+double BareParseSeconds(const std::string& folder) {
   TSParser* parser = ts_parser_new();
   ts_parser_set_language(parser, tree_sitter_c_sharp());
-  for (auto _ : state) {
-    for (int f = 0; f < kFiles; ++f) {
-      std::ifstream in(folder + "/File" + std::to_string(f) + ".cs", std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      TSTree* tree = ts_parser_parse_string(parser, nullptr, text.data(), static_cast<uint32_t>(text.size()));
-      benchmark::DoNotOptimize(tree);
-      ts_tree_delete(tree);
-    }
+  const auto start = std::chrono::steady_clock::now();
+  for (int f = 0; f < kFiles; ++f) {
+    std::ifstream in(folder + "/File" + std::to_string(f) + ".cs", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TSTree* tree = ts_parser_parse_string(parser, nullptr, text.data(), static_cast<uint32_t>(text.size()));
+    benchmark::DoNotOptimize(tree);
+    ts_tree_delete(tree);
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ts_parser_delete(parser);
-  state.counters["files"] = kFiles;
+  return seconds;
 }
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSolution(benchmark::State& state) {
   const std::string sln = SolutionFolder() + "/Big.sln";
   platform::native::NativePlatform os(platform::native::NativeOptions::ForTests(SolutionFolder() + "/os"));
+  double parseSeconds = 0;
+  bool parseFirst = true;
   for (auto _ : state) {
-    auto vs = standins::vs::VisualStudio::Start(os, "8.0");
-    vs.OpenSolution(sln);
-    benchmark::DoNotOptimize(vs.GetSolution().projects.size());
+    if (parseFirst) parseSeconds += BareParseSeconds(SolutionFolder() + "/Big");
+    const auto start = std::chrono::steady_clock::now();
+    {
+      auto vs = standins::vs::VisualStudio::Start(os, "8.0");
+      vs.OpenSolution(sln);
+      benchmark::DoNotOptimize(vs.GetSolution().projects.size());
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!parseFirst) parseSeconds += BareParseSeconds(SolutionFolder() + "/Big");
+    parseFirst = !parseFirst;
   }
   state.counters["types"] = kFiles * kTypesPerFile;
+  state.counters["files"] = kFiles;
+  state.counters["parse_seconds"] = parseSeconds / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_LoadSolution)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSolution)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

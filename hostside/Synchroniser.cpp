@@ -71,12 +71,21 @@ struct ConstantLine {
 
 // White space, as the C locale has it.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+// TrimBlanks: `s` without the white space around it; source lines are
+// indented with tabs as often as with spaces.
+std::string TrimBlanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNamePart(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 
 // ReadConstantLine: indent, name, an optional "= value" (up to a ',' or
-// '/'), an optional ',', then white space and an optional "//" comment to
-// the end; nullopt for any other line.
+// '/'), an optional ',', then white space, an optional "/* */" comment and
+// an optional "//" comment to the end; nullopt for any other line.
 std::optional<ConstantLine> ReadConstantLine(const std::string& t) {
   ConstantLine line;
   size_t i = 0, n = t.size();
@@ -100,6 +109,11 @@ std::optional<ConstantLine> ReadConstantLine(const std::string& t) {
     ++i;
   }
   while (i < n && IsBlank(t[i])) ++i;
+  if (i + 1 < n && t[i] == '/' && t[i + 1] == '*') {
+    size_t end = t.find("*/", i + 2);
+    if (end == std::string::npos) return std::nullopt;
+    for (i = end + 2; i < n && IsBlank(t[i]);) ++i;
+  }
   if (i + 1 < n && t[i] == '/' && t[i + 1] == '/') {
     for (i += 2; i < n; ++i)
       if (t[i] == '\n' || t[i] == '\r') return std::nullopt;
@@ -118,14 +132,23 @@ bool EditEnumeration(std::string& text, size_t first, size_t last, const std::ve
   while (open <= last && lines[open].text.find('{') == std::string::npos) ++open;
   size_t close = last;
   while (close > open && lines[close].text.find('}') == std::string::npos) --close;
-  if (open >= close || automation::Trim(lines[open].text.substr(lines[open].text.find('{') + 1)) != "" ||
-      automation::Trim(lines[close].text).rfind('}', 0) != 0)
+  if (open >= close || !TrimBlanks(lines[open].text.substr(lines[open].text.find('{') + 1)).empty() ||
+      TrimBlanks(lines[close].text).rfind('}', 0) != 0)
     return false;
   std::vector<ConstantAt> constants;
   std::string indent;
   size_t docStart = open + 1;
+  bool inComment = false;  // within a "/* */" comment of several lines
   for (size_t i = open + 1; i < close; ++i) {
-    std::string trimmed = automation::Trim(lines[i].text);
+    std::string trimmed = TrimBlanks(lines[i].text);
+    // A comment of its own lines belongs to the constant after it, as
+    // documentation lines do; anything after its end is not read.
+    if (inComment || trimmed.rfind("/*", 0) == 0) {
+      size_t end = trimmed.find("*/", inComment ? 0 : 2);
+      inComment = end == std::string::npos;
+      if (!inComment && !TrimBlanks(trimmed.substr(end + 2)).empty()) return false;
+      continue;
+    }
     if (trimmed.empty()) {
       docStart = i + 1;
     } else if (trimmed.rfind("//", 0) == 0 || trimmed.rfind("[", 0) == 0 || trimmed.rfind("#", 0) == 0) {
@@ -140,6 +163,7 @@ bool EditEnumeration(std::string& text, size_t first, size_t last, const std::ve
       return false;
     }
   }
+  if (inComment) return false;
   if (indent.empty()) {
     std::string lead = lines[first].text.substr(0, lines[first].text.find_first_not_of(" \t"));
     indent = lead + "    ";
@@ -234,10 +258,18 @@ void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector
         if (auto element = elements.Find(path); element && element->type == "Enumeration") {
           std::vector<std::string> items;
           for (const auto& item : element->items) items.push_back(item->name);
+          // A constant the element gains keeps the value the code writes:
+          // without it the model would count on from the one before.
+          std::vector<CodeMember> declared;
+          if (automation::ObjectPtr type = reader->CodeIDToElement(path, code.child("GenFile").text().get()))
+            declared = ReadCodeMembers(type, reader->Language);
           for (auto attr : code.children("Attribute"))
             if (!Has(items, attr.attribute("Name").value())) {
               auto added = element->AddAttribute(attr.attribute("Name").value());
               added->notes = attr.child("Notes").text().get();
+              for (const CodeMember& member : declared)
+                if (member.name == added->name && !member.value.empty())
+                  added->properties.emplace_back("Value", member.value);
             }
           // The model alone takes the code's constants: the element, which
           // the model's export reads too, keeps no constant the code lacks.

@@ -46,6 +46,24 @@ TEST(EditEnumeration, ConstantLinesAreReadAsWritten) {
       {"a division is not a constant line", {"    A = 1 / 2"}, {"A", "B"}, false, {}},
       {"two names are not a constant line", {"    A B"}, {"A", "B"}, false, {}},
       {"a single slash before a comment", {"    A = 1 / // x"}, {"A", "B"}, false, {}},
+      {"tab-indented comments and attributes",
+       {"\t\t/// <summary>First.</summary>", "\t\t[Obsolete]", "\t\tA = -1,\t// low", "\t\t", "\t\tC"},
+       {"A", "C", "B"},
+       false,
+       {"\t\t/// <summary>First.</summary>", "\t\t[Obsolete]", "\t\tA = -1,\t// low", "\t\t", "\t\tC,",
+        "\t\tB"}},
+      {"block comments on their own lines and after a constant",
+       {"    A = 1, /* one */", "    /* the next", "       two lines */", "    B /* two */ // and more"},
+       {"A", "B", "C"},
+       false,
+       {"    A = 1, /* one */", "    /* the next", "       two lines */", "    B, /* two */ // and more", "    C"}},
+      {"a block comment's lines go with the constant after it",
+       {"    A,", "    /* gone */", "    B,", "    C"},
+       {"A", "C"},
+       true,
+       {"    A,", "    C"}},
+      {"a block comment left open", {"    A, /* open", "    B"}, {"A", "B", "C"}, false, {}},
+      {"a constant after a block comment's end", {"    /* x */ A"}, {"A", "B"}, false, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -57,6 +75,20 @@ TEST(EditEnumeration, ConstantLinesAreReadAsWritten) {
     EXPECT_EQ(read, !row.expected.empty());
     EXPECT_TRUE(text == (row.expected.empty() ? before : Enumeration(row.expected)))
         << text.substr(0, 120);
+  }
+}
+
+// An enumeration inside a namespace has its braces indented, with tabs as
+// often as with spaces; the lines around the declaration stay as they are.
+TEST(EditEnumeration, IndentedDeclarationsAreEdited) {
+  for (const std::string indent : {"\t", "    "}) {
+    SCOPED_TRACE(indent == "\t" ? "tabs" : "spaces");
+    const std::string i2 = indent + indent;
+    std::string text = "namespace N\r\n{\r\n" + indent + "public enum E\r\n" + indent + "{\r\n" + i2 + "A = 1,\r\n" +
+                       i2 + "B\r\n" + indent + "}\r\n}\r\n";
+    ASSERT_TRUE(EditEnumeration(text, 2, 6, {{"A", "", ""}, {"B", "", ""}, {"C", "4", ""}}, false, "\r\n"));
+    EXPECT_EQ(text, "namespace N\r\n{\r\n" + indent + "public enum E\r\n" + indent + "{\r\n" + i2 + "A = 1,\r\n" + i2 +
+                        "B,\r\n" + i2 + "C = 4\r\n" + indent + "}\r\n}\r\n");
   }
 }
 

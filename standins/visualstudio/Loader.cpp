@@ -318,7 +318,10 @@ bool Read2003(const pugi::xml_node& root, Project& p, std::vector<ItemSpec>& ite
     std::string rel = file.attribute("RelPath").as_string();
     if (rel.empty()) continue;
     ItemSpec spec;
-    spec.relative = rel;
+    // A linked file keeps its own place: RelPath is only where the project
+    // shows it, Link the file itself, relative to the project's folder.
+    std::string link = file.attribute("Link").as_string();
+    spec.relative = link.empty() ? rel : link;
     spec.folder = std::string(file.name()) == "Folder";
     spec.designer = EqualsNoCase(file.attribute("SubType").as_string(), "Form") ||
                     EqualsNoCase(file.attribute("SubType").as_string(), "UserControl");

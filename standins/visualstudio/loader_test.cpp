@@ -203,8 +203,10 @@ TEST_F(LoaderTest, ProjectFileFormats) {
         "<VisualStudioProject><CSHARP ProjectType=\"Local\" ProjectGuid=\"{OLD}\"><Build><Settings "
         "RootNamespace=\"OldRoot\"/></Build><Files><Include><File RelPath=\"A.cs\" BuildAction=\"Compile\"/>"
         "<File RelPath=\"Sub\\Deeper\\B.cs\" BuildAction=\"Compile\"/><File RelPath=\"Form1.cs\" SubType=\"Form\"/>"
+        "<File RelPath=\"Version.cs\" Link=\"..\\Common\\Version.cs\" BuildAction=\"Compile\"/>"
         "</Include></Files></CSHARP></VisualStudioProject>");
   Write("Old/A.cs", "namespace Old { class A {} }");
+  Write("Common/Version.cs", "namespace Old { class Version {} }");
   Write("Old/Sub/Deeper/B.cs", "namespace Old.Sub { class B {} }");
   Write("New/New.csproj",
         MsBuild("{NEW}", "<Compile Include=\"Main.cs\"><SubType>Form</SubType></Compile>"
@@ -227,6 +229,9 @@ TEST_F(LoaderTest, ProjectFileFormats) {
   EXPECT_EQ(props->GetObjectRef("Item", {Variant("RootNamespace")})->Get("Value").ToString(), "OldRoot");
   ObjectPtr model = Obj(old.shared_from_this())->GetObjectRef("CodeModel");
   EXPECT_TRUE(model->GetObjectRef("CodeTypeFromFullName", {Variant("Old.Sub.B")}));
+  // A linked file is read from where its Link points, not from beside the project.
+  EXPECT_TRUE(model->GetObjectRef("CodeTypeFromFullName", {Variant("Old.Version")}));
+  EXPECT_EQ(old.FindItemByPath(root_ + "/Old/Version.cs"), nullptr);
 
   vs::Project& fresh = *s.projects[1];
   EXPECT_EQ(fresh.guid, "{NEW}");

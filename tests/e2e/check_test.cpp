@@ -577,3 +577,47 @@ TEST_F(CheckGate, MergesTowardsTheModelBringTheCodesMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// An enumeration as a team writes it (tabs, documentation, comments of
+// their own lines) is synchronised: both ways the code gains the model's
+// constant in place, and either way a constant the model takes from the
+// code keeps the value the code gives it.
+TEST_F(CheckGate, EnumerationsWrittenWithTabsAndCommentsSynchroniseWithTheirValues) {
+  const std::string code =
+      "namespace Acme.Inventory\r\n{\r\n\t/// <summary>How much of a product is on hand.</summary>\r\n"
+      "\tpublic enum StockLevel\r\n\t{\r\n\t\t/// <summary>None left.</summary>\r\n\t\tEmpty = 0,\r\n"
+      "\t\tLow = 1,\t// reorder\r\n\t\tPlenty = 2,\r\n\t\t/* more than the shelf holds */\r\n"
+      "\t\tOverstocked = 0x10\r\n\t}\r\n}\r\n";
+  struct Case {
+    const char* synch;
+    std::string codeAfter;  // StockLevel.cs after the merge
+  } cases[] = {
+      {"both", code.substr(0, code.find("0x10")) + "0x10,\r\n\t\tReserved = 7\r\n\t}\r\n}\r\n"},
+      {"reverse", code},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.synch);
+    fs::path clone = Clone(c.synch);
+    halyard::e2e::WriteBytes(clone / "Depot" / "StockLevel.cs", code);
+    fs::path model = clone / "Depot.repository.xml";
+    std::string text = halyard::e2e::ReadBytes(model);
+    const std::string plenty = "<Item Kind=\"23\" Name=\"Plenty\" Value=\"2\"/>";
+    ASSERT_NE(text.find(plenty), std::string::npos);
+    text.insert(text.find(plenty) + plenty.size(), "<Item Kind=\"23\" Name=\"Reserved\" Value=\"7\"/>");
+    halyard::e2e::WriteBytes(model, text);
+    std::string args = Args(clone, "Depot", root_ / c.synch / "data");
+    ASSERT_EQ(Link(args).status, 0);
+    HostRun merge = RunHost("merge --quiet " + args + " --synch " + c.synch);
+    ASSERT_EQ(merge.status, 0) << merge.output;
+    EXPECT_EQ(merge.output.find("cannot be edited"), std::string::npos) << merge.output;
+    EXPECT_EQ(halyard::e2e::ReadBytes(clone / "Depot" / "StockLevel.cs"), c.codeAfter);
+    std::string saved = halyard::e2e::ReadBytes(model);
+    size_t item = saved.find("Name=\"Overstocked\"");
+    ASSERT_NE(item, std::string::npos) << saved;
+    EXPECT_NE(saved.substr(item, saved.find('>', item) - item).find("Value=\"0x10\""), std::string::npos) << saved;
+  }
+}
+
+}  // namespace
