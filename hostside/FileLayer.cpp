@@ -359,6 +359,11 @@ std::string UnifiedDiff(const std::string& path, const std::optional<std::string
   std::ostringstream body;
   diff.printUnifiedFormat(body);
   std::string hunks = body.str();
+  // A side without lines starts at line 0, as patch reads a file being
+  // created or emptied; the diff library counts it from 1.
+  if (a.empty() && hunks.rfind("@@ -1,0 ", 0) == 0) hunks.replace(3, 5, "-0,0 ");
+  if (b.empty())
+    if (size_t at = hunks.find(" +1,0 @@"); at != std::string::npos && at < hunks.find('\n')) hunks.replace(at, 6, " +0,0 ");
   if (hunks.empty()) {
     if (before == after) return {};
     hunks = "(only the bytes change: encoding or line endings)\n";

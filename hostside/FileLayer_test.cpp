@@ -172,7 +172,11 @@ TEST_F(FileLayerTest, PendingChangesAreShownAsAUnifiedDiff) {
   ASSERT_EQ(pending.size(), 2u);
   EXPECT_EQ(UnifiedDiff("a.cs", pending[0].before, pending[0].bytes),
             "--- a.cs\n+++ a.cs\n@@ -1,3 +1,3 @@\n one\n-two\n+2\n three\n");
-  EXPECT_EQ(UnifiedDiff("b.cs", pending[1].before, pending[1].bytes), "--- /dev/null\n+++ b.cs\n@@ -1,0 +1,1 @@\n+new\n");
+  // A side without lines starts at 0, or patch would look for the new
+  // file's first line in a file that is not there.
+  EXPECT_EQ(UnifiedDiff("b.cs", pending[1].before, pending[1].bytes), "--- /dev/null\n+++ b.cs\n@@ -0,0 +1,1 @@\n+new\n");
+  EXPECT_EQ(UnifiedDiff("c.cs", std::string("old\r\nlines\r\n"), std::string()),
+            "--- c.cs\n+++ c.cs\n@@ -1,2 +0,0 @@\n-old\n-lines\n");
   files.Discard();
   EXPECT_EQ(Names(), std::vector<std::string>{"a.cs"});
 }

@@ -113,6 +113,26 @@ std::string RelativeToFolder(const std::string& folder, const std::string& path)
   return {};
 }
 
+// LinkedRelative: the way from `folder` to `path` through "..", as a
+// project file names a file outside its folder; empty when the two share no
+// root (another drive), where only the full path can name it.
+std::string LinkedRelative(const std::string& folder, const std::string& path) {
+  auto parts = [](const std::string& s) {
+    std::vector<std::string> out;
+    for (std::string& part : automation::Split(automation::ReplaceAll(s, "\\", "/"), '/'))
+      if (!part.empty() || out.empty()) out.push_back(std::move(part));
+    return out;
+  };
+  std::vector<std::string> from = parts(folder), to = parts(path);
+  size_t same = 0;
+  while (same < from.size() && same + 1 < to.size() && EqualsNoCase(from[same], to[same])) ++same;
+  if (same == 0) return {};
+  std::string relative;
+  for (size_t i = same; i < from.size(); ++i) relative += "../";
+  for (size_t i = same; i < to.size(); ++i) relative += to[i] + (i + 1 < to.size() ? "/" : "");
+  return relative;
+}
+
 std::string DetectFormat(const pugi::xml_document& doc) {
   auto root = doc.document_element();
   if (std::string(root.name()) == "Project") return "msbuild";
@@ -398,7 +418,8 @@ std::shared_ptr<ProjectItem> AddFileToProject(Project& project, const std::strin
     project.items.push_back(item);
     project.ItemsChanged();
   }
-  AddToProjectFile(instance, project, relative.empty() ? path : relative);
+  std::string named = relative.empty() ? LinkedRelative(project.folder, path) : relative;
+  AddToProjectFile(instance, project, named.empty() ? path : named);
   if (project.fromDisk && EqualsNoCase(project.kind, kind::kCSharpProject) && IsCSharpFile(*item)) {
     item->parsed = true;
     instance.RefreshCode(*item);

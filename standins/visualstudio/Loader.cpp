@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -359,6 +360,20 @@ void ReadVcFiles(const pugi::xml_node& node, Project& p, const std::shared_ptr<P
   }
 }
 
+// Whether a path as a project file writes it names a file outside the
+// project's folder: it climbs out with "..", or it is a full path.
+bool LeavesFolder(const std::string& relative) {
+  std::filesystem::path path(relative);
+  if (path.has_root_path()) return true;
+  int depth = 0;
+  for (const auto& part : path) {
+    if (part == "..") --depth;
+    else if (part != "." && !part.empty()) ++depth;
+    if (depth < 0) return true;
+  }
+  return false;
+}
+
 std::shared_ptr<ProjectItem> FindByRelative(Project& p, const std::string& relative) {
   std::string path = platform::JoinPath(p.folder, NativePath(relative));
   ProjectItem* item = p.FindItemByPath(path);
@@ -370,6 +385,19 @@ void AddSpecs(Project& p, const std::vector<ItemSpec>& specs) {
   // Visual Studio nests them; the parent may come later in the file.
   for (const ItemSpec& spec : specs) {
     if (!spec.dependentUpon.empty()) continue;
+    if (!spec.folder && LeavesFolder(NativePath(spec.relative))) {
+      // A file outside the project's folder is a link at the top, named by
+      // its file, as a file added from there is; its path is the file's own.
+      std::string path = std::filesystem::path(platform::JoinPath(p.folder, NativePath(spec.relative)))
+                             .lexically_normal()
+                             .string();
+      if (p.FindItemByPath(path)) continue;
+      auto item = std::make_shared<ProjectItem>(p.InstancePtr(), platform::FileNameOf(path), path, kind::kPhysicalFile);
+      item->project = std::static_pointer_cast<Project>(p.shared_from_this());
+      item->designer = spec.designer;
+      p.items.push_back(item);
+      continue;
+    }
     ProjectItem& item = spec.folder ? p.AddFolder(NativePath(spec.relative)) : p.AddFile(NativePath(spec.relative));
     if (spec.designer) item.designer = true;
   }

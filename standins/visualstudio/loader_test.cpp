@@ -543,6 +543,29 @@ TEST_F(LoaderTest, AddingAndEditingFilesUpdatesDisk) {
   EXPECT_TRUE(model->Get("CodeTypeFromFullName", {Variant("N.A")}).IsNothing());
 }
 
+// A file outside the project's folder (a shared file beside it) is written
+// into the project file by the way there through "..", which every clone
+// reads alike, and reads back as a link at the top with the file's own path.
+TEST_F(LoaderTest, FilesOutsideTheProjectFolderAreLinkedByRelativePaths) {
+  vs::Project& p = LoadCs({{"A.cs", "namespace N { class A {} }"}});
+  Write("Shared/Clock.cs", "namespace N { class Clock {} }");
+  Obj(p.shared_from_this())->GetObjectRef("ProjectItems")->Call("AddFromFile", {Variant(root_ + "/Shared/Clock.cs")});
+  EXPECT_NE(Read("P/P.csproj").find("<Compile Include=\"..\\Shared\\Clock.cs\" />"), std::string::npos)
+      << Read("P/P.csproj");
+  vs::Project& again = *vs_.OpenSolution(root_ + "/S.sln").projects.at(0);
+  vs::ProjectItem* linked = again.FindItemByPath(root_ + "/Shared/Clock.cs");
+  ASSERT_NE(linked, nullptr);
+  EXPECT_EQ(linked->name, "Clock.cs");
+  EXPECT_TRUE(linked->parentItem.expired()) << "a link sits at the project's top";
+  for (vs::ProjectItem* item : again.AllItems()) EXPECT_NE(item->name, "..");
+  EXPECT_TRUE(Obj(again.shared_from_this())->GetObjectRef("CodeModel")->GetObjectRef("CodeTypeFromFullName",
+                                                                                      {Variant("N.Clock")}));
+  // Adding it again finds the link.
+  Obj(again.shared_from_this())->GetObjectRef("ProjectItems")->Call("AddFromFile", {Variant(root_ + "/Shared/Clock.cs")});
+  std::string project = Read("P/P.csproj");
+  EXPECT_EQ(project.find("Clock.cs"), project.rfind("Clock.cs"));
+}
+
 // Text after the project file's root element (or after a NUL) is ignored
 // when it is read, so a copy of the closing tags there must not receive the
 // new item.
