@@ -1,5 +1,8 @@
 #include "platform/TextFile.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "automation/Text.h"
 
 namespace platform {
@@ -36,7 +39,20 @@ void AppendUnit(std::string& out, uint16_t unit, bool bigEndian) {
 }  // namespace
 
 bool IsUtf8(std::string_view bytes) {
+  // Runs of ASCII, most of most text, are passed over eight bytes at a time.
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
   for (size_t i = 0; i < bytes.size();) {
+    if (uint64_t word; i + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if (!(word & kHighBits)) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t at = i;
     char32_t c = NextCodePoint(bytes, i);
     if (c == 0xFFFD && bytes.substr(at, 3) != "\xEF\xBF\xBD") return false;

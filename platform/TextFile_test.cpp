@@ -56,5 +56,37 @@ TEST(TextFileTest, CharactersOutsideTheCodePageAreReported) {
   EXPECT_EQ(smiley, std::string("\x3D\xD8\x00\xDE", 4));
 }
 
+// Long runs of ASCII are passed over a word at a time: a sequence is judged
+// the same wherever it falls among them, at a word's end or across two.
+TEST(TextFileTest, Utf8IsJudgedWhereverItFallsAmongAscii) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    bool utf8;
+  } rows[] = {
+      {"two bytes", "\xC3\xA9", true},
+      {"three bytes", "\xE2\x82\xAC", true},
+      {"four bytes", "\xF0\x9F\x98\x80", true},
+      {"the replacement character itself", "\xEF\xBF\xBD", true},
+      {"a lone continuation byte", "\x80", false},
+      {"a sequence cut short", "\xE2\x82", false},
+      {"a lead byte with ASCII after it", "\xC3" "a", false},
+      {"a byte no sequence starts with", "\xFF", false},
+  };
+  for (const auto& row : rows) {
+    for (size_t before = 0; before <= 17; ++before) {
+      for (size_t after : {size_t{0}, size_t{1}, size_t{9}}) {
+        std::string text = std::string(before, 'a') + row.bytes + std::string(after, 'b');
+        SCOPED_TRACE(std::string(row.what) + ", " + std::to_string(before) + " bytes before, " +
+                     std::to_string(after) + " after");
+        EXPECT_EQ(IsUtf8(text), row.utf8);
+      }
+    }
+  }
+  EXPECT_TRUE(IsUtf8(""));
+  EXPECT_TRUE(IsUtf8(std::string(1000, 'x')));
+  EXPECT_TRUE(IsUtf8(std::string("a\0b", 3)));
+}
+
 }  // namespace
 }  // namespace platform

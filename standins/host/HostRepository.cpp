@@ -248,6 +248,7 @@ HostPackagePtr HostPackage::AddPackage(std::string packageName, std::string pack
   auto repo = repo_.lock();
   if (!repo) throw Error::Standard(automation::errors::kObjectNotSet);
   auto package = repo->NewPackage(std::move(packageName), std::move(packageGuid), id);
+  repo->NoteGuid(package->guid);
   packages.push_back(package);
   return package;
 }
@@ -256,6 +257,7 @@ HostElementPtr HostPackage::AddElement(std::string elementName, std::string elem
   auto repo = repo_.lock();
   if (!repo) throw Error::Standard(automation::errors::kObjectNotSet);
   auto element = repo->NewElement(std::move(elementName), std::move(elementType), std::move(elementGuid), id);
+  repo->NoteGuid(element->guid);
   elements.push_back(element);
   return element;
 }
@@ -475,11 +477,11 @@ std::mt19937_64 HostRepository::SeededRandom() {
   return std::mt19937_64(seed);
 }
 
-void HostRepository::NoteGuid(const std::string& guid) {
+void HostRepository::NoteGuid(std::string_view guid) {
   if (guid.empty()) return;
-  // Most GUIDs are written in capitals already; those need no copy to look up.
+  // Most GUIDs are written in capitals already.
   if (std::none_of(guid.begin(), guid.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-    usedGuids_.insert(guid);
+    usedGuids_.emplace(guid);
   else
     usedGuids_.insert(automation::ToUpperAscii(guid));
 }
@@ -519,6 +521,7 @@ std::string HostRepository::GuidFor(const std::string& seed) {
 
 HostPackagePtr HostRepository::AddRootPackage(std::string name, std::string guid) {
   auto package = NewPackage(std::move(name), std::move(guid), 0);
+  NoteGuid(package->guid);
   roots_.push_back(package);
   return package;
 }
@@ -541,7 +544,6 @@ HostPackagePtr HostRepository::NewPackage(std::string name, std::string guid, in
   package->repo_ = std::static_pointer_cast<HostRepository>(shared_from_this());
   package->id = TakeId(id, nextPackageId_, "package");
   package->name = std::move(name);
-  NoteGuid(guid);
   package->guid = guid.empty() ? NewGuid() : std::move(guid);
   package->parentId = parentId;
   packagesById_[package->id] = package;
@@ -555,7 +557,6 @@ HostElementPtr HostRepository::NewElement(std::string name, std::string type, st
   element->id = TakeId(id, nextElementId_, "element");
   element->name = std::move(name);
   element->type = type.empty() ? "Class" : std::move(type);
-  NoteGuid(guid);
   element->guid = guid.empty() ? NewGuid() : std::move(guid);
   element->packageId = packageId;
   elementsById_[element->id] = element;
@@ -568,7 +569,6 @@ HostItemPtr HostRepository::NewItem(int32_t itemKind, std::string name, int32_t 
   item->kind = itemKind;
   item->id = TakeId(id, nextItemId_, "item");
   item->name = std::move(name);
-  NoteGuid(guid);
   item->guid = guid.empty() ? NewGuid() : std::move(guid);
   item->packageId = packageId;
   item->parentId = parentId;
@@ -623,35 +623,72 @@ std::string GuidOf(const ObjectPtr& object) {
 // Reads the file's ids in a first pass, so that objects without one are
 // numbered past the largest given and never collide.
 struct IdPlan {
-  std::set<int32_t> packages, elements, items;
   int32_t maxPackage = 0, maxElement = 0, maxItem = 0;
-
-  static void Take(std::set<int32_t>& seen, int32_t& max, const pugi::xml_node& node, const char* what) {
-    auto attr = node.attribute("ID");
-    if (!attr) return;
-    int32_t id = attr.as_int();  // saturates past the int32_t range
-    if (id <= 0) throw Error(automation::errors::kInvalidProcedureCall, std::string("Invalid ") + what + " ID " + attr.value());
-    if (id == std::numeric_limits<int32_t>::max())
-      throw Error(automation::errors::kInvalidProcedureCall,
-                  std::string("Repository file: ") + what + " ID " + attr.value() + " is out of range");
-    if (!seen.insert(id).second)
-      throw Error(automation::errors::kInvalidProcedureCall, std::string("Duplicate ") + what + " ID " + attr.value());
-    max = std::max(max, id);
-  }
-  // The file's GUIDs, so that none made up while loading repeats a later one.
-  std::vector<std::string> guids;
+  // The file's GUIDs (text of the document), so that none made up while
+  // loading repeats a later one.
+  std::vector<std::string_view> guids;
+  // Packages, elements and items; whether any has no GUID, which the loader
+  // then makes from its place in the file.
+  size_t objects = 0;
+  bool guidsToMake = false;
 
   void Walk(const pugi::xml_node& root) {
     automation::WalkTree(root, [&](const pugi::xml_node& child, int) {
-      std::string tag = child.name();
-      if (auto guid = child.attribute("GUID"); guid && (tag == "Package" || tag == "Element" || tag == "Item"))
-        guids.emplace_back(guid.value());
-      if (tag == "Package") Take(packages, maxPackage, child, "package");
-      else if (tag == "Element") Take(elements, maxElement, child, "element");
-      else if (tag == "Item") Take(items, maxItem, child, "item");
+      std::string_view tag = child.name();
+      if (tag == "Package") Take(kPackage, maxPackage, child);
+      else if (tag == "Element") Take(kElement, maxElement, child);
+      else if (tag == "Item") Take(kItem, maxItem, child);
       else return false;
+      ++objects;
+      std::string_view guid = child.attribute("GUID").value();
+      if (guid.empty()) guidsToMake = true;
+      else guids.push_back(guid);
       return true;
     });
+    RefuseRepeatedIds();
+  }
+
+ private:
+  enum Kind : uint8_t { kPackage, kElement, kItem };
+  static constexpr const char* kWhat[] = {"package", "element", "item"};
+  struct Given {
+    pugi::xml_attribute text;
+    int32_t id;
+    Kind kind;
+  };
+  // The ids given, in file order; whether one repeats is looked at once
+  // they are all read.
+  std::vector<Given> given_;
+
+  void Take(Kind kind, int32_t& max, const pugi::xml_node& node) {
+    auto attr = node.attribute("ID");
+    if (!attr) return;
+    int32_t id = attr.as_int();  // saturates past the int32_t range
+    const char* what = kWhat[kind];
+    if (id <= 0 || id == std::numeric_limits<int32_t>::max()) {
+      RefuseRepeatedIds();  // one before this one is the first fault
+      if (id <= 0)
+        throw Error(automation::errors::kInvalidProcedureCall, std::string("Invalid ") + what + " ID " + attr.value());
+      throw Error(automation::errors::kInvalidProcedureCall,
+                  std::string("Repository file: ") + what + " ID " + attr.value() + " is out of range");
+    }
+    given_.push_back({attr, id, kind});
+    max = std::max(max, id);
+  }
+
+  // Refuses the first id, in file order, that one of its kind had before.
+  // A sort tells whether any repeats; only then is the file order walked.
+  void RefuseRepeatedIds() const {
+    std::vector<uint64_t> keys;
+    keys.reserve(given_.size());
+    for (const Given& g : given_) keys.push_back(uint64_t{g.kind} << 32 | static_cast<uint32_t>(g.id));
+    std::sort(keys.begin(), keys.end());
+    if (std::adjacent_find(keys.begin(), keys.end()) == keys.end()) return;
+    std::set<uint64_t> seen;
+    for (const Given& g : given_)
+      if (!seen.insert(uint64_t{g.kind} << 32 | static_cast<uint32_t>(g.id)).second)
+        throw Error(automation::errors::kInvalidProcedureCall,
+                    std::string("Duplicate ") + kWhat[g.kind] + " ID " + g.text.value());
   }
 };
 
@@ -672,6 +709,28 @@ size_t DataIndex(const pugi::xml_node& data) {
 }
 
 bool IsElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
+
+using Properties = std::vector<std::pair<std::string, std::string>>;
+
+// The attributes of `node` named in `names`, in their order, each the first
+// of its name (as xml_node::attribute finds it); with `others`, every other
+// attribute goes there in file order. One pass over the node's attributes.
+template <size_t N>
+std::array<pugi::xml_attribute, N> ReadAttributes(const pugi::xml_node& node,
+                                                  const std::array<std::string_view, N>& names,
+                                                  Properties* others = nullptr) {
+  std::array<pugi::xml_attribute, N> found;
+  for (pugi::xml_attribute a : node.attributes()) {
+    std::string_view name = a.name();
+    auto known = std::find(names.begin(), names.end(), name);
+    if (known == names.end()) {
+      if (others) others->emplace_back(name, a.value());
+    } else if (pugi::xml_attribute& slot = found[static_cast<size_t>(known - names.begin())]; !slot) {
+      slot = a;
+    }
+  }
+  return found;
+}
 
 // XmlOut: the repository file written as it is walked, in the layout of
 // pugixml's indented output (two spaces, " />" for an empty element, text
@@ -1094,38 +1153,39 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   repo->nextPackageId_ = plan.maxPackage + 1;
   repo->nextElementId_ = plan.maxElement + 1;
   repo->nextItemId_ = plan.maxItem + 1;
-  for (const auto& guid : plan.guids) repo->NoteGuid(guid);
+  repo->usedGuids_.reserve(plan.objects);
+  for (std::string_view guid : plan.guids) repo->NoteGuid(guid);
   // Objects without a GUID get one made from their place in the file.
-  auto guidOf = [&](const pugi::xml_node& node, const std::string& place) {
-    std::string guid = node.attribute("GUID").value();
+  auto guidOf = [&](const pugi::xml_attribute& given, const std::string& place) {
+    std::string guid = given.value();
     return guid.empty() ? repo->GuidFor(place) : guid;
   };
   // The place of a child: its tag, name and, after the first, its number
   // among same-named siblings. Children are placed once each, in file
-  // order, so a count per place so far gives that number.
+  // order, so a count per place so far gives that number. Places are only
+  // made when some object needs a GUID made from its own (an empty place
+  // stands for it otherwise).
   std::unordered_map<std::string, int> placed;
-  auto placeOf = [&placed](const pugi::xml_node& node, const std::string& parentPlace) {
-    std::string place =
-        parentPlace + "/" + node.name() + node.attribute("Kind").value() + ":" + node.attribute("Name").value();
-    int same = placed[place]++;
-    return same ? place + "~" + std::to_string(same) : place;
+  auto placeOf = [&placed, &plan](const pugi::xml_node& node, const std::string& parentPlace) {
+    std::string place;
+    if (!plan.guidsToMake) return place;
+    place.append(parentPlace).append("/").append(node.name()).append(node.attribute("Kind").value());
+    place.append(":").append(node.attribute("Name").value());
+    if (int same = placed[place]++) place.append("~").append(std::to_string(same));
+    return place;
   };
-  auto extras = [](const pugi::xml_node& node, std::initializer_list<std::string_view> known) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (auto a : node.attributes()) {
-      bool isKnown = false;
-      for (auto k : known) isKnown = isKnown || k == a.name();
-      if (!isKnown) out.emplace_back(a.name(), a.value());
-    }
-    return out;
-  };
+  // What an item and an element read of their attributes; the others are
+  // their properties.
+  static constexpr std::array<std::string_view, 5> kItemAttributes{"Kind", "Name", "ID", "GUID", "Type"};
+  static constexpr std::array<std::string_view, 5> kElementAttributes{"Name", "ID", "GUID", "Type", "CodeFile"};
   auto readItem = [&](const pugi::xml_node& node, int32_t packageId, int32_t parentId, const std::string& parentPlace) {
-    if (!node.attribute("Kind"))
-      throw Error(automation::errors::kInvalidProcedureCall, "Repository file: Item without Kind");
-    auto item = repo->NewItem(node.attribute("Kind").as_int(), node.attribute("Name").value(), packageId, parentId,
-                              node.attribute("ID").as_int(0), guidOf(node, placeOf(node, parentPlace)));
-    item->type = node.attribute("Type").value();
-    item->properties = extras(node, {"Kind", "Name", "ID", "GUID", "Type"});
+    Properties properties;
+    auto [kind, name, id, guid, type] = ReadAttributes(node, kItemAttributes, &properties);
+    if (!kind) throw Error(automation::errors::kInvalidProcedureCall, "Repository file: Item without Kind");
+    auto item = repo->NewItem(kind.as_int(), name.value(), packageId, parentId, id.as_int(0),
+                              guidOf(guid, placeOf(node, parentPlace)));
+    item->type = type.value();
+    item->properties = std::move(properties);
     item->notes = node.child("Notes").text().get();
     for (auto param : node.children("Param"))
       item->parameters.push_back({param.attribute("Name").value(), param.attribute("Type").value()});
@@ -1133,15 +1193,17 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   };
   auto readElement = [&](const pugi::xml_node& node, HostPackage& package, const std::string& place) {
     std::string elementPlace = placeOf(node, place);
-    auto element = repo->NewElement(node.attribute("Name").value(), node.attribute("Type").value(),
-                                    guidOf(node, elementPlace), package.id, node.attribute("ID").as_int(0));
-    element->codeFile = node.attribute("CodeFile").value();
-    element->properties = extras(node, {"Name", "ID", "GUID", "Type", "CodeFile"});
+    Properties properties;
+    auto [name, id, guid, type, codeFile] = ReadAttributes(node, kElementAttributes, &properties);
+    auto element =
+        repo->NewElement(name.value(), type.value(), guidOf(guid, elementPlace), package.id, id.as_int(0));
+    element->codeFile = codeFile.value();
+    element->properties = std::move(properties);
     element->notes = node.child("Notes").text().get();
     package.elements.push_back(element);
     package.fileOrder.push_back(MakeChild(FileChild::Kind::Element, element.get(), package.elements.size() - 1));
     for (auto part : node.children()) {
-      std::string partTag = part.name();
+      std::string_view partTag = part.name();
       if (part.type() == pugi::node_comment) {
         element->fileOrder.push_back(MakeChild(FileChild::Kind::Comment, nullptr, 0, part.value()));
       } else if (partTag == "Data") {
@@ -1164,12 +1226,13 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
     using Kind = FileChild::Kind;
     HostPackage* parent = packageAt[static_cast<size_t>(depth) - 1];
     const std::string& parentPlace = placeAt[static_cast<size_t>(depth) - 1];
-    std::string tag = node.name();
+    std::string_view tag = node.name();
     if (tag == "Package") {
+      static constexpr std::array<std::string_view, 4> kPackageAttributes{"Name", "ID", "GUID", "Linked"};
+      auto [name, id, guid, linked] = ReadAttributes(node, kPackageAttributes);
       std::string place = placeOf(node, parentPlace);
-      auto package = repo->NewPackage(node.attribute("Name").value(), guidOf(node, place), parent ? parent->id : 0,
-                                      node.attribute("ID").as_int(0));
-      package->linked = node.attribute("Linked").as_bool(false);
+      auto package = repo->NewPackage(name.value(), guidOf(guid, place), parent ? parent->id : 0, id.as_int(0));
+      package->linked = linked.as_bool(false);
       auto& siblings = parent ? parent->packages : repo->roots_;
       auto& order = parent ? parent->fileOrder : repo->rootOrder_;
       siblings.push_back(package);

@@ -31,6 +31,7 @@
 #include <set>
 #include <unordered_set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/Object.h"
@@ -262,7 +263,8 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
  private:
   friend class HostPackage;
   friend class HostElement;
-  // id 0 takes the next free number.
+  // id 0 takes the next free number. A GUID given is one the repository
+  // has noted (NoteGuid) or notes next; none makes one up.
   HostPackagePtr NewPackage(std::string name, std::string guid, int32_t parentId, int32_t id = 0);
   HostElementPtr NewElement(std::string name, std::string type, std::string guid, int32_t packageId,
                             int32_t id = 0);
@@ -292,7 +294,7 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   // the first GUID made up, since seeding costs more than a small file's load.
   static std::mt19937_64 SeededRandom();
   std::optional<std::mt19937_64> guidRandom_;
-  void NoteGuid(const std::string& guid);
+  void NoteGuid(std::string_view guid);
   std::vector<Tab> tabs_;
   std::vector<std::string> activated_;
   std::vector<std::string> searches_;

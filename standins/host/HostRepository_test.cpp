@@ -273,6 +273,49 @@ TEST(HostRepositoryFile, AFileWithoutGuidsGivesTheSameOnesOnEveryLoad) {
   EXPECT_EQ(third->Roots()[1]->elements[1]->guid, first->Roots()[0]->elements[1]->guid);
 }
 
+// The GUIDs made for objects without one are written back on save, so they
+// are the same from one version to the next: each comes from the object's
+// place (tags, kinds and names down the file, "~n" for the n-th repeat of a
+// place), and a place already taken, by another object's name or by a GUID
+// the file gives, is made into another with "'".
+TEST(HostRepositoryFile, GuidsMadeFromPlacesAreTheOnesEarlierFilesGot) {
+  auto repo = HostRepository::Parse(R"(<Repository>
+      <Package Name="A/Package:B"/>
+      <Package Name="A">
+        <Package Name="B"/>
+        <Element Name="E"><Item Kind="23" Name="x"/><Item Kind="23" Name="x"/></Element>
+        <Element Name="E"/>
+        <Element Name="E~1"/>
+        <Item Kind="2" Name="3:x"/>
+        <Item Kind="2:3" Name="x"/>
+        <Element Name="it's"/>
+      </Package>
+      <Package Name="Q" GUID="{0FBB89AB-7730-5CDE-ACF8-9A562DC0E3C7}"/>
+      <Package Name="Q"/>
+    </Repository>)");
+  struct Row {
+    const char* object;
+    const char* guid;
+  } rows[] = {
+      {"/Package:A/Package:B", "{11B2B7E3-AD93-56CC-A3A3-CD226D97444D}"},
+      {"/Package:A", "{E9C70F8A-FCAD-51D7-838C-A25F2D6984AA}"},
+      {"/Package:A/Item2:3:x", "{307EAA46-0577-52C6-90FB-4F87E45D7057}"},
+      {"/Package:A/Item2:3:x~1, the same place spelled otherwise", "{C66EA7FF-0CAF-5DFB-BA00-49FD4DBD34AE}"},
+      {"/Package:A/Element:E", "{108B91E3-F6F4-52A1-9FB9-4A8921B7B7EC}"},
+      {"/Package:A/Element:E/Item23:x", "{4708D7E9-1BC1-588C-86F1-0583BCCF9E43}"},
+      {"/Package:A/Element:E/Item23:x~1", "{7896BC75-D91B-54E5-B348-6924930A51E2}"},
+      {"/Package:A/Element:E~1", "{DE213865-D85A-55D4-90B1-094BBD56F945}"},
+      {"/Package:A/Element:E~1', its place taken by the repeat above", "{CD58C80E-A274-5BE9-B3CC-2DB2BAC9C186}"},
+      {"/Package:A/Element:it's", "{9B79F2F7-1ADD-5DBD-8304-FECA2EC13C3E}"},
+      {"/Package:A/Package:B~1, after the root package of that place", "{1A366E87-AA74-58A5-A02B-7DDF37190848}"},
+      {"/Package:Q, given", "{0FBB89AB-7730-5CDE-ACF8-9A562DC0E3C7}"},
+      {"/Package:Q~1', its own GUID given to the package before", "{EBB7E75B-86A6-5B1B-AB52-206FBEC335A0}"},
+  };
+  std::vector<std::string> guids = AllGuids(*repo);
+  ASSERT_EQ(guids.size(), std::size(rows));
+  for (size_t i = 0; i < guids.size(); ++i) EXPECT_EQ(guids[i], rows[i].guid) << rows[i].object;
+}
+
 TEST(HostRepositoryFile, SavingKeepsTheFilesOrderAndComments) {
   const std::string text = R"(<?xml version="1.0"?>
 <!-- written by hand -->
