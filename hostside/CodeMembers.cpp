@@ -138,6 +138,10 @@ void TakeCodeTypeFacts(HostElement& element, const ObjectPtr& codeType, const st
     SetProperty(element.properties, "Access", CVSModel::AccessToString(codeType->Get("Access").ToLong()));
   if (typeKind != kClassElement) return;
   if (codeType->Get("IsAbstract").ToBool()) SetProperty(element.properties, "Abstract", "true");
+  // A static class stays one when the model's class is written again (a
+  // class of the 2003 code model says nothing of it).
+  if (codeType->HasMember("IsShared") && codeType->Get("IsShared").ToBool())
+    SetProperty(element.properties, "Static", "true");
   if (codeType->HasMember("ClassKind") && (codeType->Get("ClassKind").ToLong() & 4) != 0)
     SetProperty(element.properties, "Partial", "true");
 }

@@ -40,7 +40,7 @@ std::vector<CodeMember> ReadCodeMembers(const automation::ObjectPtr& codeType, c
 
 // TakeCodeTypeFacts gives a newly imported `element` the type's own facts
 // the code states and the C# writer reads back: its documentation, access,
-// and whether it is abstract or partial.
+// and whether it is abstract, static or partial.
 void TakeCodeTypeFacts(standins::host::HostElement& element, const automation::ObjectPtr& codeType,
                        const std::string& language);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/native/NativePlatform.h"
+#include "platform/testing/TempFolder.h"
+#include "standins/visualstudio/VisualStudio.h"
+
 namespace halyard::hostside {
 namespace {
 
@@ -73,6 +77,36 @@ TEST(CodeMembers, TheElementTakesTheCodesMembersAndKeepsItsOwn) {
   EXPECT_EQ(changed, 4u);
   // A second time there is nothing left to take.
   EXPECT_EQ(TakeCodeMembers(*element, {Attribute("MaxItems", "int", "500"), Method("Find", {"int"}, "Product")}), 0u);
+}
+
+// An imported class keeps what the C# writer needs to write it again as it
+// was: a static class stays static. The 2003 code model, which knows
+// nothing of static classes, gives no such word and no error.
+TEST(CodeMembers, AnImportedClassTakesTheTypesOwnFacts) {
+  platform::testing::TempFolder temp("halyard-typefacts");
+  platform::native::NativePlatform os(platform::native::NativeOptions::ForTests(temp.Path()));
+  for (const char* release : {"8.0", "7.1"}) {
+    SCOPED_TRACE(release);
+    auto vs = standins::vs::VisualStudio::Start(os, release);
+    auto& ns = vs.AddSolution(temp.Path() + "/S.sln")
+                   .AddProject("P", standins::vs::kind::kCSharpProject, "{AB}", temp.Path() + "/P")
+                   .AddFile("A.cs")
+                   .AddNamespace("N");
+    auto& program = ns.AddClass("Program").SetShared();
+    auto& plain = ns.AddClass("Plain");
+    bool knowsStatic = std::string(release) != "7.1";
+    struct Row {
+      standins::vs::CodeElement* type;
+      const char* expected;
+    } rows[] = {{&program, knowsStatic ? "true" : ""}, {&plain, ""}};
+    for (const Row& row : rows) {
+      standins::host::HostElement element;
+      TakeCodeTypeFacts(element, std::static_pointer_cast<automation::Object>(row.type->shared_from_this()), "C#");
+      EXPECT_EQ(element.Property("Static"), row.expected) << row.type->name;
+      EXPECT_EQ(element.Property("Access"), "Public");
+    }
+    vs.Close();
+  }
 }
 
 }  // namespace
