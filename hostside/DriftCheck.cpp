@@ -579,10 +579,11 @@ std::vector<UnreadFile> UnreadFiles(HostContext& host, CVSModel& reader, const s
   std::set<std::string> suspects;  // relative to the solution's folder
   for (const auto& d : differences)
     if (!d.file.empty()) suspects.insert(d.file);
-  std::map<std::string, const TypeFacts*> modelTypes;
-  for (const auto& t : model) modelTypes.emplace(t.path, &t);
+  std::map<std::string, const TypeFacts*> modelTypes;  // made for the first type only in the model
   for (const auto& d : differences) {
     if (d.what != Difference::What::kOnlyInModel || d.memberLevel) continue;
+    if (modelTypes.empty())
+      for (const auto& t : model) modelTypes.emplace(t.path, &t);
     auto t = modelTypes.find(d.path);
     if (t != modelTypes.end() && !t->second->file.empty()) suspects.insert(t->second->file);
     // A new type's file is named after it, as generation names it.
