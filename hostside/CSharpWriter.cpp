@@ -147,15 +147,17 @@ std::string TypeCode(const CSharpSource& source, pugi::xml_node node, const std:
        << TypeParameters(element.get()) << "\r\n"
        << Indent(depth) << "{\r\n";
   if (element) {
-    bool first = true;
+    bool first = true, afterMethod = false;
     for (const auto& item : element->items) {
       if (item->kind != kind::kAttribute && item->kind != kind::kMethod) continue;
       // An interface declares no fields; its attributes are properties.
       if (isInterface && item->kind == kind::kAttribute &&
           !automation::EqualsNoCase(item->Property("Stereotype"), "property"))
         continue;
-      if (!first && item->kind == kind::kMethod) code << "\r\n";
+      // A method stands apart from what is around it.
+      if (!first && (item->kind == kind::kMethod || afterMethod)) code << "\r\n";
       first = false;
+      afterMethod = item->kind == kind::kMethod;
       WriteMember(code, *item, isInterface, depth + 1);
     }
   }

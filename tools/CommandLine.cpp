@@ -315,10 +315,22 @@ standins::host::HostPackagePtr PackageNamed(const standins::host::HostRepository
     if (linked.size() == 1) return linked.front();
   }
   if (matches.size() > 1) {
+    // Each one by the path that names it alone, so the user can pick one.
+    std::map<const standins::host::HostPackage*, std::string> pathOf;
+    std::vector<std::pair<const standins::host::HostPackagePtr*, std::string>> pending;
+    for (auto root = repository.Roots().rbegin(); root != repository.Roots().rend(); ++root)
+      pending.emplace_back(&*root, "");
+    while (!pending.empty() && pathOf.size() < matches.size()) {
+      auto [at, above] = pending.back();
+      pending.pop_back();
+      std::string path = above + "/" + (*at)->name;
+      if (std::find(matches.begin(), matches.end(), *at) != matches.end()) pathOf[at->get()] = path;
+      for (auto sub = (*at)->packages.rbegin(); sub != (*at)->packages.rend(); ++sub) pending.emplace_back(&*sub, path);
+    }
     std::string candidates;
-    for (const auto& m : matches) candidates += (candidates.empty() ? "" : ", ") + m->guid;
+    for (const auto& m : matches) candidates += (candidates.empty() ? "" : ", ") + pathOf[m.get()] + " " + m->guid;
     throw std::runtime_error("more than one package is named " + which + " (" + candidates +
-                             "); give its path of names from a root (/Model/Shop) or its GUID");
+                             "); give its path of names from a root, or its GUID");
   }
   return matches.empty() ? nullptr : matches.front();
 }

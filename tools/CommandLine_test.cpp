@@ -75,7 +75,8 @@ TEST_F(PackageTree, IsListedAndSearchedDownFromEachRoot) {
     PackageNamed(*repo, "Tax");
     ADD_FAILURE() << "an ambiguous name was taken";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("more than one package is named Tax (" + Guid(4) + ", " + Guid(5) + ")"),
+    EXPECT_NE(std::string(e.what()).find("more than one package is named Tax (/Model/Shop/Billing/Tax " + Guid(4) +
+                                         ", /Model/Tax " + Guid(5) + ")"),
               std::string::npos)
         << e.what();
   }

@@ -1105,6 +1105,11 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   // Parsed in place: a large model's file would otherwise be held twice.
   const bool validUtf8 = platform::IsUtf8(xmlText);
   const bool characterReferences = xmlText.find("&#") != std::string::npos;
+  // As its first line ends (in UTF-16 a NUL stands between CR and LF).
+  const size_t firstLineEnd = xmlText.find('\n');
+  const bool crlf = firstLineEnd != std::string::npos && firstLineEnd > 0 &&
+                    (xmlText[firstLineEnd - 1] == '\r' ||
+                     (firstLineEnd > 1 && xmlText[firstLineEnd - 1] == '\0' && xmlText[firstLineEnd - 2] == '\r'));
   pugi::xml_parse_result parsed = doc.load_buffer_inplace(xmlText.data(), xmlText.size(),
                                                           pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
   if (!parsed)
@@ -1140,6 +1145,7 @@ std::shared_ptr<HostRepository> HostRepository::Parse(std::string xmlText) {
   IdPlan plan;
   plan.Walk(root);
   auto repo = Create();
+  repo->crlf_ = crlf;
   repo->libraryVersion_ = root.attribute("LibraryVersion").as_int(793);
   repo->connectionsEnabled_ = root.attribute("ConnectionsEnabled").as_bool(true);
 
@@ -1307,7 +1313,15 @@ std::string HostRepository::ToXml() const {
   out.Close();
   for (const auto& comment : trailingComments_) out.Comment(comment);
   out.Finish();
-  return text;
+  if (!crlf_) return text;
+  // A line end already CR LF (text that holds one) stays as it is.
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 32);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+    lines += text[i];
+  }
+  return lines;
 }
 
 void HostRepository::Save(const std::string& path) const {

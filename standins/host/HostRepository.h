@@ -281,6 +281,7 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   std::vector<FileChild> rootOrder_;        // the Repository element's children as loaded
   std::vector<std::string> leadingComments_;  // comments before and after the Repository element
   std::vector<std::string> trailingComments_;
+  bool crlf_ = false;  // the file's lines end in CR LF, as the save keeps them
   std::map<int32_t, HostPackagePtr> packagesById_;
   std::map<int32_t, HostElementPtr> elementsById_;
   int32_t nextPackageId_ = 1;

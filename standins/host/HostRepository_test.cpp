@@ -365,6 +365,26 @@ TEST(HostRepositoryFile, SavingKeepsTheFilesOrderAndComments) {
   EXPECT_EQ(saved.find("Name=\"Customer\" ID", customer + 1), std::string::npos);
 }
 
+// A file whose lines end in CR LF (as one kept on Windows is) is saved with
+// them, so a save changes only the lines that change; notes that hold a CR
+// LF of their own are not given a second CR.
+TEST(HostRepositoryFile, SavingKeepsTheFilesLineEnds) {
+  const std::string lf =
+      "<?xml version=\"1.0\"?>\n<Repository LibraryVersion=\"793\" ConnectionsEnabled=\"true\">\n"
+      "  <Package Name=\"Model\" ID=\"1\" GUID=\"{00000000-0000-4000-8000-000000000001}\" Linked=\"false\" />\n"
+      "</Repository>\n";
+  const std::string crlf = automation::ReplaceAll(lf, "\n", "\r\n");
+  EXPECT_EQ(HostRepository::Parse(lf)->ToXml(), lf);
+  auto repo = HostRepository::Parse(crlf);
+  EXPECT_EQ(repo->ToXml(), crlf);
+  auto element = repo->FindPackage(1)->AddElement("Order", "Class", "{00000000-0000-4000-8000-000000000002}");
+  element->notes = "<summary>\r\nAn order.\r\n</summary>";
+  std::string saved = repo->ToXml();
+  EXPECT_EQ(saved.find("\r\r"), std::string::npos);
+  for (size_t at = saved.find('\n'); at != std::string::npos; at = saved.find('\n', at + 1))
+    EXPECT_EQ(saved[at - 1], '\r') << saved.substr(0, at);
+}
+
 // Text the markup would take is escaped where it is written, and reads back
 // as it was given.
 TEST(HostRepositoryFile, SavedTextIsEscapedAndReadsBackUnchanged) {
