@@ -115,10 +115,14 @@ std::string Signature(const MemberFacts& m) {
   return s;
 }
 
+// Types written alike are one type; only those written otherwise are
+// brought to their usual form to be compared.
+bool SameType(const std::string& a, const std::string& b) { return a == b || NormalType(a) == NormalType(b); }
+
 bool SameParameters(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (NormalType(a[i]) != NormalType(b[i])) return false;
+    if (!SameType(a[i], b[i])) return false;
   return true;
 }
 
@@ -272,7 +276,7 @@ class Comparison {
                cm.code);
         continue;
       }
-      if (mm.type && cm.type && NormalType(*mm.type) != NormalType(*cm.type))
+      if (mm.type && cm.type && !SameType(*mm.type, *cm.type))
         member({Difference::What::kDiffers, cm.element, path, "type", mm.type, cm.type, cm.file, cm.line}, cm.code);
       if (!isMethod && mm.value && !(cm.value && SameValue(*mm.value, *cm.value)))
         member({Difference::What::kDiffers, cm.element, path, "value", mm.value, cm.value.value_or(""), cm.file,
@@ -554,26 +558,37 @@ std::vector<UnreadFile> UnreadFiles(HostContext& host, CVSModel& reader, const s
                                     const std::vector<TypeFacts>& model, const std::vector<Difference>& differences) {
   std::string extension = reader.GetFileExt();
   std::vector<UnreadFile> unread;
-  std::map<std::string, std::string> sources;  // lower-case file name -> full path, of existing files
-  for (const std::string& path : ProjectSourceFiles(reader)) {
+  std::vector<std::string> existing;
+  for (std::string& path : ProjectSourceFiles(reader)) {
     if (!host.Files().Exists(path))
       unread.push_back({PathInSolution(path, folder), 0, "is in the project but does not exist"});
     else
-      sources.emplace(automation::ToLowerAscii(platform::TextOf(platform::PathOf(path).filename())), path);
+      existing.push_back(std::move(path));
   }
   if (reader.Language != "C#") return unread;
+  // Lower-case file name -> full path, of the existing files (the first of
+  // a name); made when a type only in the model asks for its file.
+  std::map<std::string, std::string> sources;
+  auto sourceNamed = [&](const std::string& lowerName) -> const std::string* {
+    if (sources.empty())
+      for (const std::string& path : existing)
+        sources.emplace(automation::ToLowerAscii(platform::TextOf(platform::PathOf(path).filename())), path);
+    auto found = sources.find(lowerName);
+    return found == sources.end() ? nullptr : &found->second;
+  };
   std::set<std::string> suspects;  // relative to the solution's folder
   for (const auto& d : differences)
     if (!d.file.empty()) suspects.insert(d.file);
-  std::map<std::string, const TypeFacts*> modelTypes;
-  for (const auto& t : model) modelTypes.emplace(t.path, &t);
+  std::map<std::string, const TypeFacts*> modelTypes;  // made for the first type only in the model
   for (const auto& d : differences) {
     if (d.what != Difference::What::kOnlyInModel || d.memberLevel) continue;
+    if (modelTypes.empty())
+      for (const auto& t : model) modelTypes.emplace(t.path, &t);
     auto t = modelTypes.find(d.path);
     if (t != modelTypes.end() && !t->second->file.empty()) suspects.insert(t->second->file);
     // A new type's file is named after it, as generation names it.
-    auto named = sources.find(automation::ToLowerAscii(NameOf(d.path)) + extension);
-    if (named != sources.end()) suspects.insert(PathInSolution(named->second, folder));
+    if (const std::string* named = sourceNamed(automation::ToLowerAscii(NameOf(d.path)) + extension))
+      suspects.insert(PathInSolution(*named, folder));
   }
   for (const auto& file : suspects) {
     std::string path = platform::TextOf((platform::PathOf(folder) / platform::PathOf(file)).lexically_normal());

@@ -86,8 +86,12 @@ const FileLayer::Staged* FileLayer::Find(const std::string& path) const {
 }
 
 bool FileLayer::Exists(const std::string& path) const {
-  if (const Staged* s = Find(path)) return s->bytes.has_value();
-  return IsDirectory(path) || disk_.Exists(path);
+  if (!inRun_) return disk_.IsDirectory(path) || disk_.Exists(path);
+  // As Find and IsDirectory answer, the path's key made once.
+  const std::string key = Key(path);
+  if (auto it = staged_.find(key); it != staged_.end()) return it->second.bytes.has_value();
+  return std::find(folders_.begin(), folders_.end(), key) != folders_.end() || disk_.IsDirectory(path) ||
+         disk_.Exists(path);
 }
 
 bool FileLayer::IsDirectory(const std::string& path) const {

@@ -79,6 +79,38 @@ TEST_F(FileLayerTest, ARunReachesTheDiskOnlyOnCommit) {
   EXPECT_FALSE(fs::exists(journal_));
 }
 
+// What exists is what the disk holds, with the run's own changes over it
+// however a path is spelled: files written and folders made exist, files
+// removed do not.
+TEST_F(FileLayerTest, ExistsAnswersForTheDiskWithTheRunOverIt) {
+  Put("kept.cs", "kept");
+  Put("gone.cs", "gone");
+  fs::create_directories(root_ / "Disk");
+  FileLayer files(disk_);
+  struct Row {
+    std::string path;
+    bool before, inRun;
+  } rows[] = {
+      {At("kept.cs"), true, true},
+      {At("Disk"), true, true},
+      {At("Disk/../kept.cs"), true, true},
+      {At("gone.cs"), true, false},
+      {At("Disk/../gone.cs"), true, false},
+      {At("Made"), false, true},
+      {At("Made/./New.cs"), false, true},
+      {At("Made/Other.cs"), false, false},
+      {At("missing.cs"), false, false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(files.Exists(row.path), row.before) << row.path;
+  EXPECT_FALSE(files.Exists(""));
+  files.BeginRun(journal_);
+  ASSERT_TRUE(files.MakeDirectory(At("Made")));
+  files.CreateNewFile(At("Made/New.cs"), "new");
+  files.RemoveFile(At("gone.cs"));
+  for (const auto& row : rows) EXPECT_EQ(files.Exists(row.path), row.inRun) << "in the run: " << row.path;
+  files.Discard();
+}
+
 TEST_F(FileLayerTest, ADiscardedRunLeavesNothing) {
   FileLayer files(disk_);
   files.BeginRun(journal_);
