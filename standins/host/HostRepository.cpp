@@ -477,13 +477,49 @@ std::mt19937_64 HostRepository::SeededRandom() {
   return std::mt19937_64(seed);
 }
 
+namespace {
+
+// The text of a GUID as this repository makes them: braces, upper-case hex
+// digits in groups of 8-4-4-4-12.
+std::string GuidText(uint64_t high, uint64_t low) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
+                static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
+// The 128 bits of a GUID written as GuidText writes one, in either case;
+// none for other text, which no GUID made here can equal.
+std::optional<std::pair<uint64_t, uint64_t>> GuidBits(std::string_view text) {
+  if (text.size() != 38 || text.front() != '{' || text.back() != '}') return std::nullopt;
+  uint64_t half[2] = {0, 0};
+  int digits = 0;
+  for (size_t i = 1; i < 37; ++i) {
+    const char c = text[i];
+    if (i == 9 || i == 14 || i == 19 || i == 24) {
+      if (c != '-') return std::nullopt;
+      continue;
+    }
+    unsigned value;
+    if (c >= '0' && c <= '9') value = static_cast<unsigned>(c - '0');
+    else if (c >= 'A' && c <= 'F') value = static_cast<unsigned>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f') value = static_cast<unsigned>(c - 'a' + 10);
+    else return std::nullopt;
+    uint64_t& h = half[digits++ / 16];
+    h = h << 4 | value;
+  }
+  return std::make_pair(half[0], half[1]);
+}
+
+}  // namespace
+
+size_t HostRepository::GuidHash::operator()(const std::pair<uint64_t, uint64_t>& bits) const {
+  return std::hash<uint64_t>()(bits.first ^ (bits.second * 0x9E3779B97F4A7C15ull));
+}
+
 void HostRepository::NoteGuid(std::string_view guid) {
-  if (guid.empty()) return;
-  // Most GUIDs are written in capitals already.
-  if (std::none_of(guid.begin(), guid.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-    usedGuids_.emplace(guid);
-  else
-    usedGuids_.insert(automation::ToUpperAscii(guid));
+  if (auto bits = GuidBits(guid)) usedGuids_.insert(*bits);
 }
 
 std::string HostRepository::NewGuid() {
@@ -493,11 +529,7 @@ std::string HostRepository::NewGuid() {
     uint64_t high = random(), low = random();
     high = (high & ~uint64_t{0xF000}) | 0x4000;  // version 4
     low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);  // variant 10xx
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
-                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
-    if (usedGuids_.insert(text).second) return text;
+    if (usedGuids_.insert({high, low}).second) return GuidText(high, low);
   }
 }
 
@@ -511,11 +543,7 @@ std::string HostRepository::GuidFor(const std::string& seed) {
     uint64_t high = hash(s, 0xCBF29CE484222325ull), low = hash(s, 0x84222325CBF29CE4ull);
     high = (high & ~uint64_t{0xF000}) | 0x5000;  // version 5: made from a name
     low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
-                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
-    if (usedGuids_.insert(text).second) return text;
+    if (usedGuids_.insert({high, low}).second) return GuidText(high, low);
   }
 }
 
