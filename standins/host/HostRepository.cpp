@@ -492,22 +492,25 @@ std::string GuidText(uint64_t high, uint64_t low) {
 // The 128 bits of a GUID written as GuidText writes one, in either case;
 // none for other text, which no GUID made here can equal.
 std::optional<std::pair<uint64_t, uint64_t>> GuidBits(std::string_view text) {
-  if (text.size() != 38 || text.front() != '{' || text.back() != '}') return std::nullopt;
+  static constexpr std::array<int8_t, 256> kHex = [] {
+    std::array<int8_t, 256> hex{};
+    for (auto& h : hex) h = -1;
+    for (int c = 0; c < 10; ++c) hex['0' + c] = static_cast<int8_t>(c);
+    for (int c = 0; c < 6; ++c) hex['A' + c] = hex['a' + c] = static_cast<int8_t>(10 + c);
+    return hex;
+  }();
+  // Where the 32 digits stand, between the braces and the dashes.
+  static constexpr std::array<uint8_t, 32> kDigitAt = {
+      1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 15, 16, 17, 18,
+      20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+  if (text.size() != 38 || text[0] != '{' || text[9] != '-' || text[14] != '-' || text[19] != '-' ||
+      text[24] != '-' || text[37] != '}')
+    return std::nullopt;
   uint64_t half[2] = {0, 0};
-  int digits = 0;
-  for (size_t i = 1; i < 37; ++i) {
-    const char c = text[i];
-    if (i == 9 || i == 14 || i == 19 || i == 24) {
-      if (c != '-') return std::nullopt;
-      continue;
-    }
-    unsigned value;
-    if (c >= '0' && c <= '9') value = static_cast<unsigned>(c - '0');
-    else if (c >= 'A' && c <= 'F') value = static_cast<unsigned>(c - 'A' + 10);
-    else if (c >= 'a' && c <= 'f') value = static_cast<unsigned>(c - 'a' + 10);
-    else return std::nullopt;
-    uint64_t& h = half[digits++ / 16];
-    h = h << 4 | value;
+  for (size_t d = 0; d < kDigitAt.size(); ++d) {
+    const int8_t value = kHex[static_cast<unsigned char>(text[kDigitAt[d]])];
+    if (value < 0) return std::nullopt;
+    half[d / 16] = half[d / 16] << 4 | static_cast<uint64_t>(value);
   }
   return std::make_pair(half[0], half[1]);
 }
