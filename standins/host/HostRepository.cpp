@@ -477,13 +477,52 @@ std::mt19937_64 HostRepository::SeededRandom() {
   return std::mt19937_64(seed);
 }
 
+namespace {
+
+// The text of a GUID as this repository makes them: braces, upper-case hex
+// digits in groups of 8-4-4-4-12.
+std::string GuidText(uint64_t high, uint64_t low) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
+                static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
+// The 128 bits of a GUID written as GuidText writes one, in either case;
+// none for other text, which no GUID made here can equal.
+std::optional<std::pair<uint64_t, uint64_t>> GuidBits(std::string_view text) {
+  static constexpr std::array<int8_t, 256> kHex = [] {
+    std::array<int8_t, 256> hex{};
+    for (auto& h : hex) h = -1;
+    for (int c = 0; c < 10; ++c) hex['0' + c] = static_cast<int8_t>(c);
+    for (int c = 0; c < 6; ++c) hex['A' + c] = hex['a' + c] = static_cast<int8_t>(10 + c);
+    return hex;
+  }();
+  // Where the 32 digits stand, between the braces and the dashes.
+  static constexpr std::array<uint8_t, 32> kDigitAt = {
+      1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 15, 16, 17, 18,
+      20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+  if (text.size() != 38 || text[0] != '{' || text[9] != '-' || text[14] != '-' || text[19] != '-' ||
+      text[24] != '-' || text[37] != '}')
+    return std::nullopt;
+  uint64_t half[2] = {0, 0};
+  for (size_t d = 0; d < kDigitAt.size(); ++d) {
+    const int8_t value = kHex[static_cast<unsigned char>(text[kDigitAt[d]])];
+    if (value < 0) return std::nullopt;
+    half[d / 16] = half[d / 16] << 4 | static_cast<uint64_t>(value);
+  }
+  return std::make_pair(half[0], half[1]);
+}
+
+}  // namespace
+
+size_t HostRepository::GuidHash::operator()(const std::pair<uint64_t, uint64_t>& bits) const {
+  return std::hash<uint64_t>()(bits.first ^ (bits.second * 0x9E3779B97F4A7C15ull));
+}
+
 void HostRepository::NoteGuid(std::string_view guid) {
-  if (guid.empty()) return;
-  // Most GUIDs are written in capitals already.
-  if (std::none_of(guid.begin(), guid.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-    usedGuids_.emplace(guid);
-  else
-    usedGuids_.insert(automation::ToUpperAscii(guid));
+  if (auto bits = GuidBits(guid)) usedGuids_.insert(*bits);
 }
 
 std::string HostRepository::NewGuid() {
@@ -493,11 +532,7 @@ std::string HostRepository::NewGuid() {
     uint64_t high = random(), low = random();
     high = (high & ~uint64_t{0xF000}) | 0x4000;  // version 4
     low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);  // variant 10xx
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
-                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
-    if (usedGuids_.insert(text).second) return text;
+    if (usedGuids_.insert({high, low}).second) return GuidText(high, low);
   }
 }
 
@@ -511,11 +546,7 @@ std::string HostRepository::GuidFor(const std::string& seed) {
     uint64_t high = hash(s, 0xCBF29CE484222325ull), low = hash(s, 0x84222325CBF29CE4ull);
     high = (high & ~uint64_t{0xF000}) | 0x5000;  // version 5: made from a name
     low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
-                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
-    if (usedGuids_.insert(text).second) return text;
+    if (usedGuids_.insert({high, low}).second) return GuidText(high, low);
   }
 }
 

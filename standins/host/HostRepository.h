@@ -29,9 +29,10 @@
 #include <optional>
 #include <random>
 #include <set>
-#include <unordered_set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "automation/Object.h"
@@ -287,9 +288,13 @@ class HostRepository : public automation::Dispatchable<HostRepository> {
   int32_t nextPackageId_ = 1;
   int32_t nextElementId_ = 1;
   int32_t nextItemId_ = 1;
-  // Every GUID the repository holds or was given, upper case: a made-up
-  // GUID is never one of them.
-  std::unordered_set<std::string> usedGuids_;
+  // Every GUID the repository holds or was given, by its bits, so that a
+  // made-up GUID is never one of them (text in another form than made-up
+  // GUIDs take can never be one, and is not kept).
+  struct GuidHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t>& bits) const;
+  };
+  std::unordered_set<std::pair<uint64_t, uint64_t>, GuidHash> usedGuids_;
   // Seeded from HALYARD_HOST_GUID_SEED when it is set, else at random; on
   // the first GUID made up, since seeding costs more than a small file's load.
   static std::mt19937_64 SeededRandom();

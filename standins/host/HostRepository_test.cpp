@@ -290,7 +290,7 @@ TEST(HostRepositoryFile, GuidsMadeFromPlacesAreTheOnesEarlierFilesGot) {
         <Item Kind="2:3" Name="x"/>
         <Element Name="it's"/>
       </Package>
-      <Package Name="Q" GUID="{0FBB89AB-7730-5CDE-ACF8-9A562DC0E3C7}"/>
+      <Package Name="Q" GUID="{0fbb89ab-7730-5cde-acf8-9a562dc0e3c7}"/>
       <Package Name="Q"/>
     </Repository>)");
   struct Row {
@@ -308,8 +308,8 @@ TEST(HostRepositoryFile, GuidsMadeFromPlacesAreTheOnesEarlierFilesGot) {
       {"/Package:A/Element:E~1', its place taken by the repeat above", "{CD58C80E-A274-5BE9-B3CC-2DB2BAC9C186}"},
       {"/Package:A/Element:it's", "{9B79F2F7-1ADD-5DBD-8304-FECA2EC13C3E}"},
       {"/Package:A/Package:B~1, after the root package of that place", "{1A366E87-AA74-58A5-A02B-7DDF37190848}"},
-      {"/Package:Q, given", "{0FBB89AB-7730-5CDE-ACF8-9A562DC0E3C7}"},
-      {"/Package:Q~1', its own GUID given to the package before", "{EBB7E75B-86A6-5B1B-AB52-206FBEC335A0}"},
+      {"/Package:Q, given", "{0fbb89ab-7730-5cde-acf8-9a562dc0e3c7}"},
+      {"/Package:Q~1', its own GUID given (in any case) to the package before", "{EBB7E75B-86A6-5B1B-AB52-206FBEC335A0}"},
   };
   std::vector<std::string> guids = AllGuids(*repo);
   ASSERT_EQ(guids.size(), std::size(rows));
