@@ -53,9 +53,15 @@ bool IsUtf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    size_t at = i;
-    char32_t c = NextCodePoint(bytes, i);
+    const size_t at = i;
+    const char32_t c = NextCodePoint(bytes, i);
     if (c == 0xFFFD && bytes.substr(at, 3) != "\xEF\xBF\xBD") return false;
+    // Well-formed means the shortest form of a character: no longer form
+    // of a smaller number, no half of a UTF-16 surrogate pair, nothing past
+    // U+10FFFF. Other readers refuse those bytes, so they are not UTF-8 here.
+    const size_t length = i - at;
+    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (c < smallest || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
   }
   return true;
 }

@@ -72,6 +72,14 @@ TEST(TextFileTest, Utf8IsJudgedWhereverItFallsAmongAscii) {
       {"a sequence cut short", "\xE2\x82", false},
       {"a lead byte with ASCII after it", "\xC3" "a", false},
       {"a byte no sequence starts with", "\xFF", false},
+      {"the last character there is", "\xF4\x8F\xBF\xBF", true},
+      {"past the last character", "\xF4\x90\x80\x80", false},
+      {"a lead byte only numbers past it take", "\xF5\x80\x80\x80", false},
+      {"half of a surrogate pair", "\xED\xA0\x80", false},
+      {"the character before the surrogates", "\xED\x9F\xBF", true},
+      {"a slash written long in two bytes", "\xC0\xAF", false},
+      {"a two-byte character written long in three", "\xE0\x82\xA9", false},
+      {"a three-byte character written long in four", "\xF0\x82\x82\xAC", false},
   };
   for (const auto& row : rows) {
     for (size_t before = 0; before <= 17; ++before) {

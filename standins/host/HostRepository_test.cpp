@@ -519,6 +519,8 @@ TEST(HostRepositoryFile, CharacterReferencesNameCharactersOrAreRefused) {
   } rows[] = {
       {"&#xE9;", "Caf\xC3\xA9"},          {"&#233;", "Caf\xC3\xA9"},
       {"&#x1F600;", "Caf\xF0\x9F\x98\x80"}, {"&#4611675910;", nullptr},
+      {"&#x10FFFF;", "Caf\xF4\x8F\xBF\xBF"}, {"&#x110000;", nullptr},
+      {"&#xD800;", nullptr},
   };
   for (const Row& row : rows) {
     for (const char* where : {"Name", "Notes"}) {
