@@ -76,6 +76,9 @@ std::string JournalText(const std::string& state, const std::vector<std::string>
 }  // namespace
 
 std::string FileLayer::Key(const std::string& path) {
+  // No path names nothing, in a run as on the disk (an absolute form of it
+  // is an error of the library's, not an answer).
+  if (path.empty()) return {};
   return platform::TextOf(fs::absolute(platform::PathOf(path)).lexically_normal());
 }
 

@@ -108,6 +108,13 @@ TEST_F(FileLayerTest, ExistsAnswersForTheDiskWithTheRunOverIt) {
   files.CreateNewFile(At("Made/New.cs"), "new");
   files.RemoveFile(At("gone.cs"));
   for (const auto& row : rows) EXPECT_EQ(files.Exists(row.path), row.inRun) << "in the run: " << row.path;
+  // No path names nothing in a run too; writing there is refused as a path
+  // that does not exist.
+  EXPECT_FALSE(files.Exists(""));
+  EXPECT_FALSE(files.IsDirectory(""));
+  EXPECT_FALSE(files.MakeDirectory(""));
+  EXPECT_THROW(files.WriteFileAtomic("", "x"), automation::Error);
+  EXPECT_THROW(files.RemoveFile(""), automation::Error);
   files.Discard();
 }
 
