@@ -259,15 +259,22 @@ void SynchroniseTypes(HostContext& host, HostPackage& package, const std::vector
           std::vector<std::string> items;
           for (const auto& item : element->items) items.push_back(item->name);
           // A constant the element gains keeps the value the code writes:
-          // without it the model would count on from the one before.
-          std::vector<CodeMember> declared;
-          if (automation::ObjectPtr type = reader->CodeIDToElement(path, code.child("GenFile").text().get()))
-            declared = ReadCodeMembers(type, reader->Language);
+          // without it the model would count on from the one before. The
+          // code's members are read once, and only when a constant is new.
+          std::optional<std::vector<CodeMember>> declared;
+          auto codeMembers = [&]() -> const std::vector<CodeMember>& {
+            if (!declared) {
+              declared.emplace();
+              if (automation::ObjectPtr type = reader->CodeIDToElement(path, code.child("GenFile").text().get()))
+                declared = ReadCodeMembers(type, reader->Language);
+            }
+            return *declared;
+          };
           for (auto attr : code.children("Attribute"))
             if (!Has(items, attr.attribute("Name").value())) {
               auto added = element->AddAttribute(attr.attribute("Name").value());
               added->notes = attr.child("Notes").text().get();
-              for (const CodeMember& member : declared)
+              for (const CodeMember& member : codeMembers())
                 if (member.name == added->name && !member.value.empty())
                   added->properties.emplace_back("Value", member.value);
             }

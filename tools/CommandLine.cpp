@@ -277,35 +277,31 @@ standins::host::HostPackagePtr PackageNamed(const standins::host::HostRepository
   std::vector<standins::host::HostPackagePtr> matches;
   // A path of names may start at any package ("Shop/Model" as well as
   // "Model/Shop/Model"); a single name may sit anywhere.
-  // The packages that the path of names leads to from `from`, in the order
-  // of a walk down the tree; the packages still to try are kept in a list.
-  auto follow = [&](const standins::host::HostPackagePtr& from) {
-    std::vector<std::pair<const standins::host::HostPackagePtr*, size_t>> pending{{&from, 0}};
-    while (!pending.empty()) {
-      auto [at, depth] = pending.back();
-      pending.pop_back();
-      const standins::host::HostPackagePtr& p = *at;
-      if (p->name != parts[depth]) continue;
-      if (depth + 1 == parts.size()) {
-        if (std::find(matches.begin(), matches.end(), p) == matches.end()) matches.push_back(p);
-        continue;
-      }
-      for (auto sub = p->packages.rbegin(); sub != p->packages.rend(); ++sub) pending.emplace_back(&*sub, depth + 1);
-    }
+  using standins::host::HostPackage;
+  auto add = [&](HostPackage& p) {
+    auto found = std::static_pointer_cast<HostPackage>(p.shared_from_this());
+    if (std::find(matches.begin(), matches.end(), found) == matches.end()) matches.push_back(found);
   };
-  // Each package in turn down the tree, a package before its sub-packages.
-  auto everywhere = [&](const standins::host::HostPackagePtr& root) {
-    std::vector<const standins::host::HostPackagePtr*> pending{&root};
-    while (!pending.empty()) {
-      const standins::host::HostPackagePtr& p = *pending.back();
-      pending.pop_back();
-      follow(p);
-      for (auto sub = p->packages.rbegin(); sub != p->packages.rend(); ++sub) pending.push_back(&*sub);
-    }
+  // The packages that the path of names leads to from `from`, in the order
+  // of a walk down the tree.
+  auto follow = [&](HostPackage& from) {
+    standins::host::WalkPackages(from, [&](HostPackage& p, size_t depth) {
+      if (p.name != parts[depth]) return false;
+      if (depth + 1 < parts.size()) return true;
+      add(p);
+      return false;
+    });
   };
   for (const auto& root : repository.Roots()) {
-    if (fromRoot) follow(root);
-    else everywhere(root);
+    if (fromRoot) {
+      follow(*root);
+    } else {
+      // Each package in turn down the tree, a package before its sub-packages.
+      standins::host::WalkPackages(*root, [&](HostPackage& p, size_t) {
+        follow(p);
+        return true;
+      });
+    }
   }
   // Of packages with the same name, the one linked to a project is meant.
   if (matches.size() > 1) {
@@ -316,16 +312,16 @@ standins::host::HostPackagePtr PackageNamed(const standins::host::HostRepository
   }
   if (matches.size() > 1) {
     // Each one by the path that names it alone, so the user can pick one.
-    std::map<const standins::host::HostPackage*, std::string> pathOf;
-    std::vector<std::pair<const standins::host::HostPackagePtr*, std::string>> pending;
-    for (auto root = repository.Roots().rbegin(); root != repository.Roots().rend(); ++root)
-      pending.emplace_back(&*root, "");
-    while (!pending.empty() && pathOf.size() < matches.size()) {
-      auto [at, above] = pending.back();
-      pending.pop_back();
-      std::string path = above + "/" + (*at)->name;
-      if (std::find(matches.begin(), matches.end(), *at) != matches.end()) pathOf[at->get()] = path;
-      for (auto sub = (*at)->packages.rbegin(); sub != (*at)->packages.rend(); ++sub) pending.emplace_back(&*sub, path);
+    std::map<const HostPackage*, std::string> pathOf;
+    for (const auto& root : repository.Roots()) {
+      std::vector<std::string> pathAt;  // of the package visited and those above it
+      standins::host::WalkPackages(*root, [&](const HostPackage& p, size_t depth) {
+        pathAt.resize(depth + 1);
+        pathAt[depth] = (depth ? pathAt[depth - 1] : std::string()) + "/" + p.name;
+        for (const auto& m : matches)
+          if (m.get() == &p) pathOf[&p] = pathAt[depth];
+        return true;
+      });
     }
     std::string candidates;
     for (const auto& m : matches) candidates += (candidates.empty() ? "" : ", ") + pathOf[m.get()] + " " + m->guid;

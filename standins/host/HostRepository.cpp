@@ -710,14 +710,16 @@ struct IdPlan {
   // Refuses the first id, in file order, that one of its kind had before.
   // A sort tells whether any repeats; only then is the file order walked.
   void RefuseRepeatedIds() const {
+    // An id's kind and number in one key.
+    auto keyOf = [](const Given& g) { return uint64_t{g.kind} << 32 | static_cast<uint32_t>(g.id); };
     std::vector<uint64_t> keys;
     keys.reserve(given_.size());
-    for (const Given& g : given_) keys.push_back(uint64_t{g.kind} << 32 | static_cast<uint32_t>(g.id));
+    for (const Given& g : given_) keys.push_back(keyOf(g));
     std::sort(keys.begin(), keys.end());
     if (std::adjacent_find(keys.begin(), keys.end()) == keys.end()) return;
     std::set<uint64_t> seen;
     for (const Given& g : given_)
-      if (!seen.insert(uint64_t{g.kind} << 32 | static_cast<uint32_t>(g.id)).second)
+      if (!seen.insert(keyOf(g)).second)
         throw Error(automation::errors::kInvalidProcedureCall,
                     std::string("Duplicate ") + kWhat[g.kind] + " ID " + g.text.value());
   }

@@ -412,11 +412,7 @@ std::shared_ptr<ProjectItem> AddFileToProject(Project& project, const std::strin
   if (!relative.empty()) {
     item = std::static_pointer_cast<ProjectItem>(project.AddFile(relative).shared_from_this());
   } else {
-    // A file outside the project folder: a linked item at the top.
-    item = std::make_shared<ProjectItem>(project.InstancePtr(), platform::FileNameOf(path), path, kind::kPhysicalFile);
-    item->project = std::static_pointer_cast<Project>(project.shared_from_this());
-    project.items.push_back(item);
-    project.ItemsChanged();
+    item = std::static_pointer_cast<ProjectItem>(project.AddLinkedFile(path).shared_from_this());
   }
   std::string named = relative.empty() ? LinkedRelative(project.folder, path) : relative;
   AddToProjectFile(instance, project, named.empty() ? path : named);

@@ -256,6 +256,9 @@ class Project : public Node<Project> {
 
   ProjectItem& AddFile(const std::string& relativePath);
   ProjectItem& AddFolder(const std::string& relativePath);
+  // A file outside the project's folder: a linked item at the top, named by
+  // its file name, whose path is the file's own full path.
+  ProjectItem& AddLinkedFile(const std::string& fullPath);
   // A namespace of a referenced assembly (InfoLocation external).
   CodeElement& AddReferencedNamespace(const std::string& name);
   // "System" and "Microsoft" with a few external types, as a project that

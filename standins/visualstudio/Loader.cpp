@@ -392,10 +392,7 @@ void AddSpecs(Project& p, const std::vector<ItemSpec>& specs) {
                              .lexically_normal()
                              .string();
       if (p.FindItemByPath(path)) continue;
-      auto item = std::make_shared<ProjectItem>(p.InstancePtr(), platform::FileNameOf(path), path, kind::kPhysicalFile);
-      item->project = std::static_pointer_cast<Project>(p.shared_from_this());
-      item->designer = spec.designer;
-      p.items.push_back(item);
+      p.AddLinkedFile(path).designer = spec.designer;
       continue;
     }
     ProjectItem& item = spec.folder ? p.AddFolder(NativePath(spec.relative)) : p.AddFile(NativePath(spec.relative));

@@ -420,6 +420,14 @@ ProjectItem& Project::AddFolder(const std::string& relativePath) {
   return AddItemPath(items, InstancePtr(), self, nullptr, folder, relativePath, true);
 }
 
+ProjectItem& Project::AddLinkedFile(const std::string& fullPath) {
+  auto item = std::make_shared<ProjectItem>(InstancePtr(), platform::FileNameOf(fullPath), fullPath, kind::kPhysicalFile);
+  item->project = std::static_pointer_cast<Project>(shared_from_this());
+  items.push_back(item);
+  AddedSibling(items, *item);
+  return *item;
+}
+
 CodeElement& Project::AddReferencedNamespace(const std::string& n) {
   auto self = std::static_pointer_cast<Project>(shared_from_this());
   auto parts = automation::Split(n, '.');
