@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "automation/Text.h"
+#include "platform/TextFile.h"
 #include "standins/visualstudio/internal/Instance.h"
 
 namespace standins::vs {
@@ -38,25 +39,6 @@ constexpr int kMaxFolderDepth = 256;
 
 namespace {
 
-bool IsUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 99;
-    if (n == 99 || i + n >= s.size() + (n == 0 ? 1 : 0)) {
-      if (n == 0) {
-        ++i;
-        continue;
-      }
-      return false;
-    }
-    for (size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 std::string FromWindows1252(const std::string& s) {
   static const uint16_t k80[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
@@ -77,11 +59,11 @@ std::string DecodeText(const std::string& bytes, bool* hadBom) {
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     if (hadBom) *hadBom = true;
     std::string rest = bytes.substr(3);
-    return IsUtf8(rest) ? rest : FromWindows1252(rest);
+    return platform::IsUtf8(rest) ? rest : FromWindows1252(rest);
   }
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return automation::Utf16ToUtf8(std::string_view(bytes).substr(2), false);
   if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return automation::Utf16ToUtf8(std::string_view(bytes).substr(2), true);
-  return IsUtf8(bytes) ? bytes : FromWindows1252(bytes);
+  return platform::IsUtf8(bytes) ? bytes : FromWindows1252(bytes);
 }
 
 // ---- .sln

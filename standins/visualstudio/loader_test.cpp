@@ -376,6 +376,8 @@ TEST_F(LoaderTest, BadSourcesLoadWhatTheyCan) {
   std::string deep(20000, '(');
   vs::Project& p = LoadCs({{"Empty.cs", ""},
                            {"Latin1.cs", "namespace L { /// <summary>caf\xE9</summary>\nclass Caf\xE9 {} }"},
+                           // A slash written long is not UTF-8, so the file is Windows-1252.
+                           {"Overlong.cs", "namespace O { /// <summary>\xC3\xA9\xC0\xAF</summary>\nclass Slash {} }"},
                            {"Broken.cs", "namespace B { class Ok {} class {{{ "},
                            {"Deep.cs", "class D { int x = " + deep + "; }"},
                            {"Huge.cs", huge},
@@ -383,6 +385,8 @@ TEST_F(LoaderTest, BadSourcesLoadWhatTheyCan) {
   ObjectPtr model = Obj(p.shared_from_this())->GetObjectRef("CodeModel");
   ObjectPtr cafe = model->GetObjectRef("CodeTypeFromFullName", {Variant("L.Caf\xC3\xA9")});
   EXPECT_EQ(cafe->Get("DocComment").ToString(), "<doc>\r\n<summary>caf\xC3\xA9</summary>\r\n</doc>");
+  EXPECT_EQ(model->GetObjectRef("CodeTypeFromFullName", {Variant("O.Slash")})->Get("DocComment").ToString(),
+            "<doc>\r\n<summary>\xC3\x83\xC2\xA9\xC3\x80\xC2\xAF</summary>\r\n</doc>");
   EXPECT_TRUE(model->GetObjectRef("CodeTypeFromFullName", {Variant("B.Ok")}));
   EXPECT_TRUE(model->GetObjectRef("CodeTypeFromFullName", {Variant("C2999")}));
   // A project file naming a missing source: the build reports it.
